@@ -1,0 +1,53 @@
+// The program's failures. Every failure of a file, the disk, the printer or
+// the arithmetic is a ProcessingError carrying the DOS-style error number
+// that the processing error handler shows; ProgramExit ends the program
+// through the normal way out (terminal restored).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vendrax {
+
+// DOS-style error numbers shown after " Fehlercode:".
+namespace errorcode {
+inline constexpr int illegalCall = 5;
+inline constexpr int overflow = 6;
+inline constexpr int divisionByZero = 11;
+inline constexpr int deviceFault = 25;
+inline constexpr int outOfPaper = 27;
+inline constexpr int fileNotFound = 53;
+inline constexpr int deviceIoError = 57;
+inline constexpr int diskFull = 61;
+inline constexpr int permissionDenied = 70;
+inline constexpr int diskNotReady = 71;
+inline constexpr int pathFileAccessError = 75;
+}  // namespace errorcode
+
+// Maps a system error (errno value) to the DOS-style number.
+int errorCodeFromErrno(int errnum);
+
+class ProcessingError : public std::runtime_error {
+ public:
+  // detail: the full message for the log, e.g. "write 1arbne.dat: No space left on device".
+  ProcessingError(int code, const std::string& detail) : std::runtime_error(detail), code_(code) {}
+  int code() const { return code_; }
+
+  // A failure of a system call on a file: the number from errno, the
+  // message naming the operation, the file and the system's text.
+  static ProcessingError fromErrno(int errnum, const std::string& operation,
+                                   const std::string& file);
+
+ private:
+  int code_;
+};
+
+// Ends the program with the given exit status; caught only by main.
+// Deliberately not a std::exception, so no error handler swallows it.
+struct ProgramExit {
+  int status = 0;
+  // Shown on standard error once the terminal is restored (may be empty).
+  std::string message;
+};
+
+}  // namespace vendrax

@@ -1,0 +1,97 @@
+#include "platform/memory_console.h"
+
+#include <map>
+#include <stdexcept>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+
+namespace vendrax {
+
+std::vector<std::string> parseKeyScript(std::string_view script) {
+  static const std::map<std::string, std::string, std::less<>> named = {
+      {"Esc", keyEsc},
+      {"Enter", keyEnter},
+      {"Tab", keyTab},
+      {"Backspace", keyBackspace},
+      {"CtrlEnter", keyCtrlEnter},
+      {"Up", keyUp},
+      {"Down", keyDown},
+      {"Left", keyLeft},
+      {"Right", keyRight},
+      {"Home", keyHome},
+      {"End", keyEnd},
+      {"PgUp", keyPgUp},
+      {"PgDn", keyPgDn},
+      {"Ins", keyIns},
+      {"Del", keyDel},
+      {"CtrlLeft", keyCtrlLeft},
+      {"CtrlRight", keyCtrlRight},
+      {"CtrlHome", keyCtrlHome},
+      {"CtrlEnd", keyCtrlEnd},
+      {"CtrlPgUp", keyCtrlPgUp},
+      {"CtrlPgDn", keyCtrlPgDn},
+      {"AltX", keyAltX},
+  };
+  std::vector<std::string> keys;
+  std::size_t i = 0;
+  while (i < script.size()) {
+    if (script[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (script[i] == '"') {
+      const auto end = script.find('"', i + 1);
+      if (end == std::string_view::npos)
+        throw std::invalid_argument("unterminated text in key script");
+      for (char c : utf8ToCp437(script.substr(i + 1, end - i - 1))) keys.emplace_back(1, c);
+      i = end + 1;
+      continue;
+    }
+    auto end = script.find(' ', i);
+    if (end == std::string_view::npos) end = script.size();
+    const std::string_view token = script.substr(i, end - i);
+    i = end;
+    if (auto it = named.find(token); it != named.end()) {
+      keys.push_back(it->second);
+    } else if (token.size() >= 2 && token[0] == 'F' &&
+               token.find_first_not_of("0123456789", 1) == std::string_view::npos &&
+               std::stoi(std::string(token.substr(1))) >= 1 &&
+               std::stoi(std::string(token.substr(1))) <= 10) {
+      keys.push_back(keyF[std::stoi(std::string(token.substr(1)))]);
+    } else if (token.size() == 6 && token.substr(0, 5) == "Ctrl+" && token[5] >= 'A' &&
+               token[5] <= 'Z') {
+      keys.emplace_back(1, static_cast<char>(token[5] - 'A' + 1));
+    } else {
+      throw std::invalid_argument("unknown key in script: " + std::string(token));
+    }
+  }
+  return keys;
+}
+
+void MemoryConsole::type(std::string_view script) {
+  for (auto& key : parseKeyScript(script)) input_.emplace_back(std::move(key));
+}
+
+void MemoryConsole::pushKey(std::string key) {
+  input_.emplace_back(std::move(key));
+}
+
+void MemoryConsole::pushMouse(MouseState state) {
+  input_.emplace_back(state);
+}
+
+std::string MemoryConsole::readKey(int /*timeoutMs*/) {
+  present();
+  if (input_.empty()) throw KeyScriptExhausted{};
+  auto next = std::move(input_.front());
+  input_.pop_front();
+  if (auto* mouse = std::get_if<MouseState>(&next)) {
+    mouseNow_ = *mouse;
+    return "";
+  }
+  ++keysRead_;
+  return std::get<std::string>(next);
+}
+
+}  // namespace vendrax

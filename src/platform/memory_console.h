@@ -1,0 +1,69 @@
+// A console in memory, for tests: keys come from a script, the screen is
+// read back cell by cell or as text rows.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace vendrax {
+
+// Thrown when a test's key script has run out while the program still waits
+// for input. Deliberately not a std::exception, so that no error handler of
+// the program mistakes it for a processing error.
+struct KeyScriptExhausted {
+  std::string what() const { return "key script exhausted: the program waited for another key"; }
+};
+
+// Turns a readable script into key strings. Tokens, separated by blanks:
+//   "text"        each character a key (UTF-8 in the script, code page 437 keys)
+//   F1..F10 Esc Enter Tab Backspace CtrlEnter Up Down Left Right Home End
+//   PgUp PgDn Ins Del CtrlLeft CtrlRight CtrlHome CtrlEnd CtrlPgUp CtrlPgDn AltX
+//   Ctrl+X        the control key of letter X
+// An unknown token throws std::invalid_argument.
+std::vector<std::string> parseKeyScript(std::string_view script);
+
+class MemoryConsole : public Console {
+ public:
+  explicit MemoryConsole(bool monochrome = false, bool mouse = false)
+      : monochrome_(monochrome), mouse_(mouse) {}
+
+  // Queues the keys of a script (see parseKeyScript), or one key string.
+  void type(std::string_view script);
+  void pushKey(std::string key);
+  // Queues a mouse report: the next readKey applies it and returns "".
+  void pushMouse(MouseState state);
+  bool scriptDone() const { return input_.empty(); }
+  std::size_t pendingInputs() const { return input_.size(); }
+
+  std::string readKey(int timeoutMs) override;
+  bool mouseAvailable() const override { return mouse_; }
+  MouseState mouseState() override { return mouseNow_; }
+  bool monochrome() const override { return monochrome_; }
+  void present() override { ++presents_; }
+  void tone(int frequency, int durationMs) override { tones_.emplace_back(frequency, durationMs); }
+  void sleep(int ms) override { sleptMs_ += ms; }
+
+  int presents() const { return presents_; }
+  const std::vector<std::pair<int, int>>& tones() const { return tones_; }
+  long sleptMs() const { return sleptMs_; }
+  // Keys handed out so far.
+  int keysRead() const { return keysRead_; }
+
+ private:
+  bool monochrome_;
+  bool mouse_;
+  std::deque<std::variant<std::string, MouseState>> input_;
+  MouseState mouseNow_{};
+  int presents_ = 0;
+  std::vector<std::pair<int, int>> tones_;
+  long sleptMs_ = 0;
+  int keysRead_ = 0;
+};
+
+}  // namespace vendrax

@@ -1,0 +1,36 @@
+// The program's entry: command line, sub-commands, and the interactive run.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* usageText =
+    "Aufruf: vendrax [--data DIR] [--date TT.MM.JJJJ]\n"
+    "        vendrax --help | --version\n";
+
+void printUsage(std::FILE* out) {
+  std::fputs(usageText, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      printUsage(stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("Vendrax 3.2");
+      return 0;
+    }
+    std::fprintf(stderr, "vendrax: unbekannte Option: %s\n", argv[i]);
+    printUsage(stderr);
+    return 2;
+  }
+  std::fputs("vendrax: der Bildschirmbetrieb ist noch nicht verfügbar.\n", stderr);
+  return 1;
+}

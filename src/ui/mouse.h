@@ -1,0 +1,30 @@
+// The mouse as the program of old saw its driver: an invisible pointer in
+// virtual coordinates (x 0..639, y 0..199, 8 units per cell) and two
+// buttons. Emulated on the terminal's mouse reports: the virtual pointer
+// moves by 8 units for every cell the terminal's pointer moves.
+#pragma once
+
+#include <string>
+
+namespace vendrax {
+
+// Nonzero when a mouse answered the reset at start-up.
+extern int mousePresent;
+// Keys the buttons produce (set by initScreen to keyEnter and keyEsc).
+extern std::string mouseLeftButtonKey;
+extern std::string mouseOtherButtonKey;
+
+// Switches the mouse off for the whole run (installation setting); the next
+// reset then reports no mouse.
+void setMouseDisabled(bool disabled);
+
+// -1 when the terminal reports the mouse (and it is not switched off), else 0.
+int mouseReset();
+void mouseSetPosition(int x, int y);
+// Sensitivity in mickeys per 8 pixels; kept, but a terminal reports whole
+// cells, so it does not change the emulation.
+void mouseSetRatio(int horizontal, int vertical);
+// Position of the virtual pointer and the buttons (bit 0 left, bit 1 right).
+void mouseRead(int& x, int& y, int& buttons);
+
+}  // namespace vendrax

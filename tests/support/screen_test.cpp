@@ -1,0 +1,47 @@
+#include "support/screen_test.h"
+
+#include "platform/cp437.h"
+#include "ui/screen.h"
+
+namespace vendrax::test {
+
+void ScreenTest::SetUp() {
+  useConsole(false);
+}
+
+void ScreenTest::TearDown() {
+  setConsole(nullptr);
+}
+
+void ScreenTest::useConsole(bool monochrome, bool mouse) {
+  console_ = std::make_unique<MemoryConsole>(monochrome, mouse);
+  setConsole(console_.get());
+  initScreen();
+  setColour(7, 0);
+}
+
+std::string ScreenTest::row(int r) const {
+  return console_->textRow(r);
+}
+
+std::string ScreenTest::text(int col, int row, int width) const {
+  std::string bytes;
+  for (int c = col; c < col + width; ++c) bytes += static_cast<char>(console_->cell(c, row).ch);
+  return cp437ToUtf8(bytes);
+}
+
+int ScreenTest::attr(int col, int row) const {
+  return console_->cell(col, row).attr;
+}
+
+std::string ScreenTest::dump() const {
+  std::string out;
+  int r = 1;
+  for (const auto& line : console_->textRows()) {
+    out += (r < 10 ? " " : "") + std::to_string(r) + "|" + line + "|\n";
+    ++r;
+  }
+  return out;
+}
+
+}  // namespace vendrax::test
