@@ -1,8 +1,10 @@
 // The program's entry: command line, sub-commands, and the interactive run.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "shell/commands.h"
 
 namespace {
 
@@ -14,9 +16,22 @@ void printUsage(std::FILE* out) {
   std::fputs(usageText, out);
 }
 
+struct SubCommand {
+  std::string_view name;
+  int (*run)(const vendrax::CommandArgs&);
+};
+
+// Sub-commands, one line each.
+const std::vector<SubCommand> subCommands = {};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1) {
+    for (const auto& sub : subCommands) {
+      if (sub.name == argv[1]) return sub.run(vendrax::CommandArgs(argv + 2, argv + argc));
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
