@@ -41,7 +41,7 @@ int errorCodeFromErrno(int errnum) {
 ProcessingError ProcessingError::fromErrno(int errnum, const std::string& operation,
                                            const std::string& file) {
   return ProcessingError(errorCodeFromErrno(errnum),
-                         operation + " " + file + ": " + std::strerror(errnum));
+                         operation + " " + file + ": " + std::strerror(errnum), file);
 }
 
 }  // namespace vendrax

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace vendrax {
 
@@ -30,8 +31,11 @@ int errorCodeFromErrno(int errnum);
 class ProcessingError : public std::runtime_error {
  public:
   // detail: the full message for the log, e.g. "write 1arbne.dat: No space left on device".
-  ProcessingError(int code, const std::string& detail) : std::runtime_error(detail), code_(code) {}
+  ProcessingError(int code, const std::string& detail, std::string file = {})
+      : std::runtime_error(detail), code_(code), file_(std::move(file)) {}
   int code() const { return code_; }
+  // The file the failure concerns, when there is one.
+  const std::string& file() const { return file_; }
 
   // A failure of a system call on a file: the number from errno, the
   // message naming the operation, the file and the system's text.
@@ -40,6 +44,7 @@ class ProcessingError : public std::runtime_error {
 
  private:
   int code_;
+  std::string file_;
 };
 
 // Ends the program with the given exit status; caught only by main.
