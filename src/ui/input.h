@@ -1,0 +1,51 @@
+// Keyboard input: the one wait for a key (with the mouse acting as cursor
+// keys, Return and Esc), the field editor of every entry screen, and the
+// small dialog that asks for one value.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vendrax {
+
+// Waits for the next key. With a mouse, a move of more than one cell gives
+// a cursor key (vertical wins), the left button keyEnter and any other
+// button keyEsc.
+std::string waitKey();
+
+// Edits a field of length characters in place at (col, row), showing
+// visible of them (the field scrolls sideways when visible < length).
+// text: in/out, at most length characters, returned without trailing
+// blanks. cursorPos: in/out, 1..length. started: in/out, 0 makes the first
+// typed character at position 1 replace the old contents; set to 1 at the
+// first key. overwrite: in/out, 0 insert, 1 overwrite (Ins toggles).
+// allowed: the characters that may be typed. exitKeys: key strings joined;
+// a two-character key in it ends the field at once, a one-character key
+// after it has been handled (letters never end a field). lastKey: out, the
+// key that ended the input. changed: out, 1 when the text was touched.
+void inputField(std::string& text, int col, int row, int length, int visible, int& cursorPos,
+                int& started, int& overwrite, std::string_view allowed, std::string_view exitKeys,
+                int attr, std::string& lastKey, int& changed);
+
+// Typing one character into a field padded to length, as inputField does
+// it: overwrite (or at the last position) replaces, insert shifts right and
+// is refused when the last character is not a blank. The cursor moves on
+// unless it is on the last position or the insert was refused.
+void typeFieldChar(std::string& text, int length, int& cursorPos, int overwrite, char c);
+
+// The editing keys of a field padded to length (Ins, cursor, Home, End,
+// Del, Backspace, word moves, Ctrl+T, Ctrl+Y, Ctrl+P), with deleted as the
+// buffer of Ctrl+T/Ctrl+Y/Ctrl+P. Returns true when the key counts as a
+// change of the text; any other key has no effect.
+bool applyFieldEditKey(std::string& text, int length, int& cursorPos, int& overwrite,
+                       std::string_view key, std::string& deleted);
+
+// A box with lines[1..count] (lines[0] unused), a prompt and one field of
+// length characters (visible shown); bottom border on row 21. text: in/out;
+// lastKey: out, the key that ended the field.
+void inputDialog(std::string_view title, std::span<const std::string> lines, int count,
+                 std::string_view prompt, std::string& text, int length, int visible,
+                 std::string_view allowed, std::string_view exitKeys, std::string& lastKey);
+
+}  // namespace vendrax
