@@ -1,0 +1,200 @@
+#include "ui/input.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "ui/mouse.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window_stack.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+// Poll intervals: with a mouse the pointer is checked between short waits
+// for the keyboard; without one the wait can be long (it ends on a key).
+constexpr int mousePollMs = 50;
+constexpr int keyboardWaitMs = 1000;
+
+bool contains(std::string_view list, std::string_view key) {
+  return !key.empty() && list.find(key) != std::string_view::npos;
+}
+
+std::string trimRight(std::string_view text) {
+  const auto last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+// Removes the character at pos (1-based) and appends a blank.
+void removeAt(std::string& text, int pos) {
+  text.erase(pos - 1, 1);
+  text.push_back(' ');
+}
+
+}  // namespace
+
+std::string waitKey() {
+  Console& c = console();
+  if (!mousePresent) {
+    for (;;) {
+      std::string key = c.readKey(keyboardWaitMs);
+      if (!key.empty()) return key;
+    }
+  }
+  mouseSetPosition(300, 100);
+  for (;;) {
+    int x = 0, y = 0, buttons = 0;
+    mouseRead(x, y, buttons);
+    std::string key;
+    if (x - 300 > 8) key = keyRight;
+    if (x - 300 < -8) key = keyLeft;
+    if (y - 100 > 8) key = keyDown;
+    if (y - 100 < -8) key = keyUp;
+    if (!key.empty()) return key;
+    if (buttons != 0) return buttons == 1 ? mouseLeftButtonKey : mouseOtherButtonKey;
+    key = c.readKey(mousePollMs);
+    if (!key.empty()) return key;
+  }
+}
+
+void typeFieldChar(std::string& text, int length, int& cursorPos, int overwrite, char c) {
+  const int p = cursorPos;
+  if (overwrite == 1 || p == length) {
+    text[p - 1] = c;
+  } else {
+    if (text[length - 1] != ' ') return;  // field full: the insert is refused
+    text.insert(text.begin() + (p - 1), c);
+    text.resize(length);
+  }
+  if (p < length) cursorPos = p + 1;
+}
+
+bool applyFieldEditKey(std::string& text, int length, int& cursorPos, int& overwrite,
+                       std::string_view key, std::string& deleted) {
+  int& p = cursorPos;
+  if (key == keyIns) {
+    overwrite = 1 - overwrite;
+  } else if (key == keyRight) {
+    if (p < length) ++p;
+  } else if (key == keyLeft) {
+    if (p > 1) --p;
+  } else if (key == keyHome) {
+    p = 1;
+  } else if (key == keyEnd) {
+    p = std::min(static_cast<int>(trimRight(text).size()) + 1, length);
+  } else if (key == keyDel) {
+    removeAt(text, p);
+    return true;
+  } else if (key == keyBackspace) {
+    if (p > 1) {
+      removeAt(text, p - 1);
+      --p;
+    }
+    return true;
+  } else if (key == keyCtrlRight) {
+    if (const int next = nextWordStart(text, p); next != 0) p = next;
+  } else if (key == keyCtrlLeft) {
+    const int prev = prevWordStart(text, p);
+    p = prev != 0 ? prev : 1;
+  } else if (key == keyCtrlT) {
+    int end = nextWordStart(text, p);
+    if (end == 0) end = length;
+    const int count = std::max(end - p, 0);
+    deleted = text.substr(p - 1, count);
+    text.erase(p - 1, count);
+    text = padRight(text, length);
+    return true;
+  } else if (key == keyCtrlY) {
+    deleted = text;
+    text.assign(length, ' ');
+    p = 1;
+    return true;
+  } else if (key == keyCtrlP) {
+    const int n = static_cast<int>(deleted.size());
+    if (n <= length && text.find_first_not_of(' ', length - n) == std::string::npos) {
+      text = insertChars(text, deleted, p, true);
+    }
+  }
+  return false;
+}
+
+void inputField(std::string& text, int col, int row, int length, int visible, int& cursorPos,
+                int& started, int& overwrite, std::string_view allowed, std::string_view exitKeys,
+                int attr, std::string& lastKey, int& changed) {
+  if (length < 1 || static_cast<int>(text.size()) > length || cursorPos < 1 || cursorPos > length) {
+    throw std::invalid_argument("inputField: text or cursor outside the field");
+  }
+  // Letters and [ \ ] ^ _ ` never end a field: they are the second bytes of
+  // two-byte keys and would otherwise match inside them.
+  std::string oneKeyExits(exitKeys);
+  for (char& c : oneKeyExits) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 65 && code <= 122) c = '\0';
+  }
+  text = padRight(text, length);
+  changed = 0;
+  int offset = 0;
+  std::string deleted;
+
+  for (;;) {
+    if (cursorPos - offset > visible) offset = cursorPos - visible;
+    if (offset >= cursorPos) offset = cursorPos - 1;
+    printAt(col, row, std::string_view(text).substr(offset, visible), attr);
+    showCursor(col + cursorPos - offset - 1, row, overwrite == 1);
+
+    const std::string key = waitKey();
+    lastKey = key;
+    if (key.size() == 2 && contains(exitKeys, key)) break;
+    hideCursor();
+
+    const bool typed = key.size() == 1 && contains(allowed, key);
+    if (started == 0) {
+      started = 1;
+      if (typed && cursorPos == 1) text.assign(length, ' ');
+    }
+    if (typed) {
+      typeFieldChar(text, length, cursorPos, overwrite, key[0]);
+      changed = 1;
+    } else if (applyFieldEditKey(text, length, cursorPos, overwrite, key, deleted)) {
+      changed = 1;
+    }
+    if (contains(oneKeyExits, key)) break;
+  }
+  text = trimRight(text);
+  setNormalCursorShape();
+}
+
+void inputDialog(std::string_view title, std::span<const std::string> lines, int count,
+                 std::string_view prompt, std::string& text, int length, int visible,
+                 std::string_view allowed, std::string_view exitKeys, std::string& lastKey) {
+  if (count < 0 || (count > 0 && static_cast<int>(lines.size()) <= count)) {
+    throw std::out_of_range("inputDialog: " + std::to_string(count) + " lines asked for");
+  }
+  const int promptLength = static_cast<int>(prompt.size());
+  int longest = 0;
+  for (int i = 1; i <= count; ++i) longest = std::max(longest, static_cast<int>(lines[i].size()));
+  const int height = count + 5;
+  const int width = std::max(promptLength + visible + 3, longest) + 4;
+  const int col = 40 - width / 2;
+  const int row = 22 - height;
+
+  saveRect(col, row, width + 1, height + 1);
+  int style = inputStyle();
+  drawWindow(col, row, width, height, title, inputFrameAttr(), inputTextAttr(), style, 1);
+  int fieldStyle = inputStyle();
+  drawWindow(col + promptLength + 3, row + 1, visible + 2, 3, "", inputFrameAttr(), inputTextAttr(),
+             fieldStyle, 0);
+  printAt(col + 2, row + 2, prompt, inputTextAttr());
+  for (int i = 1; i <= count; ++i) printAt(col + 2, row + 3 + i, lines[i], inputTextAttr());
+
+  int cursorPos = 1, started = 0, overwrite = 0, changed = 0;
+  inputField(text, col + promptLength + 4, row + 2, length, visible, cursorPos, started, overwrite,
+             allowed, exitKeys, 7, lastKey, changed);
+  restoreRect(col, row, width + 1, height + 1);
+}
+
+}  // namespace vendrax

@@ -1,0 +1,244 @@
+#include "ui/menu.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window_stack.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+struct MenuColours {
+  int bar = 112, barHighlight = 7, frame = 116, item = 112, highlight = 7, style = 1;
+};
+MenuColours colours;
+
+int exchange(int& entry, int value) {
+  const int previous = entry;
+  entry = value;
+  return previous;
+}
+
+bool contains(std::string_view list, std::string_view key) {
+  return !key.empty() && list.find(key) != std::string_view::npos;
+}
+
+// Position (1-based) of title n of the bar, or 0 when there is none: n
+// times, go to the next blank and skip the blanks after it.
+int titlePosition(std::string_view bar, int n) {
+  int pos = 1;
+  for (int k = 1; k <= n; ++k) {
+    const auto blank = bar.find(' ', pos - 1);
+    if (blank == std::string_view::npos) return 0;
+    pos = static_cast<int>(blank) + 1;
+    if (skipChars(pos, bar, " ") == 0) return 0;
+  }
+  return pos;
+}
+
+std::string_view titleAt(std::string_view bar, int pos) {
+  const auto end = bar.find(' ', pos - 1);
+  return bar.substr(pos - 1,
+                    end == std::string_view::npos ? std::string_view::npos : end - (pos - 1));
+}
+
+// One open pull-down: its items and geometry.
+struct PullDown {
+  int titleCol = 0;
+  std::string_view title;
+  std::vector<std::string_view> items;  // items[0] is item 1
+  int x = 0, width = 0, height = 0;
+
+  bool separator(int j) const { return items[j - 1] == "-"; }
+  // Two blanks, the item, two blanks, padded to the inner width.
+  std::string barText(int j) const {
+    return padRight("  " + std::string(items[j - 1]) + "  ", width - 2);
+  }
+};
+
+PullDown pullDownOf(std::string_view bar, std::span<const std::string> items, int menu) {
+  if (static_cast<int>(items.size()) <= menu) {
+    throw std::out_of_range("pullDownMenu: no items for menu " + std::to_string(menu));
+  }
+  PullDown p;
+  p.titleCol = titlePosition(bar, menu);
+  p.title = titleAt(bar, p.titleCol);
+  const std::string_view list = items[menu];
+  std::size_t from = 0;
+  for (auto hash = list.find('#'); hash != std::string_view::npos; hash = list.find('#', from)) {
+    p.items.push_back(list.substr(from, hash - from));
+    from = hash + 1;
+  }
+  std::size_t longest = 0;
+  for (auto item : p.items) longest = std::max(longest, item.size());
+  p.x = p.titleCol - 3;
+  p.width = static_cast<int>(longest) + 6;
+  p.height = static_cast<int>(p.items.size()) + 2;
+  return p;
+}
+
+void saveUnder(const PullDown& p) {
+  saveRect(p.x, 2, p.width + 1, p.height + 1);
+}
+
+void restoreUnder(const PullDown& p) {
+  restoreRect(p.x, 2, p.width + 1, p.height + 1);
+}
+
+void moveHighlight(const PullDown& p, int from, int to) {
+  printAt(p.x + 1, from + 2, p.barText(from), colours.item);
+  printAt(p.x + 1, to + 2, p.barText(to), colours.highlight);
+}
+
+void writeTitle(const PullDown& p, int attr) {
+  printAt(p.titleCol - 1, 1, " " + std::string(p.title) + " ", attr);
+}
+
+// Closes the old pull-down and opens the new one with item 1 highlighted.
+void switchMenu(PullDown& open, const PullDown& next, int& item) {
+  restoreUnder(open);
+  writeTitle(open, colours.bar);
+  writeTitle(next, colours.barHighlight);
+  open = next;
+  saveUnder(open);
+  int style = colours.style;
+  drawWindow(open.x, 2, open.width, open.height, "", colours.frame, colours.item, style, 1);
+  std::string line(open.width, "─"_cp[0]);
+  line.front() = "╟"_cp[0];
+  line.back() = "╢"_cp[0];
+  for (int j = 1; j <= open.height - 2; ++j) {
+    if (open.separator(j)) {
+      printAt(open.x, j + 2, line, colours.frame);
+    } else {
+      printAt(open.x + 3, j + 2, open.items[j - 1], colours.item);
+    }
+  }
+  item = 1;
+  printAt(open.x + 1, 3, open.barText(1), colours.highlight);
+}
+
+}  // namespace
+
+std::string pullDownMenu(std::string_view bar, std::span<const std::string> items, int& menu,
+                         int& item, std::string_view exitKeys) {
+  printAt(1, 1, bar, colours.bar);
+  std::string menuHotKeys;
+  int menus = 0;
+  for (int pos = titlePosition(bar, 1); pos != 0; pos = titlePosition(bar, menus + 1)) {
+    menuHotKeys += bar[pos - 1];
+    ++menus;
+  }
+  if (menus == 0) throw std::invalid_argument("pullDownMenu: the bar has no title");
+
+  menu = 1;
+  PullDown open = pullDownOf(bar, items, menu);
+  saveUnder(open);
+  switchMenu(open, open, item);
+  const auto itemHotKeys = [&open] {
+    std::string keys;
+    for (auto text : open.items)
+      keys += text.empty() ? std::string(" ") : lowerCase(text.substr(0, 1));
+    return keys;
+  };
+  std::string hotKeys = itemHotKeys();
+
+  std::string key;
+  for (;;) {
+    key = waitKey();
+    if (key == keyEnter || contains(exitKeys, key)) break;
+    if (contains(hotKeys, key)) {
+      item = static_cast<int>(hotKeys.find(key)) + 1;
+      key = keyEnter;
+      break;
+    }
+    int next = menu;
+    if (contains(menuHotKeys, key)) {
+      next = static_cast<int>(menuHotKeys.find(key)) + 1;
+    } else if (key == keyRight) {
+      next = menu == menus ? 1 : menu + 1;
+    } else if (key == keyLeft) {
+      next = menu == 1 ? menus : menu - 1;
+    } else if (key == keyDown || key == keyUp) {
+      const int last = open.height - 2;
+      const auto step = [&](int j) {
+        if (key == keyDown) return j == last ? 1 : j + 1;
+        return j == 1 ? last : j - 1;
+      };
+      int to = step(item);
+      if (open.separator(to)) to = step(to);
+      moveHighlight(open, item, to);
+      item = to;
+      continue;
+    } else {
+      continue;
+    }
+    menu = next;
+    switchMenu(open, pullDownOf(bar, items, menu), item);
+    hotKeys = itemHotKeys();
+  }
+
+  printAt(1, 1, bar, colours.bar);
+  restoreUnder(open);
+  const int reached = item;
+  for (int j = 1; j <= reached; ++j) {
+    if (open.separator(j)) --item;
+  }
+  return key;
+}
+
+void setupMenuColours() {
+  setMenuBarAttr(112);
+  setMenuBarHighlightAttr(7);
+  setMenuFrameAttr(monoScreen ? 112 : 116);
+  setMenuItemAttr(112);
+  setMenuHighlightAttr(7);
+  setMenuStyle(1);
+}
+
+int menuBarAttr() {
+  return colours.bar;
+}
+int menuBarHighlightAttr() {
+  return colours.barHighlight;
+}
+int menuFrameAttr() {
+  return colours.frame;
+}
+int menuItemAttr() {
+  return colours.item;
+}
+int menuHighlightAttr() {
+  return colours.highlight;
+}
+int menuStyle() {
+  return colours.style;
+}
+
+int setMenuBarAttr(int value) {
+  return exchange(colours.bar, value);
+}
+int setMenuBarHighlightAttr(int value) {
+  return exchange(colours.barHighlight, value);
+}
+int setMenuFrameAttr(int value) {
+  return exchange(colours.frame, value);
+}
+int setMenuItemAttr(int value) {
+  return exchange(colours.item, value);
+}
+int setMenuHighlightAttr(int value) {
+  return exchange(colours.highlight, value);
+}
+int setMenuStyle(int value) {
+  return exchange(colours.style, value);
+}
+
+}  // namespace vendrax
