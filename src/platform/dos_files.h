@@ -1,0 +1,92 @@
+// Files as the DOS program knew them: 8.3 names matched without regard to
+// case in the data directory of the run, directory searches with "*" and "?"
+// masks, and the fixed-length record I/O the data files share. Every
+// operation opens and closes its file; every failing system call raises a
+// ProcessingError carrying the system's error.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vendrax {
+
+// The directory that holds the data files; the current directory until the
+// start-up sets another.
+void setDataDirectory(const std::filesystem::path& dir);
+const std::filesystem::path& dataDirectory();
+
+// DOS attribute bits reported for directory entries.
+namespace dosattr {
+inline constexpr int readOnly = 0x01;
+inline constexpr int hidden = 0x02;
+inline constexpr int directory = 0x10;
+inline constexpr int archive = 0x20;
+}  // namespace dosattr
+
+// True when name can be a DOS file name: 1 to 8 characters, optionally a
+// point and 1 to 3 more, each a letter, digit or one of !#$%&'()-@^_`{}~.
+bool isDosName(std::string_view name);
+
+// DOS matching of a mask against a valid 8.3 name, without regard to case.
+// Name and extension are matched separately, each padded to 8 and 3
+// positions: "?" matches any character or the padding, "*" matches the rest
+// of its part, a mask without a point has an empty extension ("*" finds only
+// names without extension, "*.*" finds all).
+bool dosMaskMatches(std::string_view mask, std::string_view name);
+
+struct DosDirEntry {
+  std::string name;            // as DOS reports it: upper case, "NAME.EXT"
+  std::filesystem::path path;  // the real file
+  int attributes = 0;          // dosattr bits
+};
+
+// The entries matching spec, a mask optionally preceded by a directory
+// ("\" or "/" separated; relative paths start in the data directory,
+// directory names are matched without regard to case too). Ordinary files
+// only, unless searchAttributes holds dosattr::directory; real names that
+// cannot be 8.3 names (hidden dot files among them) never match. A missing
+// directory gives no entries. Order: the directory's own.
+std::vector<DosDirEntry> findDosFiles(std::string_view spec, int searchAttributes = 0);
+
+// The existing ordinary file named name (no wildcards) whatever the case of
+// its real name; an exact spelling wins, otherwise the first in byte order.
+std::optional<std::filesystem::path> findDosFile(std::string_view name);
+
+// The path under which the program opens name: the existing file whatever
+// its case, otherwise name as spelled here (so no second file differing only
+// in case is ever created).
+std::filesystem::path resolveDosFile(std::string_view name);
+
+// Record recordNo (1 or more) of length bytes; the part beyond the end of a
+// short file reads as blanks. A missing file raises "file not found".
+std::string readRecord(std::string_view name, long recordNo, std::size_t length);
+
+// Writes record as record recordNo of length record.size(). Creates the file
+// when missing; a file shorter than the record's start is first filled with
+// blanks. Never shortens the file.
+void writeRecord(std::string_view name, long recordNo, std::string_view record);
+
+// A new file of count copies of record, created complete or not at all.
+// Raises a ProcessingError when a file of that name exists (in any case).
+void createRecordFile(std::string_view name, long count, std::string_view record);
+
+// The whole file; nullopt when it does not exist.
+std::optional<std::string> readWholeFile(std::string_view name);
+
+// Replaces (or creates) the file with contents, all or nothing: a temporary
+// file in the same directory is written and flushed to disk, then renamed
+// over the old one, and the directory is flushed. On any failure the old
+// file is left as it was and the temporary file removed.
+void replaceFileAtomically(std::string_view name, std::string_view contents);
+
+// For tests: a failure injected at a step of the write operations. The hook
+// returns the errno value to fail with, or 0 to go on; nullptr removes it.
+enum class FileStep { write, sync, rename };
+using FileFaultHook = int (*)(FileStep step, const std::filesystem::path& file);
+void setFileFaultHook(FileFaultHook hook);
+
+}  // namespace vendrax
