@@ -70,8 +70,12 @@ std::string readRecord(std::string_view name, long recordNo, std::size_t length)
 // blanks. Never shortens the file.
 void writeRecord(std::string_view name, long recordNo, std::string_view record);
 
-// A new file of count copies of record, created complete or not at all.
-// Raises a ProcessingError when a file of that name exists (in any case).
+// A new file holding contents, created complete or not at all (as
+// replaceFileAtomically). Raises a ProcessingError when a file of that name
+// exists in any case: creating never overwrites data.
+void createNewFile(std::string_view name, std::string_view contents);
+
+// A new file of count copies of record, as createNewFile.
 void createRecordFile(std::string_view name, long count, std::string_view record);
 
 // The whole file; nullopt when it does not exist.

@@ -1,0 +1,69 @@
+#include "data/employee_file.h"
+
+#include "data/file_names.h"
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+
+namespace vendrax {
+
+namespace {
+
+std::array<std::string, employeeFieldCount>& charsTable() {
+  static std::array<std::string, employeeFieldCount> table;
+  return table;
+}
+
+std::size_t fieldIndex(int i) {
+  if (i < 1 || i > employeeFieldCount) {
+    throw ProcessingError(errorcode::illegalCall, "employee field " + std::to_string(i));
+  }
+  return static_cast<std::size_t>(i - 1);
+}
+
+}  // namespace
+
+std::string_view employeeFieldLabel(int i) {
+  return employeeFieldLabels[fieldIndex(i)];
+}
+int employeeFieldWidth(int i) {
+  return employeeFieldWidths[fieldIndex(i)];
+}
+int employeeFieldOffset(int i) {
+  return employeeFieldOffsets[fieldIndex(i)];
+}
+const std::string& employeeFieldChars(int i) {
+  return charsTable()[fieldIndex(i)];
+}
+
+void setEmployeeFieldChars(int i, std::string_view chars) {
+  charsTable()[fieldIndex(i)] = chars;
+}
+
+void setupEmployeeFields(std::string_view allChars) {
+  for (auto& chars : charsTable()) chars = allChars;
+}
+
+int EmployeeRecord::reservedField(int k) {
+  if (k < 1 || k > 9) throw ProcessingError(errorcode::illegalCall, "reserved employee field");
+  return 48 + k;
+}
+
+EmployeeRecord readEmployee(int clientNo, int n) {
+  return EmployeeRecord(readRecord(employeeFileName(clientNo), n, EmployeeRecord::length));
+}
+
+void writeEmployee(int clientNo, int n, const EmployeeRecord& rec) {
+  writeRecord(employeeFileName(clientNo), n, rec.text());
+}
+
+void createEmployeeFile(int clientNo) {
+  createRecordFile(employeeFileName(clientNo), employeeFileRecordCount, EmployeeRecord::freeText());
+}
+
+bool ensureEmployeeFile(int clientNo) {
+  if (findDosFile(employeeFileName(clientNo))) return false;
+  createEmployeeFile(clientNo);
+  return true;
+}
+
+}  // namespace vendrax
