@@ -1,0 +1,265 @@
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "platform/errors.h"
+#include "support/temp_dir.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setDataDirectory(dir.path()); }
+  void TearDown() override {
+    setDataDirectory(".");
+    setFileFaultHook(nullptr);
+  }
+
+  // Names of the entries actually in the directory, sorted.
+  std::vector<std::string> realNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  int errorCodeOf(auto&& operation) {
+    try {
+      operation();
+    } catch (const ProcessingError& e) {
+      return e.code();
+    }
+    ADD_FAILURE() << "no ProcessingError";
+    return 0;
+  }
+
+  test::TempDir dir;
+};
+
+TEST(DosNameTest, TellsWhichRealNamesCanBeDosNames) {
+  for (const char* name : {"MANDANT.DAT", "mandant.dat", "Notiz", "A", "12345678.123", "K112.kar",
+                           "A-B_C~1.$$$", "X.Y"}) {
+    EXPECT_TRUE(isDosName(name)) << name;
+  }
+  for (const char* name : {"", ".hidden", ".", "..", "NAME.", "TOOLONGNAME.DAT", "A.DATA", "A.B.C",
+                           "has space.dat", "a+b.dat", "A*.DAT", "\xC3\xBC.dat"}) {
+    EXPECT_FALSE(isDosName(name)) << name;
+  }
+}
+
+TEST(DosNameTest, MatchesMasksAsDosDoes) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.*", "MANDANT.DAT", true},
+      {"*.*", "NOTIZ", true},
+      {"*", "NOTIZ", true},
+      {"*", "MANDANT.DAT", false},  // no point: the extension must be empty
+      {"*.", "NOTIZ", true},
+      {"*.", "A.B", false},
+      {"mandant.dat", "MANDANT.DAT", true},
+      {"MANDANT.DAT", "mandant.dat", true},
+      {"mandant.dat", "MANDANT.DA", false},
+      {"*.kkm", "KK010101.KKM", true},
+      {"*.KKM", "kk010101.kkm", true},
+      {"?arbne.dat", "1ARBNE.DAT", true},
+      {"?arbne.dat", "12ARBNE.DAT", false},  // "?" stands for one position
+      {"A?.TXT", "A.TXT", true},             // "?" also matches the padding
+      {"A*B.TXT", "AXYZ.TXT", true},         // what follows "*" in a part is ignored
+      {"*.d?t", "X.DAT", true},
+      {"*.d?t", "X.DOC", false},
+      {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true},  // a long part is cut to 8
+      {"*.*", ".hidden", false},
+      {"*.*", "Long File Name.txt", false},
+      {"a b.dat", "AB.DAT", false},
+      {".dat", "X.DAT", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dosMaskMatches(c.mask, c.name), c.matches) << c.mask << " / " << c.name;
+  }
+}
+
+TEST(DataDirectoryTest, IsTheCurrentDirectoryUntilSet) {
+  EXPECT_EQ(dataDirectory(), fs::path("."));
+  test::TempDir dir;
+  setDataDirectory(dir.path());
+  EXPECT_EQ(dataDirectory(), dir.path());
+  setDataDirectory(".");
+}
+
+TEST_F(DosFilesTest, FindsOrdinaryFilesWithDosNamesOnly) {
+  dir.write("MANDANT.DAT", "x");
+  dir.write("Kasse.Dat", "x");
+  dir.write("notiz", "x");
+  dir.write(".hidden.dat", "x");
+  dir.write("Long File Name.dat", "x");
+  fs::create_directory(dir.path() / "SUB.DAT");
+
+  std::vector<std::string> names;
+  for (const auto& e : findDosFiles("*.dat")) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"KASSE.DAT", "MANDANT.DAT"}));
+
+  names.clear();
+  for (const auto& e : findDosFiles("*.*", dosattr::directory)) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"KASSE.DAT", "MANDANT.DAT", "NOTIZ", "SUB.DAT"}));
+
+  const auto notiz = findDosFiles("NOTIZ");
+  ASSERT_EQ(notiz.size(), 1u);
+  EXPECT_EQ(notiz[0].path, dir.path() / "notiz");
+  EXPECT_EQ(notiz[0].attributes, dosattr::archive);
+}
+
+TEST_F(DosFilesTest, ReportsReadOnlyFiles) {
+  dir.write("RO.DAT", "x");
+  fs::permissions(dir.path() / "RO.DAT", fs::perms::owner_read);
+  const auto found = findDosFiles("ro.dat");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].attributes, dosattr::archive | dosattr::readOnly);
+}
+
+TEST_F(DosFilesTest, SearchesDirectoriesGivenInTheSpecWithoutRegardToCase) {
+  fs::create_directory(dir.path() / "Daten");
+  std::ofstream(dir.path() / "Daten" / "A.TXT") << "x";
+  std::ofstream(dir.path() / "Daten" / "b.txt") << "x";
+
+  EXPECT_EQ(findDosFiles("DATEN\\*.TXT").size(), 2u);
+  EXPECT_EQ(findDosFiles("daten/a.txt").size(), 1u);
+  EXPECT_EQ(findDosFiles((dir.path() / "Daten" / "*.txt").string()).size(), 2u);
+  EXPECT_TRUE(findDosFiles("MISSING\\*.TXT").empty());
+  EXPECT_EQ(findDosFile("daten\\B.TXT"), dir.path() / "Daten" / "b.txt");
+}
+
+TEST_F(DosFilesTest, ResolvesAnExistingFileWhateverItsCase) {
+  dir.write("MANDANT.DAT", "x");
+  dir.write("1ArbNe.dat", "x");
+  fs::create_directory(dir.path() / "kasse.dat");  // a directory is no file
+
+  EXPECT_EQ(resolveDosFile("mandant.dat"), dir.path() / "MANDANT.DAT");
+  EXPECT_EQ(resolveDosFile("1arbne.dat"), dir.path() / "1ArbNe.dat");
+  EXPECT_FALSE(findDosFile("kasse.dat"));
+  EXPECT_EQ(resolveDosFile("Ja9317.dat"), dir.path() / "Ja9317.dat");  // new: as spelled
+}
+
+TEST_F(DosFilesTest, PrefersTheExactSpellingAmongSeveralCases) {
+  dir.write("notiz", "lower");
+  dir.write("NOTIZ", "upper");
+  dir.write("Notiz", "mixed");
+  EXPECT_EQ(resolveDosFile("Notiz"), dir.path() / "Notiz");
+  EXPECT_EQ(resolveDosFile("NOTIZ"), dir.path() / "NOTIZ");
+  EXPECT_EQ(resolveDosFile("nOTIZ"), dir.path() / "NOTIZ");  // else the first in byte order
+}
+
+TEST_F(DosFilesTest, ReadsRecordsAndBlanksBeyondTheEnd) {
+  dir.write("R.DAT", "AAAABBBBCC");
+  EXPECT_EQ(readRecord("r.dat", 1, 4), "AAAA");
+  EXPECT_EQ(readRecord("r.dat", 2, 4), "BBBB");
+  EXPECT_EQ(readRecord("r.dat", 3, 4), "CC  ");
+  EXPECT_EQ(readRecord("r.dat", 9, 4), "    ");
+}
+
+TEST_F(DosFilesTest, ReadFailuresRaiseTheSystemError) {
+  EXPECT_EQ(errorCodeOf([] { readRecord("missing.dat", 1, 4); }), errorcode::fileNotFound);
+  dir.write("R.DAT", "AAAA");
+  EXPECT_EQ(errorCodeOf([] { readRecord("r.dat", 0, 4); }), errorcode::illegalCall);
+  fs::create_directory(dir.path() / "sub");
+  EXPECT_EQ(errorCodeOf([] { readRecord("sub", 1, 4); }), errorcode::pathFileAccessError);
+}
+
+TEST_F(DosFilesTest, WritesRecordsInPlaceWithoutShortening) {
+  dir.write("W.DAT", "AAAABBBBCCCC");
+  writeRecord("w.dat", 2, "xxxx");
+  EXPECT_EQ(dir.read("W.DAT"), "AAAAxxxxCCCC");
+  writeRecord("W.dat", 1, "yy");  // a short record changes only its own bytes
+  EXPECT_EQ(dir.read("W.DAT"), "yyAAxxxxCCCC");
+  EXPECT_EQ(realNames(), std::vector<std::string>{"W.DAT"});
+}
+
+TEST_F(DosFilesTest, WritingPastTheEndFillsTheGapWithBlanks) {
+  dir.write("W.DAT", "AAAAB");
+  writeRecord("w.dat", 3, "CCCC");
+  EXPECT_EQ(dir.read("W.DAT"), "AAAAB   CCCC");
+  writeRecord("new.dat", 2, "ZZ");  // a missing file is created as spelled
+  EXPECT_EQ(dir.read("new.dat"), "  ZZ");
+}
+
+TEST_F(DosFilesTest, CreatesRecordFilesButNeverOverwrites) {
+  createRecordFile("kasse.dat", 3, "@  ");
+  EXPECT_EQ(dir.read("kasse.dat"), "@  @  @  ");
+
+  dir.write("MANDANT.DAT", "old");
+  EXPECT_EQ(errorCodeOf([] { createRecordFile("mandant.dat", 2, "new"); }),
+            errorcode::pathFileAccessError);
+  EXPECT_EQ(dir.read("MANDANT.DAT"), "old");
+  EXPECT_EQ(realNames(), (std::vector<std::string>{"MANDANT.DAT", "kasse.dat"}));
+}
+
+TEST_F(DosFilesTest, ReadsWholeFiles) {
+  EXPECT_FALSE(readWholeFile("x.dat"));
+  dir.write("X.DAT", std::string(70000, 'q'));
+  EXPECT_EQ(readWholeFile("x.dat"), std::string(70000, 'q'));
+}
+
+TEST_F(DosFilesTest, ReplacesAFileAndKeepsItsName) {
+  dir.write("JA9317.DAT", "old");
+  fs::permissions(dir.path() / "JA9317.DAT",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  replaceFileAtomically("Ja9317.dat", "new contents");
+  EXPECT_EQ(dir.read("JA9317.DAT"), "new contents");
+  EXPECT_EQ(realNames(), std::vector<std::string>{"JA9317.DAT"});
+  EXPECT_EQ(fs::status(dir.path() / "JA9317.DAT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+FileStep failingStep;
+int failAt(FileStep step, const fs::path&) {
+  return step == failingStep ? ENOSPC : 0;
+}
+
+TEST_F(DosFilesTest, AFailedReplaceLeavesTheOldFileAndNoTemporaryFile) {
+  dir.write("JA9317.DAT", "old");
+  for (FileStep step : {FileStep::write, FileStep::sync, FileStep::rename}) {
+    failingStep = step;
+    setFileFaultHook(failAt);
+    EXPECT_EQ(errorCodeOf([] { replaceFileAtomically("ja9317.dat", "new"); }), errorcode::diskFull);
+    EXPECT_EQ(dir.read("JA9317.DAT"), "old");
+    EXPECT_EQ(realNames(), std::vector<std::string>{"JA9317.DAT"});
+  }
+}
+
+TEST_F(DosFilesTest, AFailedWriteRaisesTheSystemError) {
+  // A file-size limit makes the kernel refuse the write (EFBIG), as a full
+  // disk would.
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int code = errorCodeOf([] { writeRecord("big.dat", 2, std::string(100, 'x')); });
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(code, errorcode::diskFull);
+}
+
+}  // namespace
+}  // namespace vendrax
