@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/commands.h"
+#include "shell/wagetax_command.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ struct SubCommand {
 };
 
 // Sub-commands, one line each.
-const std::vector<SubCommand> subCommands = {};
+const std::vector<SubCommand> subCommands = {
+    {"wagetax", vendrax::runWagetaxCommand},
+};
 
 }  // namespace
 

@@ -1,0 +1,7 @@
+#include "data/result_table.h"
+
+namespace vendrax {
+
+ResultItems resultItems;
+
+}  // namespace vendrax

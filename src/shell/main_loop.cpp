@@ -1,0 +1,231 @@
+#include "shell/main_loop.h"
+
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "data/client_file.h"
+#include "data/employee_file.h"
+#include "data/file_names.h"
+#include "data/fund_file.h"
+#include "data/result_table.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "shell/main_screen.h"
+#include "shell/password_gate.h"
+#include "shell/state.h"
+#include "ui/charsets.h"
+#include "ui/directory.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window_stack.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+std::map<std::pair<int, int>, MenuAction>& menuActions() {
+  static std::map<std::pair<int, int>, MenuAction> actions;
+  return actions;
+}
+MenuAction notesPadAction;
+std::filesystem::path errorLogFile;
+
+void notAvailable() {
+  std::string title = " Hinweis ";
+  const std::vector<std::string> lines = {
+      "",
+      std::string(" Dieser Menüpunkt ist noch nicht verfügbar. "_cp),
+      std::string(44, ' '),
+      std::string(" Drücken Sie eine beliebige Taste"_cp),
+  };
+  messageBox(title, lines, 3);
+}
+
+void freeClientWarning() {
+  std::string title = " Achtung ";
+  const std::vector<std::string> lines = {
+      "",
+      std::string(" Sie müßen zuerst einen Mandanten "_cp),
+      std::string(" auswählen/erfassen."_cp),
+      std::string(34, ' '),
+      std::string(" ---------------------------------"_cp),
+      std::string(" Drücken Sie eine beliebige Taste"_cp),
+  };
+  messageBox(title, lines, 5);
+}
+
+// The notice before the contribution statement; true unless left with Esc.
+bool contributionStatementNotice() {
+  std::string title = " Hinweis";
+  const std::vector<std::string> lines = {
+      "",
+      std::string(50, ' '),
+      std::string("      Wählen Sie diesen Menüpunkt erst an, wenn    "_cp),
+      std::string("      Sie sicher sind, daß keine Lohnabrechnungen  "_cp),
+      std::string("      mehr für diesen Monat geschrieben werden.   "_cp),
+      std::string("         Drücken Sie eine beliebige Taste."_cp),
+      std::string("                Esc = abbrechen"_cp),
+  };
+  messageBox(title, lines, 6);
+  return title != keyEsc;
+}
+
+void runMenuItem(int menu, int item) {
+  if (menu == 1 && item == 2 && !contributionStatementNotice()) return;
+  auto& actions = menuActions();
+  if (auto it = actions.find({menu, item}); it != actions.end() && it->second) {
+    it->second();
+  } else {
+    notAvailable();
+  }
+}
+
+// Appends the full message of a failure to the log of the data directory.
+// A log that cannot be written must not hide the failure itself, which the
+// box shows in any case.
+void logFailure(int code, const std::string& message) {
+  if (errorLogFile.empty()) return;
+  std::ofstream log(errorLogFile, std::ios::app);
+  if (!log) return;
+  const std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+  log << stamp << " Fehlercode " << code << ": " << message << "\n";
+}
+
+void processingErrorHandler(int code, const std::string& message) {
+  logFailure(code, message);
+  resetWindowStack();
+  std::string title = " Achtung ";
+  const std::string number = (code >= 0 ? " " : "") + std::to_string(code);
+  const std::vector<std::string> lines = {
+      "",
+      " Es ist ein Verarbeitungsfehler aufgetreten. ",
+      " Fehlercode:" + number + "|",
+      " ___________________________________________ ",
+      std::string("     Drücken Sie eine beliebige Taste"_cp),
+  };
+  messageBox(title, lines, 4);
+}
+
+// One pass of the main loop: main screen, key, menu, gate, action.
+void mainLoopPass(const std::string& bar) {
+  drawMainScreen(bar);
+  std::vector<std::string> items(6);
+  for (int m = 1; m <= 5; ++m) items[m] = mainMenuItems(m);
+  showActiveClient(activeClient);
+
+  for (;;) {
+    const std::string key = console().readKey(1000);
+    if (key.empty()) continue;
+    if (key == keyF[8]) {
+      if (notesPadAction) notesPadAction();
+      continue;
+    }
+    if (key == keyEsc) {
+      setColour(7, 0);
+      clearScreen();
+      throw ProgramExit{0, ""};
+    }
+    break;
+  }
+
+  writeStatusLine(
+      " Esc = System     Steuern Sie den Menübalken mit den Cursor - Tasten          "_cp);
+  int menu = 1;
+  int item = 1;
+  const std::string key = pullDownMenu(bar, items, menu, item, keyEsc + keyF[1]);
+  if (enteredPassword.empty()) passwordGate();
+  if (key == keyEsc) {
+    clearScreen();
+    throw ProgramExit{0, ""};
+  }
+  restoreRect(16, 4, 46, 20);
+  if ((menu == 1 || menu == 2) && (activeClient.empty() || activeClient[0] == '@')) {
+    freeClientWarning();
+    return;
+  }
+  runMenuItem(menu, item);
+  resultItems.clear(1, 43);
+}
+
+}  // namespace
+
+void setMenuAction(int menu, int item, MenuAction action) {
+  menuActions()[{menu, item}] = std::move(action);
+}
+
+void setNotesPadAction(MenuAction action) {
+  notesPadAction = std::move(action);
+}
+
+void clearMenuActions() {
+  menuActions().clear();
+  notesPadAction = nullptr;
+}
+
+void setErrorLogFile(const std::filesystem::path& file) {
+  errorLogFile = file;
+}
+
+std::string mainMenuBar() {
+  return padRight("    Lohnabrechnung    Arbeitnehmer    Krankenkasse     Mandant  Dienste", 80);
+}
+
+std::string mainMenuItems(int menu) {
+  switch (menu) {
+    case 1:
+      return "Lohnabrechnung drucken     #Kassenmeldung drucken #-#Lohnkonto drucken #";
+    case 2:
+      return std::string(
+          "Persönliche Daten #Zugehörigkeit Kasse #Berechnungs-Grundlagen#sonstige "
+          "Zulagen/Abzüge#-#Liste Arbeitnehmer drucken#"_cp);
+    case 3:
+      return std::string("Erfassen/Ändern Daten    #-#Liste Kassen drucken#"_cp);
+    case 4:
+      return std::string("Auswählen #Erfassen/ändern #"_cp);
+    case 5:
+      return std::string("Sichern#Jahr löschen#"_cp);
+    default:
+      return "";
+  }
+}
+
+void startUp(const std::string& todayText) {
+  today = todayText;
+  maxEmployees = 99;
+  setupEmployeeFields(charsAll);
+  setupFundFields(charsAll, charsNumeric);
+  // Each data file is created only when the directory does not have it.
+  if (countFiles(fundFileName, 0) == 0) createFundFile();
+  if (countFiles(companyNumberFileName, 0) == 0) createCompanyNumberFile();
+  if (countFiles(employeeFileName(activeClientNo), 0) == 0) createEmployeeFile(activeClientNo);
+  if (countFiles(clientFileName, 0) == 0) createClientFile(ownerName);
+  activeClient = readClient(activeClientNo).text();
+}
+
+void mainLoop() {
+  for (;;) {
+    // Start-up step 4 onwards: the handler is armed around every pass; after
+    // a failure the next pass rebuilds the bar and redraws the main screen.
+    const std::string bar = mainMenuBar();
+    try {
+      for (;;) mainLoopPass(bar);
+    } catch (const ProcessingError& e) {
+      processingErrorHandler(e.code(), e.what());
+    } catch (const std::exception& e) {
+      processingErrorHandler(errorcode::illegalCall, e.what());
+    }
+  }
+}
+
+}  // namespace vendrax

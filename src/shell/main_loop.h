@@ -1,0 +1,40 @@
+// Start-up of the program and the main menu loop with its processing error
+// handler.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace vendrax {
+
+// An action of the main menu: runs to its end inside the call; failures
+// unwind to the processing error handler.
+using MenuAction = std::function<void()>;
+
+// Plugs an operation into the menu table (menu 1..5, item counted without
+// separators). Items without an action show a "not available yet" notice.
+void setMenuAction(int menu, int item, MenuAction action);
+// The operation behind F8 on the main screen (the notes pad).
+void setNotesPadAction(MenuAction action);
+// Back to the built-in table (tests).
+void clearMenuActions();
+
+// The menu bar, padded to 80 columns, and the five item strings.
+std::string mainMenuBar();
+std::string mainMenuItems(int menu);
+
+// Start-up steps after the toolkit's: state, field tables, missing data
+// files, month names, the active client. dataDirectory is where the files
+// live (already set for the file layer). A failure here is not handled by
+// the processing error handler: it propagates to the caller.
+void startUp(const std::string& todayText);
+
+// The main loop; ends only by ProgramExit (Esc, Esc at the password gate,
+// or a stop of the window stack).
+[[noreturn]] void mainLoop();
+
+// Where the processing error handler logs the full system message.
+void setErrorLogFile(const std::filesystem::path& file);
+
+}  // namespace vendrax

@@ -1,0 +1,28 @@
+// The main screen: menu bar, header, dotted background, status line, the
+// active client on the bottom row, and the two information windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vendrax {
+
+// Status line text of the main screen (row 24).
+std::string mainStatusLine();
+
+// Writes a status line: from column 1 of row 24, filled with blanks or cut
+// to 80 characters, in the status colours (7 on 9).
+void writeStatusLine(std::string_view text);
+
+// Paints the frame of the main screen with the padded menu bar on row 1.
+void drawMainScreen(std::string_view bar);
+
+// Saves the rectangle (16, 4, 46, 20) and shows the active-client and the
+// program window; the caller removes them with restoreRect(16, 4, 46, 20).
+void showActiveClient(std::string_view client);
+
+// Lines 4 to 7 of the program window: what the program is and where its
+// data lives (42 characters each).
+void setProgramInfoLines(std::string_view dataDirectory, bool setUp);
+
+}  // namespace vendrax

@@ -1,0 +1,69 @@
+#include "shell/password_gate.h"
+
+#include <array>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+#include "ui/screen.h"
+#include "ui/window_stack.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+// The typed text matches when it equals the password with a to z compared
+// without regard to case; only the hash of the lowered text is compared.
+bool matches(const std::string& typed) {
+  if (accessPasswordHash.empty()) return typed.empty();
+  if (typed.empty() || typed.size() > maxPasswordLength) return false;
+  return passwordMatches(accessPasswordHash, normalisePassword(typed));
+}
+
+}  // namespace
+
+void passwordGate() {
+  const std::array<std::string, 6> lines = {
+      "",
+      std::string("Sie müßen zuerst Ihr Paßwort eingeben"_cp),
+      std::string(37, ' '),
+      std::string("Ihr Paßwort:________"_cp),
+      std::string(29, ' '),
+      std::string("       Esc = zurück zum System"_cp),
+  };
+  for (;;) {
+    saveRect(20, 10, 44, 10);
+    int style = 4;
+    drawWindow(20, 10, 42, 8, std::string(" Eingabe Paßwort "_cp), 74, 112, style, 1);
+    for (int i = 1; i <= 5; ++i) printAt(22, 11 + i, lines[i], 112);
+
+    std::string typed;
+    // No password: the empty entry matches before any key is read.
+    bool accepted = matches(typed);
+    while (!accepted) {
+      const std::string key = console().readKey(500);
+      if (key.empty()) continue;
+      typed += key;
+      if (key == keyEsc) {
+        clearScreen();
+        throw ProgramExit{0, ""};
+      }
+      printAt(34, 14, std::string(typed.size(), '*'), 112);
+      if (typed.size() > maxPasswordLength) break;
+      accepted = matches(typed);
+    }
+
+    restoreRect(20, 10, 44, 10);
+    if (accepted) {
+      enteredPassword = typed;
+      return;
+    }
+  }
+}
+
+}  // namespace vendrax

@@ -1,0 +1,11 @@
+// The password gate, passed once per run before the first menu action.
+#pragma once
+
+namespace vendrax {
+
+// Returns once the typed keys match the access password (letters a to z
+// without regard to case, no Enter needed); Esc ends the program. With no
+// password it returns at once, leaving enteredPassword empty.
+void passwordGate();
+
+}  // namespace vendrax

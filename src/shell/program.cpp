@@ -1,0 +1,66 @@
+#include "shell/program.h"
+
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+#include "shell/main_loop.h"
+#include "shell/main_screen.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+#include "ui/menu.h"
+#include "ui/mouse.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+std::string startFailure(const ProcessingError& e) {
+  std::string message =
+      "vendrax: Der Start ist fehlgeschlagen (Fehlercode " + std::to_string(e.code()) + ")";
+  if (!e.file().empty()) message += " bei der Datei " + e.file();
+  return message + ": " + e.what();
+}
+
+}  // namespace
+
+ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
+  setConsole(&terminal);
+  ProgramResult result;
+  bool started = false;
+  try {
+    // Toolkit first, then the state, the settings and the data files.
+    const Settings settings = loadSettings(options.dataDirectory);
+    setMouseDisabled(!settings.mouse);
+    initScreen();
+    setupDialogColours();
+    setupMenuColours();
+    activeClientNo = 1;
+    enteredPassword.clear();
+    maxClients = 99;
+    setDataDirectory(options.dataDirectory);
+    ownerName = settings.ownerName;
+    accessPasswordHash = settings.passwordHash;
+    installationSetUp = settings.present;
+    setErrorLogFile(options.dataDirectory / "vendrax.log");
+    setProgramInfoLines(utf8ToCp437(options.dataDirectory.string()), installationSetUp);
+    startUp(options.today);
+    started = true;
+  } catch (const ProcessingError& e) {
+    result = {1, startFailure(e)};
+  } catch (const ProgramExit& e) {
+    result = {e.status, e.message};
+  }
+  if (started) {
+    try {
+      mainLoop();
+    } catch (const ProgramExit& e) {
+      result = {e.status, e.message};
+    }
+  }
+  setConsole(nullptr);
+  return result;
+}
+
+}  // namespace vendrax

@@ -1,0 +1,28 @@
+// The interactive program as a whole on a given console: toolkit start-up,
+// settings, start-up, main loop.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/console.h"
+
+namespace vendrax {
+
+struct ProgramOptions {
+  std::filesystem::path dataDirectory;
+  // dd.mm.yyyy
+  std::string today;
+};
+
+struct ProgramResult {
+  int status = 0;
+  // For standard error once the terminal is restored (may be empty).
+  std::string message;
+};
+
+// Runs the program until it ends. A failure before the main loop ends it
+// with status 1 and a message naming the failure and the file.
+ProgramResult runProgram(Console& console, const ProgramOptions& options);
+
+}  // namespace vendrax

@@ -1,0 +1,32 @@
+// Process-wide state, held for the whole run and shared by every screen.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace vendrax {
+
+// Number of the active client (prefix of its employee file's name) and its
+// 153-character client record; "@" first when the record is free.
+extern int activeClientNo;
+extern std::string activeClient;
+// The date of the run as dd.mm.yyyy (the system date, or --date).
+extern std::string today;
+extern const std::string versionText;
+extern int maxClients;
+extern int maxEmployees;
+// Installation settings: the owner's name (code page 437) and the hash of
+// the access password (empty: no password).
+extern std::string ownerName;
+extern std::string accessPasswordHash;
+// True when an installation settings file exists.
+extern bool installationSetUp;
+// The accepted password once the gate has been passed (kept in memory only).
+extern std::string enteredPassword;
+// monthName[1] .. monthName[12], code page 437.
+extern const std::array<std::string, 13> monthName;
+// infoLines[1] .. infoLines[7]: lines of the information window and the
+// field help box.
+extern std::array<std::string, 8> infoLines;
+
+}  // namespace vendrax

@@ -1,0 +1,23 @@
+// "vendrax wagetax": the wage tax of one period without the screen, for
+// scripts and for checking results.
+//   vendrax wagetax --period 1|2 --wage PFENNIG [--allowance PFENNIG]
+//                   --class 0..6 [--children N] [--church RATE]
+//                   [--one-off PFENNIG]
+// Prints "name: value" lines, values as number texts without the leading
+// blank. With --one-off, --wage and --allowance are the regular monthly wage
+// and tax-card allowance, and the extra tax of the one-off amount is printed
+// (--period is then not needed).
+#pragma once
+
+#include <ostream>
+
+#include "shell/commands.h"
+
+namespace vendrax {
+
+int runWagetaxCommand(const CommandArgs& args);
+
+// The same with the output streams given (for tests).
+int runWagetaxCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
+}  // namespace vendrax

@@ -1,0 +1,226 @@
+#include "shell/program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include <cerrno>
+
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "platform/memory_console.h"
+#include "shell/main_loop.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+#include "support/screen_test.h"
+#include "support/temp_dir.h"
+#include "ui/window_stack.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The whole program on an in-memory console in a temporary data directory.
+// A run ends by Esc (a result) or when the key script runs out (nullopt),
+// leaving the screen as it was at that moment.
+class Program : public test::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    clearMenuActions();
+  }
+  void TearDown() override {
+    clearMenuActions();
+    ScreenTest::TearDown();
+  }
+
+  std::optional<ProgramResult> run(const std::string& script) {
+    screen().type(script);
+    try {
+      return runProgram(screen(), {dir.path(), "15.03.1993"});
+    } catch (const KeyScriptExhausted&) {
+      return std::nullopt;
+    }
+  }
+
+  void writeSettings(const std::string& owner, const std::string& password) {
+    Settings s;
+    s.ownerName = owner;
+    if (!password.empty()) s.passwordHash = hashPassword(normalisePassword(password), true);
+    saveSettings(dir.path(), s);
+  }
+
+  test::TempDir dir;
+};
+
+std::string freeRecords(int count, int length) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += "@" + std::string(length - 1, ' ');
+  return out;
+}
+
+TEST_F(Program, FirstStartCreatesTheFourFilesAndASecondStartChangesNothing) {
+  writeSettings("Muster GmbH", "");
+  auto result = run("Esc");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 0);
+
+  EXPECT_EQ(dir.read("kasse.dat"), freeRecords(99, 299));
+  EXPECT_EQ(dir.read("kasse1.dat"), std::string(99 * 1485, ' '));
+  EXPECT_EQ(dir.read("1arbne.dat"), freeRecords(99, 634));
+  const std::string clients = dir.read("mandant.dat");
+  ASSERT_EQ(clients.size(), 99u * 153);
+  EXPECT_EQ(clients.substr(0, 153), "1  Muster GmbH" + std::string(153 - 14, ' '));
+  EXPECT_EQ(clients.substr(153), freeRecords(98, 153));
+
+  std::vector<std::pair<fs::path, fs::file_time_type>> before;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    before.emplace_back(e.path(), fs::last_write_time(e.path()));
+  }
+  const std::string clientsBefore = clients;
+  ASSERT_TRUE(run("Esc"));
+  EXPECT_EQ(dir.read("mandant.dat"), clientsBefore);
+  std::size_t count = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    ++count;
+    (void)e;
+  }
+  EXPECT_EQ(count, before.size());
+  for (const auto& [path, time] : before) EXPECT_EQ(fs::last_write_time(path), time) << path;
+}
+
+TEST_F(Program, UsesUpperCaseDosFilesAsTheyAre) {
+  dir.write("KASSE.DAT", freeRecords(99, 299));
+  dir.write("KASSE1.DAT", std::string(99 * 1485, ' '));
+  dir.write("1ARBNE.DAT", freeRecords(99, 634));
+  dir.write("MANDANT.DAT", "1  Alt & Co" + std::string(153 - 11, ' ') + freeRecords(98, 153));
+  EXPECT_FALSE(run(""));
+  std::size_t count = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    ++count;
+    EXPECT_NE(e.path().filename().string(), "mandant.dat");
+  }
+  EXPECT_EQ(count, 4u);
+  EXPECT_NE(row(25).find("Aktiv :1   = Alt & Co"), std::string::npos) << dump();
+}
+
+TEST_F(Program, MainScreenToTheCell) {
+  writeSettings("Muster GmbH", "");  // 11 characters: starts at column 35
+  EXPECT_FALSE(run(""));
+  EXPECT_EQ(row(1),
+            "    Lohnabrechnung    Arbeitnehmer    Krankenkasse     Mandant  Dienste         ");
+  EXPECT_EQ(attr(1, 1), 7 * 16 + 8);
+  EXPECT_EQ(text(1, 2, 16), " Vendrax V3.2/99");
+  EXPECT_EQ(text(35, 2, 11), "Muster GmbH");
+  EXPECT_EQ(text(64, 2, 17), "Datum:15.03.1993 ");
+  EXPECT_EQ(attr(1, 2), 23);
+  const std::string status =
+      " Esc = System      Mit einer beliebigen Taste kommen Sie zum Menü  F8=Notiz";
+  EXPECT_EQ(row(24), status + std::string(80 - utf8ToCp437(status).size(), ' '));
+  EXPECT_EQ(attr(80, 24), 23);
+  EXPECT_EQ(row(25), " Aktiv :1   = Muster GmbH " + std::string(54, ' '));
+  EXPECT_EQ(attr(1, 25), 3 * 16 + 9);
+  EXPECT_EQ(attr(2, 25), 48);
+  EXPECT_EQ(text(1, 3, 15), std::string(15 * 3, ' ').replace(0, 45, "░░░░░░░░░░░░░░░"));
+  EXPECT_EQ(attr(1, 23), 48);
+
+  // Active-client window: no shadow; program window: shadow.
+  EXPECT_EQ(text(16, 4, 45), "╔═════════════ Aktiver Mandant ═════════════╗");
+  EXPECT_EQ(text(17, 5, 10), "Nummer:1  ");
+  EXPECT_EQ(text(17, 6, 18), "Name  :Muster GmbH");
+  EXPECT_EQ(text(17, 7, 7), "Straße:");
+  EXPECT_EQ(text(17, 8, 7), "Ort   :");
+  EXPECT_EQ(attr(61, 5), 48);  // right of the client window: no shadow
+  EXPECT_EQ(text(17, 14, 42), "              Vendrax V3.2                ");
+  EXPECT_EQ(text(17, 16, 34), "  Lohn- und Gehaltsabrechnung 1993");
+  EXPECT_EQ(attr(61, 13), 48 & 15);  // the program window's shadow
+  EXPECT_EQ(attr(17, 21), 48 & 15);
+}
+
+TEST_F(Program, WithoutSettingsTheScreenSaysSetupIsMissing) {
+  EXPECT_FALSE(run(""));
+  EXPECT_EQ(text(35, 2, 10), std::string(10, ' '));
+  EXPECT_NE(row(18).find("Nicht eingerichtet: vendrax setup"), std::string::npos) << dump();
+}
+
+TEST_F(Program, FreeActiveClientRefusesMenusOneAndTwoOnly) {
+  dir.write("mandant.dat", freeRecords(99, 153));
+  int runs = 0;
+  setMenuAction(1, 1, [&] { ++runs; });
+  setMenuAction(2, 1, [&] { ++runs; });
+  EXPECT_FALSE(run("\"x\" Enter"));
+  EXPECT_NE(dump().find("Sie müßen zuerst einen Mandanten"), std::string::npos) << dump();
+
+  int fundEntries = 0;
+  setMenuAction(3, 1, [&] { ++fundEntries; });
+  auto result = run("\"q\" \"x\" \"A\" Enter \"q\" \"x\" \"K\" Enter Esc");
+  ASSERT_TRUE(result) << dump();
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(fundEntries, 1);
+}
+
+TEST_F(Program, ContributionStatementRunsOnlyWhenTheNoticeIsNotLeftWithEsc) {
+  int statements = 0;
+  setMenuAction(1, 2, [&] { ++statements; });
+  EXPECT_FALSE(run("\"x\" \"k\""));
+  EXPECT_NE(dump().find("Wählen Sie diesen Menüpunkt erst an, wenn"), std::string::npos) << dump();
+  ASSERT_TRUE(run("\"x\" \"k\" Esc Esc"));
+  EXPECT_EQ(statements, 0);
+  ASSERT_TRUE(run("\"x\" \"k\" \"j\" Esc"));
+  EXPECT_EQ(statements, 1);
+}
+
+TEST_F(Program, ItemsWithoutActionSayTheyAreNotAvailable) {
+  EXPECT_FALSE(run("\"x\" \"D\" Enter"));
+  EXPECT_NE(dump().find("Dieser Menüpunkt ist noch nicht verfügbar."), std::string::npos) << dump();
+}
+
+TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
+  int calls = 0;
+  int depthOnSecondCall = -1;
+  setMenuAction(3, 1, [&] {
+    if (++calls % 2 == 1) {
+      saveRect(1, 1, 10, 10);  // left behind by the failing action
+      throw ProcessingError(errorcode::diskFull, "write kasse.dat: No space left on device");
+    }
+    depthOnSecondCall = windowStackDepth();
+  });
+  EXPECT_FALSE(run("\"x\" \"K\" Enter"));
+  EXPECT_NE(dump().find("Es ist ein Verarbeitungsfehler aufgetreten."), std::string::npos)
+      << dump();
+  EXPECT_NE(dump().find(" Fehlercode: 61|"), std::string::npos) << dump();
+  EXPECT_NE(dir.read("vendrax.log").find("Fehlercode 61: write kasse.dat: No space left on device"),
+            std::string::npos);
+
+  calls = 0;
+  auto result = run("\"x\" \"K\" Enter \"q\" \"x\" \"K\" Enter Esc");
+  ASSERT_TRUE(result) << dump();
+  EXPECT_EQ(result->status, 0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(depthOnSecondCall, 0);
+}
+
+TEST_F(Program, EscOnTheMainScreenResetsTheColoursAndClears) {
+  auto result = run("Esc");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(row(1), std::string(80, ' '));
+  EXPECT_EQ(attr(1, 1), 7);
+}
+
+TEST_F(Program, StartFailureNamesTheFile) {
+  // Every write fails as on a directory the user may not write to.
+  setFileFaultHook([](FileStep, const fs::path&) { return EACCES; });
+  auto result = run("Esc");
+  setFileFaultHook(nullptr);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 1);
+  EXPECT_NE(result->message.find("Fehlercode 70"), std::string::npos) << result->message;
+  EXPECT_NE(result->message.find("kasse.dat"), std::string::npos) << result->message;
+}
+
+}  // namespace
+}  // namespace vendrax
