@@ -1,0 +1,104 @@
+#include "shell/password_gate.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "shell/settings.h"
+#include "shell/state.h"
+#include "support/screen_test.h"
+#include "ui/screen.h"
+#include "ui/window_stack.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+namespace {
+
+class PasswordGate : public test::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    setupDialogColours();
+    enteredPassword.clear();
+  }
+  void TearDown() override {
+    accessPasswordHash.clear();
+    enteredPassword.clear();
+    ScreenTest::TearDown();
+  }
+  void setPassword(std::string_view password) {
+    accessPasswordHash = hashPassword(normalisePassword(password), true);
+  }
+};
+
+TEST_F(PasswordGate, AcceptsAtTheLastLetterInAnyCaseWithoutEnter) {
+  setPassword("Abc");
+  printAt(20, 10, "under the gate", 7);
+  screen().type("\"aBC\" Enter");
+  passwordGate();
+  EXPECT_EQ(screen().keysRead(), 3);
+  EXPECT_EQ(normalisePassword(enteredPassword), "abc");
+  EXPECT_EQ(text(20, 10, 14), "under the gate");
+  EXPECT_EQ(windowStackDepth(), 0);
+}
+
+TEST_F(PasswordGate, AWrongEntryTakesNineKeysThenStartsAgain) {
+  setPassword("abc");
+  // Backspace and a function key count like letters: x, Backspace, F1 (two
+  // characters), five letters = nine characters.
+  screen().type("\"x\" Backspace F1 \"abcde\"");
+  EXPECT_THROW(passwordGate(), KeyScriptExhausted);
+  EXPECT_EQ(text(34, 14, 8), "________") << "window drawn anew:\n" << dump();
+
+  screen().type("\"abc\"");
+  passwordGate();
+  EXPECT_EQ(enteredPassword, "abc");
+}
+
+TEST_F(PasswordGate, ShowsTheWindowAndOneStarPerCharacter) {
+  setPassword("abc");
+  screen().type("\"ab\"");
+  EXPECT_THROW(passwordGate(), KeyScriptExhausted);
+  EXPECT_EQ(text(20, 10, 42), "╔═══════════ Eingabe Paßwort ════════════╗") << dump();
+  EXPECT_EQ(attr(20, 10), 74);
+  EXPECT_EQ(text(22, 12, 37), "Sie müßen zuerst Ihr Paßwort eingeben");
+  EXPECT_EQ(text(22, 14, 20), "Ihr Paßwort:**______");
+  EXPECT_EQ(text(22, 16, 30), "       Esc = zurück zum System");
+  EXPECT_EQ(attr(22, 16), 112);
+}
+
+TEST_F(PasswordGate, EscEndsTheProgram) {
+  setPassword("abc");
+  screen().type("\"a\" Esc");
+  EXPECT_THROW(passwordGate(), ProgramExit);
+}
+
+TEST_F(PasswordGate, EmptyPasswordPassesWithoutReadingAKey) {
+  accessPasswordHash.clear();
+  passwordGate();
+  EXPECT_EQ(screen().keysRead(), 0);
+  EXPECT_EQ(enteredPassword, "");
+  EXPECT_EQ(windowStackDepth(), 0);
+}
+
+TEST_F(PasswordGate, UmlautsAreComparedAsTheyAre) {
+  setPassword("ä"_cp);
+  // "Ä" does not match "ä": the entry goes on to nine keys, then "ä" alone
+  // is accepted.
+  screen().type("\"Ä12345678ä\"");
+  passwordGate();
+  EXPECT_EQ(screen().keysRead(), 10);
+  EXPECT_EQ(enteredPassword, "ä"_cp);
+}
+
+TEST(PasswordHash, StoresNoClearTextAndComparesLoweredLettersOnly) {
+  const std::string hash = hashPassword(normalisePassword("GeHeim"), true);
+  EXPECT_EQ(hash.find("geheim"), std::string::npos);
+  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u);
+  EXPECT_TRUE(passwordMatches(hash, normalisePassword("GEHEIM")));
+  EXPECT_FALSE(passwordMatches(hash, normalisePassword("geheim1")));
+  EXPECT_EQ(normalisePassword("AZ\x8E"), "az\x8E");
+}
+
+}  // namespace
+}  // namespace vendrax
