@@ -1,0 +1,238 @@
+#include "data/number_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "platform/errors.h"
+
+namespace vendrax {
+
+namespace {
+
+// Significant digits of the exact value of a finite, positive double in
+// scientific form: "d.ddd...e±x" split into digits and the power of ten of
+// the first digit.
+struct Expansion {
+  std::string digits;
+  int firstPower = 0;
+};
+
+Expansion expand(double magnitude, int precision) {
+  // 767 significant digits are the most a double can need; 800 covers it.
+  std::array<char, 832> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                    std::chars_format::scientific, precision);
+  Expansion out;
+  const char* p = buffer.data();
+  for (; p != result.ptr && *p != 'e'; ++p) {
+    if (*p != '.') out.digits.push_back(*p);
+  }
+  if (p != result.ptr) std::from_chars(p + (p[1] == '+' ? 2 : 1), result.ptr, out.firstPower);
+  return out;
+}
+
+// The decision to round up at digit n needs only the digits after it; 25
+// more digits decide it unless they look like a tie (5000... or 4999...),
+// when the exact expansion is taken.
+Expansion expansionFor(double magnitude, int maxDigits) {
+  constexpr int guard = 25;
+  Expansion e = expand(magnitude, maxDigits + guard - 1);
+  const std::string_view tail = std::string_view(e.digits).substr(maxDigits);
+  if (!tail.empty() && (tail[0] == '4' || tail[0] == '5')) {
+    const std::string_view rest = tail.substr(1);
+    if (rest.find_first_not_of('0') == std::string_view::npos ||
+        rest.find_first_not_of('9') == std::string_view::npos) {
+      e = expand(magnitude, 800);
+    }
+  }
+  return e;
+}
+
+[[noreturn]] void throwOverflow(const char* what) {
+  throw ProcessingError(errorcode::overflow, std::string("number overflow: ") + what);
+}
+
+// "0.<digits>e<exponent>" with the sign, for from_chars.
+std::string scientificText(const DecimalDigits& d) {
+  std::string text = d.negative ? "-0." : "0.";
+  text += d.digits;
+  text += 'e';
+  text += std::to_string(d.exponent);
+  return text;
+}
+
+double decimalToDouble(const DecimalDigits& d) {
+  if (d.digits.empty()) return 0.0;
+  const std::string text = scientificText(d);
+  double value = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// The fixed or exponent form of a rounded value, as the writer shows it.
+std::string formatDigits(const DecimalDigits& d, int limit) {
+  std::string out = d.negative ? "-" : " ";
+  if (d.digits.empty()) return out + "0";
+  const int n = static_cast<int>(d.digits.size());
+  const int e = d.exponent;
+  if (e > limit || (e <= 0 && n - e > limit)) {
+    out += d.digits[0];
+    if (n > 1) {
+      out += '.';
+      out.append(d.digits, 1);
+    }
+    const int power = e - 1;
+    out += power < 0 ? "E-" : "E+";
+    const int absPower = std::abs(power);
+    if (absPower < 10) out += '0';
+    out += std::to_string(absPower);
+  } else if (e >= 1) {
+    if (n <= e) {
+      out += d.digits;
+      out.append(e - n, '0');
+    } else {
+      out.append(d.digits, 0, e);
+      out += '.';
+      out.append(d.digits, e);
+    }
+  } else {
+    out += '.';
+    out.append(-e, '0');
+    out += d.digits;
+  }
+  return out;
+}
+
+// The longest leading number of the text, parsed into type T.
+template <typename T>
+T readLeadingNumber(std::string_view text) {
+  std::size_t pos = text.find_first_not_of(' ');
+  if (pos == std::string_view::npos) return 0;
+  const auto digitAt = [&](std::size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
+  bool negative = false;
+  if (text[pos] == '+' || text[pos] == '-') {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  std::string mantissa;
+  std::size_t pointIndex = std::string::npos;
+  while (digitAt(pos)) mantissa += text[pos++];
+  if (pos < text.size() && text[pos] == '.') {
+    pointIndex = mantissa.size();
+    ++pos;
+    while (digitAt(pos)) mantissa += text[pos++];
+  }
+  if (mantissa.empty()) return 0;
+  if (pointIndex == std::string::npos) pointIndex = mantissa.size();
+
+  long exponent = 0;
+  if (pos < text.size() &&
+      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
+    std::size_t p = pos + 1;
+    bool expNegative = false;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+      expNegative = text[p] == '-';
+      ++p;
+    }
+    if (digitAt(p)) {
+      while (digitAt(p)) {
+        if (exponent < 100000) exponent = exponent * 10 + (text[p] - '0');
+        ++p;
+      }
+      if (expNegative) exponent = -exponent;
+    }
+  }
+
+  const std::size_t firstNonZero = mantissa.find_first_not_of('0');
+  if (firstNonZero == std::string::npos) return 0;
+  std::string normal = negative ? "-" : "";
+  normal += mantissa;
+  normal += 'e';
+  normal += std::to_string(exponent - static_cast<long>(mantissa.size() - pointIndex));
+
+  T value = 0;
+  const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+  // Power of ten of the first significant digit decides between too large
+  // and too small when the type cannot hold the value.
+  const long magnitude = static_cast<long>(pointIndex) - static_cast<long>(firstNonZero) + exponent;
+  if (result.ec == std::errc::result_out_of_range || std::isinf(value) || value == 0) {
+    if (magnitude > 0) throwOverflow(normal.c_str());
+    return 0;
+  }
+  return value;
+}
+
+}  // namespace
+
+DecimalDigits significantDigits(double value, int maxDigits) {
+  if (!std::isfinite(value)) throwOverflow("value is not finite");
+  DecimalDigits out;
+  if (value == 0) return out;
+  out.negative = value < 0;
+  Expansion e = expansionFor(std::fabs(value), maxDigits);
+  std::string digits = e.digits.substr(0, maxDigits);
+  int exponent = e.firstPower + 1;
+  if (static_cast<int>(e.digits.size()) > maxDigits && e.digits[maxDigits] >= '5') {
+    int i = maxDigits - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    }
+  }
+  const std::size_t last = digits.find_last_not_of('0');
+  digits.erase(last + 1);
+  out.digits = std::move(digits);
+  out.exponent = exponent;
+  return out;
+}
+
+float decimalToFloat(const DecimalDigits& decimal) {
+  if (decimal.digits.empty()) return 0.0f;
+  const std::string text = scientificText(decimal);
+  float value = 0.0f;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range || std::isinf(value)) {
+    if (decimal.exponent > 0) throwOverflow(text.c_str());
+    return 0.0f;
+  }
+  return value;
+}
+
+std::string numberText(float value) {
+  return formatDigits(significantDigits(value, 7), 7);
+}
+
+std::string trimmedNumberText(float value) {
+  std::string text = numberText(value);
+  if (text[0] == ' ') text.erase(0, 1);
+  return text;
+}
+
+std::string numberTextDouble(double value) {
+  DecimalDigits d;
+  for (int n = 1; n <= 16; ++n) {
+    d = significantDigits(value, n);
+    if (decimalToDouble(d) == value) break;
+  }
+  return formatDigits(d, 16);
+}
+
+float readNumber(std::string_view text) {
+  return readLeadingNumber<float>(text);
+}
+
+double readNumberDouble(std::string_view text) {
+  return readLeadingNumber<double>(text);
+}
+
+}  // namespace vendrax
