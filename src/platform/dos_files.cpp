@@ -80,8 +80,12 @@ bool isSeparator(char c) {
 // byte order.
 template <typename Accept>
 std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name, Accept accept) {
-  std::optional<std::string> best;
   std::error_code ec;
+  // The exact spelling is the usual case and needs no directory scan.
+  const fs::directory_entry exact(dir / std::string(name), ec);
+  if (!ec && accept(exact)) return exact.path();
+  ec.clear();
+  std::optional<std::string> best;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string real = it->path().filename().string();
     if (!equalNoCase(real, name) || !accept(*it)) continue;
