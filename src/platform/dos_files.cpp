@@ -109,21 +109,21 @@ bool isDirectory(const fs::directory_entry& e) {
 // The directory part of a DOS path, each component found without regard to
 // case (a component that does not exist is kept as written), and the last
 // component apart.
-fs::path resolveDirectory(std::string_view spec, std::string_view& last) {
+fs::path resolveDirectory(std::string_view fileSpec, std::string_view& last) {
   std::size_t start = 0;
   fs::path dir = dataDirectory();
-  if (!spec.empty() && isSeparator(spec[0])) {
+  if (!fileSpec.empty() && isSeparator(fileSpec[0])) {
     dir = "/";
     start = 1;
   }
   while (true) {
     std::size_t end = start;
-    while (end < spec.size() && !isSeparator(spec[end])) ++end;
-    if (end == spec.size()) {
-      last = spec.substr(start);
+    while (end < fileSpec.size() && !isSeparator(fileSpec[end])) ++end;
+    if (end == fileSpec.size()) {
+      last = fileSpec.substr(start);
       return dir;
     }
-    const std::string_view component = spec.substr(start, end - start);
+    const std::string_view component = fileSpec.substr(start, end - start);
     if (component.empty() || component == ".") {
       // "a//b" and "a/./b" stay in the same directory.
     } else if (component == "..") {
@@ -243,9 +243,9 @@ bool dosMaskMatches(std::string_view mask, std::string_view name) {
   return true;
 }
 
-std::vector<DosDirEntry> findDosFiles(std::string_view spec, int searchAttributes) {
+std::vector<DosDirEntry> findDosFiles(std::string_view fileSpec, int searchAttributes) {
   std::string_view mask;
-  const fs::path dir = resolveDirectory(spec, mask);
+  const fs::path dir = resolveDirectory(fileSpec, mask);
   std::vector<DosDirEntry> found;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {

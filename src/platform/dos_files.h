@@ -44,13 +44,13 @@ struct DosDirEntry {
   int attributes = 0;          // dosattr bits
 };
 
-// The entries matching spec, a mask optionally preceded by a directory
+// The entries matching fileSpec, a mask optionally preceded by a directory
 // ("\" or "/" separated; relative paths start in the data directory,
 // directory names are matched without regard to case too). Ordinary files
 // only, unless searchAttributes holds dosattr::directory; real names that
 // cannot be 8.3 names (hidden dot files among them) never match. A missing
 // directory gives no entries. Order: the directory's own.
-std::vector<DosDirEntry> findDosFiles(std::string_view spec, int searchAttributes = 0);
+std::vector<DosDirEntry> findDosFiles(std::string_view fileSpec, int searchAttributes = 0);
 
 // The existing ordinary file named name (no wildcards) whatever the case of
 // its real name; an exact spelling wins, otherwise the first in byte order.

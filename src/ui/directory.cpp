@@ -8,27 +8,27 @@ namespace vendrax {
 
 namespace {
 
-// The specification as the 43-character field of the DOS search holds it.
-std::string_view searchSpec(std::string_view spec) {
-  spec = spec.substr(0, 43);
-  while (!spec.empty() && spec.back() == ' ') spec.remove_suffix(1);
-  return spec;
+// The file name or mask as the 43-character field of the DOS search holds it.
+std::string_view searchSpec(std::string_view fileSpec) {
+  fileSpec = fileSpec.substr(0, 43);
+  while (!fileSpec.empty() && fileSpec.back() == ' ') fileSpec.remove_suffix(1);
+  return fileSpec;
 }
 
 constexpr int maxEntries = 32767;
 
 }  // namespace
 
-int countFiles(std::string_view spec, int attr) {
-  const auto entries = findDosFiles(searchSpec(spec), attr);
+int countFiles(std::string_view fileSpec, int attr) {
+  const auto entries = findDosFiles(searchSpec(fileSpec), attr);
   return static_cast<int>(std::min<std::size_t>(entries.size(), maxEntries));
 }
 
-int listFiles(std::string_view spec, int attr, int maxCount, std::vector<std::string>& names,
+int listFiles(std::string_view fileSpec, int attr, int maxCount, std::vector<std::string>& names,
               std::vector<int>& attrs) {
   names.clear();
   attrs.clear();
-  for (const auto& entry : findDosFiles(searchSpec(spec), attr)) {
+  for (const auto& entry : findDosFiles(searchSpec(fileSpec), attr)) {
     if (static_cast<int>(names.size()) >= maxCount) break;
     names.push_back(entry.name);
     attrs.push_back(entry.attributes);
