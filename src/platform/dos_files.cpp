@@ -381,6 +381,15 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, "rename", target);
     renamed = true;
     syncDirectory(dir);
+  } catch (const ProcessingError& e) {
+    if (!renamed) ::unlink(temp.c_str());
+    // The user knows the file by its own name, not by the temporary one.
+    if (e.file() == temp.string()) {
+      throw ProcessingError(e.code(),
+                            std::string(e.what()) + " (replacing " + target.string() + ")",
+                            target.string());
+    }
+    throw;
   } catch (...) {
     if (!renamed) ::unlink(temp.c_str());
     throw;
