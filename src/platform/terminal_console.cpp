@@ -390,12 +390,18 @@ void TerminalConsole::Impl::defineModifiedKeys() {
 }
 
 void TerminalConsole::Impl::enableMouse() {
-  if (!options.mouse || envSet("VENDRAX_NO_MOUSE")) return;
-  mouseinterval(0);  // presses and releases as they come, no click detection
   const mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
                          REPORT_MOUSE_POSITION;
-  if (mousemask(wanted, nullptr) == 0 || !has_mouse()) return;
-  mouseOn = true;
+  if (options.mouse && !envSet("VENDRAX_NO_MOUSE")) {
+    mouseinterval(0);  // presses and releases as they come, no click detection
+    mouseOn = mousemask(wanted, nullptr) != 0 && has_mouse();
+  }
+  if (!mouseOn) {
+    // Without the mouse its reports are no key of the library's: the
+    // decoder then drops a stray one whole.
+    if (const std::string kmous = capability("kmous"); !kmous.empty()) define_key(kmous.c_str(), 0);
+    return;
+  }
   // The library asks for clicks only; xterm-style terminals also report
   // every motion (mode 1003), which the pointer emulation needs.
   anyMotion = capability("kmous").rfind("\x1b[", 0) == 0;
@@ -568,10 +574,10 @@ void TerminalConsole::Impl::suspend() {
 }
 
 void TerminalConsole::Impl::resume() {
-  // The next update after endwin puts the terminal back into program mode.
-  doupdate();
-  if (anyMotion) writeAll(options.outputFd, anyMotionOn);
+  // The first update after endwin puts the terminal back into program mode
+  // (and the library's mouse reporting); the size may have changed meanwhile.
   updateSize();
+  if (anyMotion) writeAll(options.outputFd, anyMotionOn);
 }
 
 bool TerminalConsole::Impl::waitForInput(int timeoutMs) {
@@ -594,7 +600,7 @@ bool TerminalConsole::Impl::waitForInput(int timeoutMs) {
 
 void TerminalConsole::Impl::handleMouse() {
   MEVENT event;
-  if (getmouse(&event) != OK) return;
+  if (getmouse(&event) != OK || !mouseOn) return;
   mouse.col = std::clamp(event.x + 1, 1, screenCols);
   mouse.row = std::clamp(event.y + 1, 1, screenRows);
   const auto button = [&](mmask_t pressed, mmask_t released, int bit) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -115,6 +116,10 @@ int PtyTerminal::onSetTermProp(VTermProp prop, VTermValue* val, void* user) {
     case VTERM_PROP_ALTSCREEN:
       self->altScreen_ = val->boolean;
       break;
+    case VTERM_PROP_MOUSE:
+      self->mouseMode_ = val->number;
+      self->mostMouseMode_ = std::max(self->mostMouseMode_, val->number);
+      break;
     default:
       break;
   }
@@ -170,26 +175,37 @@ bool PtyTerminal::waitForText(std::string_view utf8, int timeoutMs) {
   return waitUntil([&] { return screenText().find(utf8) != std::string::npos; }, timeoutMs);
 }
 
+bool PtyTerminal::waitForOutput(std::string_view bytes, int timeoutMs) {
+  return waitUntil([&] { return output_.find(bytes) != std::string::npos; }, timeoutMs);
+}
+
 void PtyTerminal::settle(int ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   while (Clock::now() < deadline) readAvailable(10);
 }
 
+std::string PtyTerminal::text(int col, int row, int width) const {
+  std::string text;
+  for (int c = col; c < col + width; ++c) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, {row - 1, c - 1}, &cell);
+    if (cell.chars[0] == 0) {
+      text += ' ';
+    } else {
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) {
+        appendUtf8(text, cell.chars[i]);
+      }
+    }
+  }
+  return text;
+}
+
 std::string PtyTerminal::row(int r) const {
   int rows, cols;
   vterm_get_size(vt_, &rows, &cols);
-  std::string text;
-  for (int col = 0; col < cols; ++col) {
-    VTermScreenCell c;
-    vterm_screen_get_cell(screen_, {r - 1, col}, &c);
-    if (c.chars[0] == 0) {
-      text += ' ';
-    } else {
-      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) appendUtf8(text, c.chars[i]);
-    }
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  std::string line = text(1, r, cols);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
 }
 
 std::string PtyTerminal::screenText() const {

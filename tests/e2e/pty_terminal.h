@@ -29,11 +29,16 @@ class PtyTerminal {
   // Reads output until done() holds or timeoutMs pass; returns done().
   bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
   bool waitForText(std::string_view utf8, int timeoutMs = 5000);
+  // Waits for bytes in the raw output (what scrolled by or went to the
+  // other screen counts too).
+  bool waitForOutput(std::string_view bytes, int timeoutMs = 5000);
   // Reads whatever output arrives within ms.
   void settle(int ms);
 
   // Row r (1-based) as UTF-8, trailing blanks removed; the screen as rows.
   std::string row(int r) const;
+  // width cells from (col, row), blanks kept.
+  std::string text(int col, int row, int width) const;
   std::string screenText() const;
   VTermScreenCell cell(int col, int row) const;
   // Palette index of a cell colour; -1 for the terminal's default colour.
@@ -54,6 +59,10 @@ class PtyTerminal {
   bool cursorVisible() const { return cursorVisible_; }
   VTermPos cursor() const;
   bool altScreen() const { return altScreen_; }
+  // The mouse reporting asked for now (VTERM_PROP_MOUSE_*), and the most
+  // ever asked for.
+  int mouseMode() const { return mouseMode_; }
+  int mostMouseMode() const { return mostMouseMode_; }
 
  private:
   void readAvailable(int timeoutMs);
@@ -72,6 +81,8 @@ class PtyTerminal {
   int cursorShape_ = 0;
   bool cursorVisible_ = true;
   bool altScreen_ = false;
+  int mouseMode_ = 0;
+  int mostMouseMode_ = 0;
 };
 
 }  // namespace vendrax::e2e
