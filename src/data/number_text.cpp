@@ -1,9 +1,12 @@
 #include "data/number_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -23,7 +26,7 @@ struct Expansion {
 
 Expansion expand(double magnitude, int precision) {
   // 767 significant digits are the most a double can need; 800 covers it.
-  std::array<char, 832> buffer{};
+  std::array<char, 832> buffer;
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
                                     std::chars_format::scientific, precision);
   Expansion out;
@@ -35,11 +38,11 @@ Expansion expand(double magnitude, int precision) {
   return out;
 }
 
-// The decision to round up at digit n needs only the digits after it; 25
+// The decision to round up at digit n needs only the digits after it; 12
 // more digits decide it unless they look like a tie (5000... or 4999...),
 // when the exact expansion is taken.
 Expansion expansionFor(double magnitude, int maxDigits) {
-  constexpr int guard = 25;
+  constexpr int guard = 12;
   Expansion e = expand(magnitude, maxDigits + guard - 1);
   const std::string_view tail = std::string_view(e.digits).substr(maxDigits);
   if (!tail.empty() && (tail[0] == '4' || tail[0] == '5')) {
@@ -54,6 +57,87 @@ Expansion expansionFor(double magnitude, int maxDigits) {
 
 [[noreturn]] void throwOverflow(const char* what) {
   throw ProcessingError(errorcode::overflow, std::string("number overflow: ") + what);
+}
+
+__extension__ typedef unsigned __int128 Uint128;
+
+// The exact decimal digits of a positive finite double, written into buffer
+// (at least 40 characters) when its value m·2^q needs at most 127 bits as an
+// integer times a power of ten; returns their number (0 when it does not
+// fit) and sets the power of ten of the first digit. Covers every float of
+// the payroll's range without the slower general conversion.
+int exactDigits(double magnitude, char* buffer, int& firstPower) {
+  int binaryExponent = 0;
+  const double fraction = std::frexp(magnitude, &binaryExponent);
+  std::uint64_t m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  int q = binaryExponent - 53;
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  q += zeros;
+  const int bits = std::bit_width(m);
+  Uint128 n = m;
+  int pointShift = 0;  // magnitude = n × 10^-pointShift
+  if (q >= 0) {
+    if (bits + q > 127) return 0;
+    n <<= q;
+  } else {
+    // 5^k needs k·log2(5) < 2.33·k bits.
+    const int k = -q;
+    if (bits * 100 + k * 233 > 12700) return 0;
+    for (int i = 0; i < k; ++i) n *= 5;
+    pointShift = k;
+  }
+  constexpr std::uint64_t chunk = 10000000000000000000ull;  // 10^19
+  std::uint64_t parts[3];
+  int count = 0;
+  do {
+    parts[count++] = static_cast<std::uint64_t>(n % chunk);
+    n /= chunk;
+  } while (n != 0);
+  char* p = std::to_chars(buffer, buffer + 20, parts[count - 1]).ptr;
+  for (int i = count - 2; i >= 0; --i) {
+    char piece[20];
+    char* end = std::to_chars(piece, piece + 20, parts[i]).ptr;
+    const int width = static_cast<int>(end - piece);
+    for (int pad = width; pad < 19; ++pad) *p++ = '0';
+    for (char* c = piece; c != end; ++c) *p++ = *c;
+  }
+  const int length = static_cast<int>(p - buffer);
+  firstPower = length - 1 - pointShift;
+  return length;
+}
+
+// The float nearest to digits × 10^power for short digit strings and small
+// powers, without text: the integer and the power of ten are exact doubles,
+// so one product or one quotient (with its remainder checked at a float
+// midpoint) gives the correctly rounded float.
+std::optional<float> smallDecimalToFloat(const DecimalDigits& d) {
+  if (d.digits.size() > 15) return std::nullopt;
+  const int power = d.exponent - static_cast<int>(d.digits.size());
+  if (power < -22 || power > 22) return std::nullopt;
+  std::uint64_t integer = 0;
+  for (char c : d.digits) integer = integer * 10 + static_cast<std::uint64_t>(c - '0');
+  const double num = static_cast<double>(integer);
+  double scale = 1;
+  for (int i = 0; i < (power < 0 ? -power : power); ++i) scale *= 10;
+  float result;
+  if (power >= 0) {
+    const double product = num * scale;
+    if (product > 9007199254740992.0) return std::nullopt;  // 2^53: may be inexact
+    result = static_cast<float>(product);
+  } else {
+    const double q = num / scale;
+    result = static_cast<float>(q);
+    if (static_cast<double>(result) != q) {
+      // Only a quotient rounded onto a float midpoint can round the wrong way.
+      const float other = std::nextafter(result, q > result ? HUGE_VALF : -HUGE_VALF);
+      if ((static_cast<double>(result) + other) / 2 == q) {
+        const double remainder = std::fma(-q, scale, num);
+        if (remainder != 0) result = ((remainder > 0) == (other > result)) ? other : result;
+      }
+    }
+  }
+  return d.negative ? -result : result;
 }
 
 // "0.<digits>e<exponent>" with the sign, for from_chars.
@@ -175,11 +259,22 @@ DecimalDigits significantDigits(double value, int maxDigits) {
   DecimalDigits out;
   if (value == 0) return out;
   out.negative = value < 0;
-  Expansion e = expansionFor(std::fabs(value), maxDigits);
-  std::string digits = e.digits.substr(0, maxDigits);
-  int exponent = e.firstPower + 1;
-  if (static_cast<int>(e.digits.size()) > maxDigits && e.digits[maxDigits] >= '5') {
-    int i = maxDigits - 1;
+  const double magnitude = std::fabs(value);
+  std::array<char, 48> exact;
+  std::string_view all;
+  int firstPower = 0;
+  Expansion slow;
+  if (const int length = exactDigits(magnitude, exact.data(), firstPower); length > 0) {
+    all = std::string_view(exact.data(), length);
+  } else {
+    slow = expansionFor(magnitude, maxDigits);
+    all = slow.digits;
+    firstPower = slow.firstPower;
+  }
+  std::string digits(all.substr(0, maxDigits));
+  int exponent = firstPower + 1;
+  if (static_cast<int>(all.size()) > maxDigits && all[maxDigits] >= '5') {
+    int i = static_cast<int>(digits.size()) - 1;
     while (i >= 0 && digits[i] == '9') digits[i--] = '0';
     if (i >= 0) {
       ++digits[i];
@@ -198,6 +293,7 @@ DecimalDigits significantDigits(double value, int maxDigits) {
 
 float decimalToFloat(const DecimalDigits& decimal) {
   if (decimal.digits.empty()) return 0.0f;
+  if (const auto quick = smallDecimalToFloat(decimal)) return *quick;
   const std::string text = scientificText(decimal);
   float value = 0.0f;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -8,19 +8,19 @@
 namespace vendrax {
 namespace {
 
-struct Run {
+struct Outcome {
   int status;
   std::string out, err;
 };
 
-Run run(const CommandArgs& args) {
+Outcome run(const CommandArgs& args) {
   std::ostringstream out, err;
   const int status = runWagetaxCommand(args, out, err);
   return {status, out.str(), err.str()};
 }
 
 TEST(WagetaxCommand, PrintsTheSixValuesOfOnePeriod) {
-  const Run r = run(
+  const Outcome r = run(
       {"--period", "2", "--wage", "300000", "--class", "1", "--children", "1", "--church", "9"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
@@ -34,8 +34,8 @@ TEST(WagetaxCommand, PrintsTheSixValuesOfOnePeriod) {
 }
 
 TEST(WagetaxCommand, AllowanceHalvesAndNegativeWage) {
-  Run r = run({"--period", "2", "--wage", "350000", "--allowance", "50000", "--class", "4",
-               "--children", "1.5", "--church", "9"});
+  Outcome r = run({"--period", "2", "--wage", "350000", "--allowance", "50000", "--class", "4",
+                   "--children", "1.5", "--church", "9"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("wageAfterAllowances: 300000\n"), std::string::npos) << r.out;
   r = run({"--period", "2", "--wage", "10000", "--allowance", "20000", "--class", "1"});
@@ -46,8 +46,8 @@ TEST(WagetaxCommand, AllowanceHalvesAndNegativeWage) {
 }
 
 TEST(WagetaxCommand, OneOffPrintsTheExtraTax) {
-  const Run r = run({"--wage", "300000", "--class", "1", "--children", "1", "--church", "9",
-                     "--one-off", "100000"});
+  const Outcome r = run({"--wage", "300000", "--class", "1", "--children", "1", "--church", "9",
+                         "--one-off", "100000"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "oneOffWageTax: 291\noneOffChurchTax: 26.19\n");
 }
@@ -68,7 +68,7 @@ TEST(WagetaxCommand, MalformedCommandLinesExitWithTwo) {
       {"--wage", "1", "--class", "1", "--one-off", "abc"},
   };
   for (const CommandArgs& args : cases) {
-    const Run r = run(args);
+    const Outcome r = run(args);
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_EQ(r.out, "");
     // One line on standard error.

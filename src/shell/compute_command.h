@@ -1,0 +1,24 @@
+// "vendrax compute": one employee's month computed without the screen; no
+// file is created or changed.
+//   vendrax compute [--data DIR] --client C --employee E --month M
+//                   [--hours H] [--overtime O] [--one-off Z] [--date DD.MM.YYYY]
+// Reads the employee and the employee's fund, fills items 1 to 3 as the
+// payroll form does, computes, sets items 44 to 46 and prints 46 lines
+// "NN text" (item number, blank, the item's text as stored, trailing blanks
+// removed). Exit status 1 when the month cannot be computed (free employee,
+// no or missing fund, invalid contribution group, unreadable files), 2 for a
+// malformed command line.
+#pragma once
+
+#include <ostream>
+
+#include "shell/commands.h"
+
+namespace vendrax {
+
+int runComputeCommand(const CommandArgs& args);
+
+// The same with the output streams given (for tests).
+int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
+}  // namespace vendrax

@@ -1,0 +1,189 @@
+#include "shell/compute_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/employee_file.h"
+#include "data/fund_file.h"
+#include "platform/dos_files.h"
+#include "support/temp_dir.h"
+
+namespace vendrax {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// A data directory with fund 1 and client 1's employees: 1 monthly-paid,
+// 2 free, 3 without a fund, 4 at a fund that does not exist, 5 without a
+// contribution group, 6 hourly-paid.
+class ComputeCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setDataDirectory(dir.path());
+    createFundFile();
+    FundRecord fund;
+    fund.setNumber("1");
+    fund.setName("AOK Musterstadt");
+    fund.setHealthRateG("13.4");
+    fund.setPensionRate("17.5");
+    fund.setUnemploymentRate("6.3");
+    fund.setHealthCeiling("5400");
+    fund.setPensionCeiling("7200");
+    fund.setLowEarnerLimit("610");
+    fund.setMarginalLimit("530");
+    fund.setLevyRateU1("2.7");
+    fund.setLevyRateU2(".3");
+    writeFund(1, fund);
+
+    createEmployeeFile(1);
+    EmployeeRecord e;
+    e.setName("Muster, Erika");
+    e.setPayRate("3000");
+    e.setTaxClass("1");
+    e.setChildAllowances("1");
+    e.setChurchTaxRate("9");
+    e.setSurchargeRate("7.5");
+    e.setContributionGroup("G");
+    e.setTaxMethod("0");
+    e.setLowEarnerSplit("0");
+    e.setWorkerType("1");
+    e.setFundNo("1");
+    e.setOvertimeRate("25");
+    e.setOvertimeTaxablePercent("25");
+    writeEmployee(1, 1, e);
+    EmployeeRecord noFund = e;
+    noFund.setFundNo("");
+    writeEmployee(1, 3, noFund);
+    EmployeeRecord missingFund = e;
+    missingFund.setFundNo("7");
+    writeEmployee(1, 4, missingFund);
+    EmployeeRecord noGroup = e;
+    noGroup.setContributionGroup("");
+    writeEmployee(1, 5, noGroup);
+    EmployeeRecord hourly = e;
+    hourly.setPayRate("12.50");
+    writeEmployee(1, 6, hourly);
+    setDataDirectory(".");
+  }
+  void TearDown() override { setDataDirectory("."); }
+
+  Outcome run(CommandArgs args) {
+    args.insert(args.begin(), {"--data", dir.path().string()});
+    std::ostringstream out, err;
+    const int status = runComputeCommand(args, out, err);
+    return {status, out.str(), err.str()};
+  }
+
+  // Every file of the directory with its bytes.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> all;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      all[name] = dir.read(name);
+    }
+    return all;
+  }
+
+  test::TempDir dir;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST_F(ComputeCommandTest, PrintsTheMonthsItemsAndStoresNothing) {
+  const auto before = files();
+  const Outcome r = run({"--client", "1", "--employee", "1", "--month", "5", "--overtime", "4",
+                         "--date", "15.05.1993"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 46u);
+  EXPECT_EQ(out[0], "01 1");
+  EXPECT_EQ(out[1], "02 4");
+  EXPECT_EQ(out[2], "03");
+  EXPECT_EQ(out[3], "04  3000");
+  EXPECT_EQ(out[4], "05  25");
+  EXPECT_EQ(out[5], "06");
+  EXPECT_EQ(out[13], "14  75");
+  EXPECT_EQ(out[22], "23 83.7");
+  EXPECT_EQ(out[29], "30  363.83");
+  EXPECT_EQ(out[39], "40  2102.09");
+  EXPECT_EQ(out[43], "44 1");
+  EXPECT_EQ(out[44], "45 1");
+  EXPECT_EQ(out[45], "46 1");
+  EXPECT_EQ(files(), before);
+}
+
+TEST_F(ComputeCommandTest, HourlyPayWithCommaAndOneOff) {
+  const Outcome r = run({"--client", "1", "--employee", "6", "--month", "1", "--hours", "160,25",
+                         "--one-off", "300"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 46u);
+  EXPECT_EQ(out[0], "01 160.25");
+  EXPECT_EQ(out[2], "03 300");
+  EXPECT_EQ(out[3], "04  2003.125");
+  EXPECT_EQ(out[11], "12  2003.13");
+  EXPECT_EQ(out[38], "39  2303.13");
+}
+
+TEST_F(ComputeCommandTest, MonthsThatCannotBeComputed) {
+  const auto before = files();
+  const struct {
+    const char* employee;
+    const char* message;
+  } cases[] = {
+      {"2", "nicht angelegt"},
+      {"3", "keine Krankenkasse"},
+      {"4", "Krankenkasse 7"},
+      {"5", "Beitragsgruppe"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run({"--client", "1", "--employee", c.employee, "--month", "1"});
+    EXPECT_EQ(r.status, 1) << c.employee;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+  // Client 2 has no employee file: a processing error, and no file appears.
+  const Outcome r = run({"--client", "2", "--employee", "1", "--month", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Verarbeitungsfehler 53"), std::string::npos) << r.err;
+  EXPECT_EQ(files(), before);
+}
+
+TEST_F(ComputeCommandTest, MalformedCommandLines) {
+  const CommandArgs cases[] = {
+      {"--employee", "1", "--month", "1"},
+      {"--client", "1", "--month", "1"},
+      {"--client", "1", "--employee", "1"},
+      {"--client", "0", "--employee", "1", "--month", "1"},
+      {"--client", "1", "--employee", "100", "--month", "1"},
+      {"--client", "1", "--employee", "1", "--month", "13"},
+      {"--client", "x", "--employee", "1", "--month", "1"},
+      {"--client", "1", "--employee", "1", "--month", "1", "--date", "31.02.1993"},
+      {"--client", "1", "--employee", "1", "--month", "1", "--date", "1.5.1993"},
+      {"--client", "1", "--employee", "1", "--month", "1", "--bogus", "1"},
+      {"--client", "1", "--employee", "1", "--month"},
+  };
+  for (const CommandArgs& args : cases) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace vendrax
