@@ -363,7 +363,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
   // one left behind by a crash is harmless.
   std::string tempName = (dir / ".vendrax-XXXXXX").string();
   const int rawFd = ::mkstemp(tempName.data());
-  if (rawFd < 0) fail(errno, "create", dir / ".vendrax-XXXXXX");
+  if (rawFd < 0) fail(errno, "create", target);
   const fs::path temp = tempName;
   bool renamed = false;
   try {
