@@ -1,0 +1,170 @@
+// Measures the terminal console on a pseudo-terminal of 80 x 25:
+//  (a) bytes sent when one character changes on an otherwise unchanged
+//      screen, next to the bytes of a full repaint (target: at most 64);
+//  (b) CPU time used while the program waits ten seconds for a key
+//      (target: under 0.05 s).
+// Exits with status 1 when a target is missed.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "platform/terminal_console.h"
+
+namespace {
+
+using namespace vendrax;
+
+// Counts what the program sends to the terminal, on the other side of the
+// pseudo-terminal.
+class ByteCounter {
+ public:
+  explicit ByteCounter(int master) : master_(master) {
+    if (pipe(stopPipe_) != 0) std::perror("pipe");
+    thread_ = std::thread([this] { loop(); });
+  }
+  ~ByteCounter() {
+    const char byte = 0;
+    [[maybe_unused]] auto n = write(stopPipe_[1], &byte, 1);
+    thread_.join();
+  }
+  // Bytes so far, once the output has been quiet for a moment.
+  long settled() {
+    long before;
+    do {
+      before = bytes_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    } while (bytes_ != before);
+    return before;
+  }
+
+ private:
+  // Blocks until output or the stop, so that it costs no CPU while the
+  // program waits.
+  void loop() {
+    char buf[4096];
+    for (;;) {
+      struct pollfd fds[2] = {{master_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents) return;
+      const auto n = read(master_, buf, sizeof buf);
+      if (n > 0) bytes_ += n;
+    }
+  }
+
+  int master_;
+  int stopPipe_[2] = {-1, -1};
+  std::atomic<long> bytes_{0};
+  std::thread thread_;
+};
+
+double cpuSeconds() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A screen like the program's: a title bar, a framed mask of fields in
+// several colours, the status line.
+void drawMask(Console& c) {
+  for (int row = 1; row <= screenRows; ++row) {
+    for (int col = 1; col <= screenCols; ++col) {
+      Cell& cell = c.cell(col, row);
+      cell.ch = static_cast<unsigned char>('A' + (col * 7 + row * 3) % 26);
+      cell.attr = row == 1 ? 0x70 : row == 24 ? 0x17 : (col < 40 ? 0x1F : 0x30);
+      if (col == 1 || col == 80) cell.ch = 0xBA;
+    }
+  }
+}
+
+}  // namespace
+
+int main() {
+  struct winsize ws {};
+  ws.ws_col = screenCols;
+  ws.ws_row = screenRows;
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
+    std::perror("openpty");
+    return 2;
+  }
+  ByteCounter counter(master);
+  TerminalOptions options;
+  options.inputFd = slave;
+  options.outputFd = slave;
+  options.termType = "xterm-256color";
+  bool ok = true;
+  {
+    TerminalConsole term(options);
+    drawMask(term);
+    term.setCursorVisible(false);
+    term.present();
+    counter.settled();
+
+    // (a) one character, at several places; then with the cursor shown,
+    // which the terminal must put back after the change.
+    long worstHidden = 0;
+    for (int i = 0; i < 20; ++i) {
+      const long before = counter.settled();
+      term.cell(3 + i * 3, 2 + i).ch = static_cast<unsigned char>('0' + i % 10);
+      term.present();
+      worstHidden = std::max(worstHidden, counter.settled() - before);
+    }
+    term.setCursorPosition(10, 5);
+    term.setCursorVisible(true);
+    term.present();
+    counter.settled();
+    long worstShown = 0;
+    for (int i = 0; i < 20; ++i) {
+      const long before = counter.settled();
+      term.cell(60 - i * 2, 3 + i).ch = static_cast<unsigned char>('a' + i);
+      term.present();
+      worstShown = std::max(worstShown, counter.settled() - before);
+    }
+    long before = counter.settled();
+    term.cell(41, 13).attr = 0x4E;
+    term.present();
+    const long attrOnly = counter.settled() - before;
+
+    before = counter.settled();
+    term.invalidate();
+    term.present();
+    const long fullRepaint = counter.settled() - before;
+
+    std::printf(
+        "(a) one changed character: %ld bytes (cursor hidden), %ld bytes (cursor shown), "
+        "worst of 20 each; one changed attribute: %ld bytes; target <= 64\n",
+        worstHidden, worstShown, attrOnly);
+    std::printf("    full repaint of the screen: %ld bytes\n", fullRepaint);
+    ok = ok && worstHidden <= 64 && worstShown <= 64 && attrOnly <= 64;
+
+    // (b) one wait of ten seconds, and the same time as 100 waits of 100 ms
+    // (a key loop that also watches the mouse).
+    double start = cpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    const std::string key = term.readKey(10000);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double oneWait = cpuSeconds() - start;
+    start = cpuSeconds();
+    for (int i = 0; i < 100; ++i) term.readKey(100);
+    const double manyWaits = cpuSeconds() - start;
+    std::printf(
+        "(b) CPU time while waiting %.1f s for a key: %.4f s in one wait, %.4f s in 100 "
+        "waits of 100 ms; target < 0.05 s%s\n",
+        wall, oneWait, manyWaits, key.empty() ? "" : " (a key arrived!)");
+    ok = ok && oneWait < 0.05 && manyWaits < 0.05 && key.empty() && wall >= 9.9;
+  }
+  close(slave);
+  std::printf("%s\n", ok ? "targets met" : "TARGET MISSED");
+  return ok ? 0 : 1;
+}
