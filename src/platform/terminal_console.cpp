@@ -283,6 +283,9 @@ void TerminalConsole::Impl::start() {
     throw std::runtime_error(std::string("Unbekannter Terminaltyp: ") + term);
   }
   set_term(screen);
+  if (capability("cup").empty()) {
+    throw std::runtime_error(std::string("Das Terminal kann den Cursor nicht setzen: ") + term);
+  }
   raw();  // no signals, no flow control (Ctrl+S, Ctrl+Q), no literal-next (Ctrl+V)
   noecho();
   nonl();  // Enter stays 13, Ctrl+J stays 10

@@ -365,20 +365,13 @@ void PrintTo(const WayOut& w, std::ostream* os) {
 
 class WaysOut : public testing::TestWithParam<WayOut> {};
 
-TEST_P(WaysOut, RestoreTheTerminal) {
-  const WayOut& w = GetParam();
-  PtyTerminal t(
-      {"/bin/sh", "-c", "ulimit -c 0; stty -g; \"$0\"; echo \"status=$?\"; stty -g; stty -a",
-       KEY_ECHO_PATH},
-      {});
-  ASSERT_EQ(started(t), "");
-  ASSERT_TRUE(t.altScreen());
-  const int pid = echoPid(t);
-  ASSERT_GT(pid, 0) << t.row(3);
-  w.act(t, pid);
-  ASSERT_EQ(t.waitExit(), 0) << t.screenText();
-  EXPECT_FALSE(t.altScreen());
+// Runs key_echo between two "stty -g" of a shell, then "stty -a".
+constexpr const char* sttyAround =
+    "ulimit -c 0; stty -g; \"$0\" \"$@\"; echo \"status=$?\"; stty -g; stty -a";
 
+// Checks what the shell printed: key_echo's exit status, the settings
+// before and after (equal), and the normal modes in "stty -a".
+void expectRestored(const PtyTerminal& t, int expectedStatus) {
   std::vector<std::string> settings;
   std::string status;
   std::vector<std::string> words;
@@ -394,16 +387,28 @@ TEST_P(WaysOut, RestoreTheTerminal) {
       words.push_back(word);
     }
   }
-  EXPECT_EQ(status, std::to_string(w.status)) << testing::PrintToString(t.plainLines());
+  EXPECT_EQ(status, std::to_string(expectedStatus)) << testing::PrintToString(t.plainLines());
   ASSERT_EQ(settings.size(), 2u) << testing::PrintToString(t.plainLines());
   EXPECT_EQ(settings[0], settings[1]);
   for (const char* mode : {"icanon", "echo", "isig", "icrnl", "ixon", "opost"}) {
     EXPECT_NE(std::find(words.begin(), words.end(), mode), words.end()) << mode;
   }
-  // No mouse reporting left behind, the cursor shown again.
-  EXPECT_EQ(t.mostMouseMode(), VTERM_PROP_MOUSE_MOVE);
+  EXPECT_FALSE(t.altScreen());
   EXPECT_EQ(t.mouseMode(), VTERM_PROP_MOUSE_NONE);
   EXPECT_TRUE(t.cursorVisible());
+}
+
+TEST_P(WaysOut, RestoreTheTerminal) {
+  const WayOut& w = GetParam();
+  PtyTerminal t({"/bin/sh", "-c", sttyAround, KEY_ECHO_PATH}, {});
+  ASSERT_EQ(started(t), "");
+  ASSERT_TRUE(t.altScreen());
+  EXPECT_EQ(t.mouseMode(), VTERM_PROP_MOUSE_MOVE);
+  const int pid = echoPid(t);
+  ASSERT_GT(pid, 0) << t.row(3);
+  w.act(t, pid);
+  ASSERT_EQ(t.waitExit(), 0) << t.screenText();
+  expectRestored(t, w.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -418,6 +423,19 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"SIGHUP", [](PtyTerminal&, int pid) { kill(pid, SIGHUP); }, 128 + SIGHUP},
         WayOut{"SIGINT", [](PtyTerminal&, int pid) { kill(pid, SIGINT); }, 128 + SIGINT}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Terminal, RefusesTerminalsItCannotDriveAndLeavesThemAsTheyWere) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"nosuchterm", "Unbekannter Terminaltyp: nosuchterm"},
+      {"dumb", "Das Terminal kann den Cursor nicht setzen: dumb"}};
+  for (const auto& [term, message] : cases) {
+    PtyTerminal t({"/bin/sh", "-c", sttyAround, KEY_ECHO_PATH}, {{"TERM", term}});
+    ASSERT_EQ(t.waitExit(), 0) << term;
+    EXPECT_NE(t.output().find("key_echo: " + message), std::string::npos)
+        << testing::PrintToString(t.output());
+    expectRestored(t, 1);
+  }
+}
 
 TEST(Terminal, CtrlZSuspendsAndTheScreenIsRedrawnWholeOnResume) {
   // A shell with job control, as the user's would be: the program stops,
