@@ -1,5 +1,7 @@
 #include "data/client_file.h"
 
+#include <string>
+
 #include "data/file_names.h"
 #include "platform/dos_files.h"
 
@@ -14,10 +16,10 @@ void writeClient(int n, const ClientRecord& rec) {
 }
 
 void createClientFile(std::string_view ownerName) {
-  ClientRecord first;
-  first.setNumber("1");
-  first.setCompany(ownerName);
-  std::string contents = first.text();
+  // The owner's name follows the number as it is; a name longer than the
+  // firm field runs on into the street field, as in the files of the DOS
+  // program.
+  std::string contents = ClientRecord("1  " + std::string(ownerName)).text();
   for (int n = 2; n <= clientFileRecordCount; ++n) contents += ClientRecord::freeText();
   createNewFile(clientFileName, contents);
 }

@@ -38,9 +38,9 @@ inline constexpr int clientFieldOffsets[6] = {1, 4, 34, 64, 94, 124};
 ClientRecord readClient(int n);
 void writeClient(int n, const ClientRecord& rec);
 
-// A new "mandant.dat": client 1 with the number "1  " and ownerName as the
-// firm's name (cut to the 30 characters of that field), clients 2 to 99
-// free. Refused when the file exists.
+// A new "mandant.dat": record 1 is "1  " followed by ownerName (up to 37
+// characters, so it may run past the firm's name field), filled with
+// blanks; clients 2 to 99 free. Refused when the file exists.
 void createClientFile(std::string_view ownerName);
 
 }  // namespace vendrax

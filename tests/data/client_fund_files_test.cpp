@@ -48,11 +48,15 @@ TEST_F(DataFilesTest, AFreshSetOfFilesHasItsSizesAndFirstCharacters) {
   EXPECT_EQ(recordOf(dir.read("mandant.dat"), 1, 153), fitText("1  Muster GmbH", 153));
 }
 
-TEST_F(DataFilesTest, TheOwnerNameIsCutToTheFirmField) {
-  createClientFile(std::string(37, 'O'));
+TEST_F(DataFilesTest, ALongOwnerNameIsStoredWhole) {
+  // An owner's name may have 37 characters; record 1 holds all of them
+  // after the number, the last 7 in the first positions of the street.
+  const std::string owner = std::string(30, 'O') + "1234567";
+  createClientFile(owner);
+  EXPECT_EQ(recordOf(dir.read("mandant.dat"), 1, 153), fitText("1  " + owner, 153));
   const ClientRecord client1 = readClient(1);
   EXPECT_EQ(client1.company(), std::string(30, 'O'));
-  EXPECT_EQ(client1.street(), std::string(30, ' '));
+  EXPECT_EQ(client1.street(), fitText("1234567", 30));
 }
 
 TEST_F(DataFilesTest, CreationRefusesAnExistingFileOfAnyCase) {

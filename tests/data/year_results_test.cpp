@@ -16,8 +16,8 @@ using YearResultsTest = test::DataDirTest;
 ResultItems sampleItems() {
   ResultItems items;
   for (int k = 1; k <= resultItemCount; ++k) items[k] = " " + std::to_string(k * 100);
-  items[13].clear();                  // never set
-  items[4] = " 2003.12500000000001";  // longer than a slot
+  items[13].clear();                   // never set
+  items[4] = " 2003.125000000000012";  // 21 characters, longer than a slot
   return items;
 }
 
