@@ -358,6 +358,11 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
   const fs::path target = resolveDosFile(name);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
+  // A rename ignores the old file's own rights: a write-protected file must
+  // refuse the change as an ordinary write would.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+    fail(errno, "write", target);
+  }
 
   // A dot name: never an 8.3 name, so directory queries do not see it, and
   // one left behind by a crash is harmless.

@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/errors.h"
 #include "support/temp_dir.h"
@@ -228,6 +229,17 @@ TEST_F(DosFilesTest, ReplacesAFileAndKeepsItsName) {
   EXPECT_EQ(realNames(), std::vector<std::string>{"JA9317.DAT"});
   EXPECT_EQ(fs::status(dir.path() / "JA9317.DAT").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(DosFilesTest, AWriteProtectedFileIsNotReplaced) {
+  dir.write("JA9317.DAT", "old");
+  fs::permissions(dir.path() / "JA9317.DAT", fs::perms::owner_read);
+  if (::access((dir.path() / "JA9317.DAT").c_str(), W_OK) == 0) {
+    GTEST_SKIP() << "the user may write to every file";
+  }
+  EXPECT_EQ(errorCodeOf([] { replaceFileAtomically("ja9317.dat", "new"); }),
+            errorcode::permissionDenied);
+  EXPECT_EQ(dir.read("JA9317.DAT"), "old");
 }
 
 FileStep failingStep;
