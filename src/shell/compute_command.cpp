@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -14,6 +13,8 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "shell/command_options.h"
+#include "shell/dates.h"
 
 namespace vendrax {
 
@@ -21,70 +22,16 @@ namespace {
 
 constexpr const char* commandName = "vendrax compute";
 
-struct UsageError {
-  std::string message;
-};
-
 // The month cannot be computed; the message is German, in UTF-8.
 struct ComputeError {
   std::string message;
 };
 
-using OptionValues = std::map<std::string, std::string>;
-
-OptionValues parseOptions(const CommandArgs& args) {
-  static const char* known[] = {"--data",  "--client",   "--employee", "--month",
-                                "--hours", "--overtime", "--one-off",  "--date"};
-  OptionValues values;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& name = args[i];
-    bool isKnown = false;
-    for (const char* k : known) isKnown = isKnown || name == k;
-    if (!isKnown) throw UsageError{"unbekannte Option: " + name};
-    if (i + 1 >= args.size()) throw UsageError{"Wert fehlt nach " + name};
-    if (!values.emplace(name, args[i + 1]).second) {
-      throw UsageError{"Option doppelt angegeben: " + name};
-    }
-    ++i;
-  }
-  return values;
-}
-
-bool allDigits(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-int requiredNumber(const OptionValues& values, const std::string& name, int low, int high) {
-  const auto it = values.find(name);
-  if (it == values.end()) throw UsageError{"Option fehlt: " + name};
-  const std::string& text = it->second;
-  if (!allDigits(text) || text.size() > 3 || std::stoi(text) < low || std::stoi(text) > high) {
-    throw UsageError{"ungültiger Wert für " + name + ": " + text + " (erlaubt " +
-                     std::to_string(low) + " bis " + std::to_string(high) + ")"};
-  }
-  return std::stoi(text);
-}
-
-// DD.MM.YYYY with a day and month that exist.
-bool isDate(const std::string& text) {
-  if (text.size() != 10 || text[2] != '.' || text[5] != '.') return false;
-  const std::string day = text.substr(0, 2), month = text.substr(3, 2), year = text.substr(6);
-  if (!allDigits(day) || !allDigits(month) || !allDigits(year)) return false;
-  const int d = std::stoi(day), m = std::stoi(month), y = std::stoi(year);
-  static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1) return false;
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= lengths[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-std::optional<std::string> typed(const OptionValues& values, const std::string& name) {
-  const auto it = values.find(name);
-  if (it == values.end()) return std::nullopt;
-  return utf8ToCp437(it->second);
+// A value as typed, in code page 437.
+std::optional<std::string> typed(const CommandOptions& options, const std::string& name) {
+  const auto text = options.text(name);
+  if (!text) return std::nullopt;
+  return utf8ToCp437(*text);
 }
 
 std::string rightTrimmed(std::string text) {
@@ -97,16 +44,17 @@ std::string rightTrimmed(std::string text) {
 
 int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   try {
-    const OptionValues options = parseOptions(args);
-    const int clientNo = requiredNumber(options, "--client", 1, 99);
-    const int employeeNo = requiredNumber(options, "--employee", 1, 99);
-    const int month = requiredNumber(options, "--month", 1, 12);
-    if (const auto date = options.find("--date"); date != options.end() && !isDate(date->second)) {
-      throw UsageError{"ungültiges Datum (TT.MM.JJJJ): " + date->second};
+    const CommandOptions options(args, {"--data", "--client", "--employee", "--month", "--hours",
+                                        "--overtime", "--one-off", "--date"});
+    const int clientNo = options.integer("--client", 1, 99);
+    const int employeeNo = options.integer("--employee", 1, 99);
+    const int month = options.integer("--month", 1, 12);
+    if (const auto date = options.text("--date"); date && !parseDateText(*date)) {
+      throw UsageError{"ungültiges Datum (TT.MM.JJJJ): " + *date};
     }
-    if (const auto dir = options.find("--data"); dir != options.end()) {
-      if (dir->second.empty()) throw UsageError{"leeres Verzeichnis für --data"};
-      setDataDirectory(dir->second);
+    if (const auto dir = options.text("--data")) {
+      if (dir->empty()) throw UsageError{"leeres Verzeichnis für --data"};
+      setDataDirectory(*dir);
     }
 
     const EmployeeRecord employee = readEmployee(clientNo, employeeNo);

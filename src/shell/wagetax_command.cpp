@@ -1,92 +1,19 @@
 #include "shell/wagetax_command.h"
 
 #include <iostream>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "data/number_text.h"
 #include "payroll/wage_tax.h"
 #include "platform/errors.h"
+#include "shell/command_options.h"
 
 namespace vendrax {
 
 namespace {
 
 constexpr const char* commandName = "vendrax wagetax";
-
-// A whole text of the form [sign] digits [. digits] (or [sign] . digits).
-bool isDecimalNumber(const std::string& text, bool allowSign, bool allowFraction) {
-  std::size_t i = 0;
-  if (allowSign && i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (allowFraction && i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  return digits > 0 && i == text.size();
-}
-
-struct UsageError {
-  std::string message;
-};
-
-class Options {
- public:
-  Options(const CommandArgs& args) {
-    static const char* known[] = {"--period",   "--wage",   "--allowance", "--class",
-                                  "--children", "--church", "--one-off"};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const std::string& name = args[i];
-      bool isKnown = false;
-      for (const char* k : known) isKnown = isKnown || name == k;
-      if (!isKnown) throw UsageError{"unbekannte Option: " + name};
-      if (i + 1 >= args.size()) throw UsageError{"Wert fehlt nach " + name};
-      if (!values_.emplace(name, args[i + 1]).second) {
-        throw UsageError{"Option doppelt angegeben: " + name};
-      }
-      ++i;
-    }
-  }
-
-  bool has(const std::string& name) const { return values_.count(name) != 0; }
-
-  // The option as a number; a missing optional option gives its default.
-  float number(const std::string& name, std::optional<float> fallback, bool allowSign) const {
-    const auto it = values_.find(name);
-    if (it == values_.end()) {
-      if (fallback) return *fallback;
-      throw UsageError{"Option fehlt: " + name};
-    }
-    if (!isDecimalNumber(it->second, allowSign, true)) {
-      throw UsageError{"ungültiger Wert für " + name + ": " + it->second};
-    }
-    try {
-      return readNumber(it->second);
-    } catch (const ProcessingError&) {
-      throw UsageError{"Wert zu groß für " + name + ": " + it->second};
-    }
-  }
-
-  int integer(const std::string& name, int low, int high, bool required) const {
-    const auto it = values_.find(name);
-    if (it == values_.end()) {
-      if (!required) return low;
-      throw UsageError{"Option fehlt: " + name};
-    }
-    const std::string& text = it->second;
-    if (!isDecimalNumber(text, false, false) || text.size() > 3 || std::stoi(text) < low ||
-        std::stoi(text) > high) {
-      throw UsageError{"ungültiger Wert für " + name + ": " + text + " (erlaubt " +
-                       std::to_string(low) + " bis " + std::to_string(high) + ")"};
-    }
-    return std::stoi(text);
-  }
-
- private:
-  std::map<std::string, std::string> values_;
-};
 
 void printValue(std::ostream& out, const char* name, float value) {
   out << name << ": " << trimmedNumberText(value) << '\n';
@@ -96,15 +23,16 @@ void printValue(std::ostream& out, const char* name, float value) {
 
 int runWagetaxCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   try {
-    const Options options(args);
+    const CommandOptions options(args, {"--period", "--wage", "--allowance", "--class",
+                                        "--children", "--church", "--one-off"});
     const bool oneOff = options.has("--one-off");
     WageTaxInput in;
     if (!oneOff || options.has("--period")) {
-      in.periodCode = options.integer("--period", periodYear, periodMonth, true);
+      in.periodCode = options.integer("--period", periodYear, periodMonth);
     }
     in.taxableWage = options.number("--wage", std::nullopt, true);
     in.periodAllowance = options.number("--allowance", 0.0f, true);
-    in.taxClass = options.integer("--class", 0, 6, true);
+    in.taxClass = options.integer("--class", 0, 6);
     in.childAllowances = options.number("--children", 0.0f, false);
     in.churchRate = options.number("--church", 0.0f, false);
     if (oneOff) {
