@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "data/client_file.h"
-#include "data/data_dir_fixture.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/fund_file.h"
 #include "platform/cp437.h"
+#include "support/data_dir_test.h"
 
 namespace vendrax {
 namespace {

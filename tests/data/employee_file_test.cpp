@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/data_dir_fixture.h"
+#include "support/data_dir_test.h"
 
 namespace vendrax {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/data_dir_fixture.h"
 #include "data/fixed_record.h"
+#include "support/data_dir_test.h"
 
 namespace vendrax {
 namespace {

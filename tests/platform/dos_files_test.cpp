@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "support/data_dir_test.h"
 #include "support/temp_dir.h"
 
 namespace vendrax {
@@ -21,24 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DosFilesTest : public ::testing::Test {
+class DosFilesTest : public test::DataDirTest {
  protected:
-  void SetUp() override { setDataDirectory(dir.path()); }
-  void TearDown() override {
-    setDataDirectory(".");
-    setFileFaultHook(nullptr);
-  }
-
-  // Names of the entries actually in the directory, sorted.
-  std::vector<std::string> realNames() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.path())) {
-      names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   int errorCodeOf(auto&& operation) {
     try {
       operation();
@@ -48,8 +33,6 @@ class DosFilesTest : public ::testing::Test {
     ADD_FAILURE() << "no ProcessingError";
     return 0;
   }
-
-  test::TempDir dir;
 };
 
 TEST(DosNameTest, TellsWhichRealNamesCanBeDosNames) {
