@@ -124,70 +124,58 @@ class EmployeeRecord : public FixedRecord<employeeRecordLength> {
     replaceSlice(employeeFieldOffset(i), employeeFieldWidth(i), v);
   }
 
-#define VENDRAX_EMPLOYEE_FIELD(get, set, i) \
-  std::string get() const {                 \
-    return field(i);                        \
-  }                                         \
-  void set(std::string_view v) {            \
-    setField(i, v);                         \
-  }
-  VENDRAX_EMPLOYEE_FIELD(name, setName, 1)
-  VENDRAX_EMPLOYEE_FIELD(street, setStreet, 2)
-  VENDRAX_EMPLOYEE_FIELD(postcodeTown, setPostcodeTown, 3)
-  VENDRAX_EMPLOYEE_FIELD(phone, setPhone, 4)
-  VENDRAX_EMPLOYEE_FIELD(birthDate, setBirthDate, 5)
-  VENDRAX_EMPLOYEE_FIELD(socialSecurityNo, setSocialSecurityNo, 6)
-  VENDRAX_EMPLOYEE_FIELD(jobPosition, setJobPosition, 7)
-  VENDRAX_EMPLOYEE_FIELD(entryDate, setEntryDate, 8)
-  VENDRAX_EMPLOYEE_FIELD(leavingDate, setLeavingDate, 9)
-  VENDRAX_EMPLOYEE_FIELD(bankName, setBankName, 10)
-  VENDRAX_EMPLOYEE_FIELD(bankCode, setBankCode, 11)
-  VENDRAX_EMPLOYEE_FIELD(accountNo, setAccountNo, 12)
-  VENDRAX_EMPLOYEE_FIELD(lowEarnerSplit, setLowEarnerSplit, 13)
-  VENDRAX_EMPLOYEE_FIELD(paymentMethod, setPaymentMethod, 14)
-  VENDRAX_EMPLOYEE_FIELD(fundNo, setFundNo, 15)
-  VENDRAX_EMPLOYEE_FIELD(memberNo, setMemberNo, 16)
-  VENDRAX_EMPLOYEE_FIELD(contributionGroup, setContributionGroup, 17)
-  VENDRAX_EMPLOYEE_FIELD(taxMethod, setTaxMethod, 18)
-  VENDRAX_EMPLOYEE_FIELD(workerType, setWorkerType, 19)
-  VENDRAX_EMPLOYEE_FIELD(maritalStatus, setMaritalStatus, 20)
-  VENDRAX_EMPLOYEE_FIELD(taxClass, setTaxClass, 21)
-  VENDRAX_EMPLOYEE_FIELD(spouseTaxClass, setSpouseTaxClass, 22)
-  VENDRAX_EMPLOYEE_FIELD(childAllowances, setChildAllowances, 23)
-  VENDRAX_EMPLOYEE_FIELD(surchargeRate, setSurchargeRate, 24)
-  VENDRAX_EMPLOYEE_FIELD(vwlEmployer20, setVwlEmployer20, 25)
-  VENDRAX_EMPLOYEE_FIELD(vwlEmployee20, setVwlEmployee20, 26)
-  VENDRAX_EMPLOYEE_FIELD(vwlEmployer10, setVwlEmployer10, 27)
-  VENDRAX_EMPLOYEE_FIELD(vwlEmployee10, setVwlEmployee10, 28)
-  VENDRAX_EMPLOYEE_FIELD(churchTaxRate, setChurchTaxRate, 29)
-  VENDRAX_EMPLOYEE_FIELD(religion, setReligion, 30)
-  VENDRAX_EMPLOYEE_FIELD(payRate, setPayRate, 31)
-  VENDRAX_EMPLOYEE_FIELD(taxAllowance, setTaxAllowance, 32)
-  VENDRAX_EMPLOYEE_FIELD(overtimeRate, setOvertimeRate, 33)
-  VENDRAX_EMPLOYEE_FIELD(overtimeTaxablePercent, setOvertimeTaxablePercent, 34)
-  VENDRAX_EMPLOYEE_FIELD(taxFreeText1, setTaxFreeText1, 35)
-  VENDRAX_EMPLOYEE_FIELD(taxFreeAmount1, setTaxFreeAmount1, 36)
-  VENDRAX_EMPLOYEE_FIELD(taxFreeText2, setTaxFreeText2, 37)
-  VENDRAX_EMPLOYEE_FIELD(taxFreeAmount2, setTaxFreeAmount2, 38)
-  VENDRAX_EMPLOYEE_FIELD(taxFreeText3, setTaxFreeText3, 39)
-  VENDRAX_EMPLOYEE_FIELD(taxFreeAmount3, setTaxFreeAmount3, 40)
-  VENDRAX_EMPLOYEE_FIELD(taxableText1, setTaxableText1, 41)
-  VENDRAX_EMPLOYEE_FIELD(taxableAmount1, setTaxableAmount1, 42)
-  VENDRAX_EMPLOYEE_FIELD(taxableText2, setTaxableText2, 43)
-  VENDRAX_EMPLOYEE_FIELD(taxableAmount2, setTaxableAmount2, 44)
-  VENDRAX_EMPLOYEE_FIELD(adjustText1, setAdjustText1, 45)
-  VENDRAX_EMPLOYEE_FIELD(adjustAmount1, setAdjustAmount1, 46)
-  VENDRAX_EMPLOYEE_FIELD(adjustText2, setAdjustText2, 47)
-  VENDRAX_EMPLOYEE_FIELD(adjustAmount2, setAdjustAmount2, 48)
-#undef VENDRAX_EMPLOYEE_FIELD
+  VENDRAX_RECORD_FIELD(name, setName, 1)
+  VENDRAX_RECORD_FIELD(street, setStreet, 2)
+  VENDRAX_RECORD_FIELD(postcodeTown, setPostcodeTown, 3)
+  VENDRAX_RECORD_FIELD(phone, setPhone, 4)
+  VENDRAX_RECORD_FIELD(birthDate, setBirthDate, 5)
+  VENDRAX_RECORD_FIELD(socialSecurityNo, setSocialSecurityNo, 6)
+  VENDRAX_RECORD_FIELD(jobPosition, setJobPosition, 7)
+  VENDRAX_RECORD_FIELD(entryDate, setEntryDate, 8)
+  VENDRAX_RECORD_FIELD(leavingDate, setLeavingDate, 9)
+  VENDRAX_RECORD_FIELD(bankName, setBankName, 10)
+  VENDRAX_RECORD_FIELD(bankCode, setBankCode, 11)
+  VENDRAX_RECORD_FIELD(accountNo, setAccountNo, 12)
+  VENDRAX_RECORD_FIELD(lowEarnerSplit, setLowEarnerSplit, 13)
+  VENDRAX_RECORD_FIELD(paymentMethod, setPaymentMethod, 14)
+  VENDRAX_RECORD_FIELD(fundNo, setFundNo, 15)
+  VENDRAX_RECORD_FIELD(memberNo, setMemberNo, 16)
+  VENDRAX_RECORD_FIELD(contributionGroup, setContributionGroup, 17)
+  VENDRAX_RECORD_FIELD(taxMethod, setTaxMethod, 18)
+  VENDRAX_RECORD_FIELD(workerType, setWorkerType, 19)
+  VENDRAX_RECORD_FIELD(maritalStatus, setMaritalStatus, 20)
+  VENDRAX_RECORD_FIELD(taxClass, setTaxClass, 21)
+  VENDRAX_RECORD_FIELD(spouseTaxClass, setSpouseTaxClass, 22)
+  VENDRAX_RECORD_FIELD(childAllowances, setChildAllowances, 23)
+  VENDRAX_RECORD_FIELD(surchargeRate, setSurchargeRate, 24)
+  VENDRAX_RECORD_FIELD(vwlEmployer20, setVwlEmployer20, 25)
+  VENDRAX_RECORD_FIELD(vwlEmployee20, setVwlEmployee20, 26)
+  VENDRAX_RECORD_FIELD(vwlEmployer10, setVwlEmployer10, 27)
+  VENDRAX_RECORD_FIELD(vwlEmployee10, setVwlEmployee10, 28)
+  VENDRAX_RECORD_FIELD(churchTaxRate, setChurchTaxRate, 29)
+  VENDRAX_RECORD_FIELD(religion, setReligion, 30)
+  VENDRAX_RECORD_FIELD(payRate, setPayRate, 31)
+  VENDRAX_RECORD_FIELD(taxAllowance, setTaxAllowance, 32)
+  VENDRAX_RECORD_FIELD(overtimeRate, setOvertimeRate, 33)
+  VENDRAX_RECORD_FIELD(overtimeTaxablePercent, setOvertimeTaxablePercent, 34)
+  VENDRAX_RECORD_FIELD(taxFreeText1, setTaxFreeText1, 35)
+  VENDRAX_RECORD_FIELD(taxFreeAmount1, setTaxFreeAmount1, 36)
+  VENDRAX_RECORD_FIELD(taxFreeText2, setTaxFreeText2, 37)
+  VENDRAX_RECORD_FIELD(taxFreeAmount2, setTaxFreeAmount2, 38)
+  VENDRAX_RECORD_FIELD(taxFreeText3, setTaxFreeText3, 39)
+  VENDRAX_RECORD_FIELD(taxFreeAmount3, setTaxFreeAmount3, 40)
+  VENDRAX_RECORD_FIELD(taxableText1, setTaxableText1, 41)
+  VENDRAX_RECORD_FIELD(taxableAmount1, setTaxableAmount1, 42)
+  VENDRAX_RECORD_FIELD(taxableText2, setTaxableText2, 43)
+  VENDRAX_RECORD_FIELD(taxableAmount2, setTaxableAmount2, 44)
+  VENDRAX_RECORD_FIELD(adjustText1, setAdjustText1, 45)
+  VENDRAX_RECORD_FIELD(adjustAmount1, setAdjustAmount1, 46)
+  VENDRAX_RECORD_FIELD(adjustText2, setAdjustText2, 47)
+  VENDRAX_RECORD_FIELD(adjustAmount2, setAdjustAmount2, 48)
 
   // Reserved fields 49 to 57 as k = 1 to 9.
-  std::string reserved(int k) const {
-    return field(reservedField(k));
-  }
-  void setReserved(int k, std::string_view v) {
-    setField(reservedField(k), v);
-  }
+  std::string reserved(int k) const { return field(reservedField(k)); }
+  void setReserved(int k, std::string_view v) { setField(reservedField(k), v); }
 
  private:
   static int reservedField(int k);

@@ -9,6 +9,16 @@
 #include <string>
 #include <string_view>
 
+// Inside a record class with field(i) and setField(i, v): a named getter
+// and setter of field i.
+#define VENDRAX_RECORD_FIELD(get, set, i) \
+  std::string get() const {               \
+    return field(i);                      \
+  }                                       \
+  void set(std::string_view v) {          \
+    setField(i, v);                       \
+  }
+
 namespace vendrax {
 
 // text cut or filled with blanks to exactly width characters.

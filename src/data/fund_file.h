@@ -43,39 +43,27 @@ class FundRecord : public FixedRecord<299> {
     replaceSlice(fundFieldOffset(j), fundFieldWidth(j), v);
   }
 
-#define VENDRAX_FUND_FIELD(get, set, j) \
-  std::string get() const {             \
-    return field(j);                    \
-  }                                     \
-  void set(std::string_view v) {        \
-    setField(j, v);                     \
-  }
-  VENDRAX_FUND_FIELD(number, setNumber, 1)
-  VENDRAX_FUND_FIELD(name, setName, 2)
-  VENDRAX_FUND_FIELD(street, setStreet, 3)
-  VENDRAX_FUND_FIELD(postcodeTown, setPostcodeTown, 4)
-  VENDRAX_FUND_FIELD(phone, setPhone, 5)
-  VENDRAX_FUND_FIELD(healthRateG, setHealthRateG, 6)
-  VENDRAX_FUND_FIELD(healthRateH, setHealthRateH, 7)
-  VENDRAX_FUND_FIELD(healthRateF, setHealthRateF, 8)
-  VENDRAX_FUND_FIELD(pensionRate, setPensionRate, 9)
-  VENDRAX_FUND_FIELD(unemploymentRate, setUnemploymentRate, 10)
-  VENDRAX_FUND_FIELD(healthCeiling, setHealthCeiling, 11)
-  VENDRAX_FUND_FIELD(pensionCeiling, setPensionCeiling, 12)
-  VENDRAX_FUND_FIELD(lowEarnerLimit, setLowEarnerLimit, 13)
-  VENDRAX_FUND_FIELD(marginalLimit, setMarginalLimit, 14)
-  VENDRAX_FUND_FIELD(levyRateU1, setLevyRateU1, 15)
-  VENDRAX_FUND_FIELD(levyRateU2, setLevyRateU2, 16)
-  VENDRAX_FUND_FIELD(fundMarker, setFundMarker, 17)
-#undef VENDRAX_FUND_FIELD
+  VENDRAX_RECORD_FIELD(number, setNumber, 1)
+  VENDRAX_RECORD_FIELD(name, setName, 2)
+  VENDRAX_RECORD_FIELD(street, setStreet, 3)
+  VENDRAX_RECORD_FIELD(postcodeTown, setPostcodeTown, 4)
+  VENDRAX_RECORD_FIELD(phone, setPhone, 5)
+  VENDRAX_RECORD_FIELD(healthRateG, setHealthRateG, 6)
+  VENDRAX_RECORD_FIELD(healthRateH, setHealthRateH, 7)
+  VENDRAX_RECORD_FIELD(healthRateF, setHealthRateF, 8)
+  VENDRAX_RECORD_FIELD(pensionRate, setPensionRate, 9)
+  VENDRAX_RECORD_FIELD(unemploymentRate, setUnemploymentRate, 10)
+  VENDRAX_RECORD_FIELD(healthCeiling, setHealthCeiling, 11)
+  VENDRAX_RECORD_FIELD(pensionCeiling, setPensionCeiling, 12)
+  VENDRAX_RECORD_FIELD(lowEarnerLimit, setLowEarnerLimit, 13)
+  VENDRAX_RECORD_FIELD(marginalLimit, setMarginalLimit, 14)
+  VENDRAX_RECORD_FIELD(levyRateU1, setLevyRateU1, 15)
+  VENDRAX_RECORD_FIELD(levyRateU2, setLevyRateU2, 16)
+  VENDRAX_RECORD_FIELD(fundMarker, setFundMarker, 17)
 
   // Reserved fields 18 to 22 as k = 1 to 5.
-  std::string reserved(int k) const {
-    return field(reservedField(k));
-  }
-  void setReserved(int k, std::string_view v) {
-    setField(reservedField(k), v);
-  }
+  std::string reserved(int k) const { return field(reservedField(k)); }
+  void setReserved(int k, std::string_view v) { setField(reservedField(k), v); }
 
  private:
   static int reservedField(int k);
