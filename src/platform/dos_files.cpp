@@ -354,7 +354,7 @@ std::optional<std::string> readWholeFile(std::string_view name) {
   return contents;
 }
 
-void replaceFileAtomically(std::string_view name, std::string_view contents) {
+void replaceFileAtomically(std::string_view name, std::string_view contents, bool ownerOnly) {
   const fs::path target = resolveDosFile(name);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
@@ -370,15 +370,19 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
   const int rawFd = ::mkstemp(tempName.data());
   if (rawFd < 0) fail(errno, "create", target);
   const fs::path temp = tempName;
+  // Failures name the target: the user knows the file by its own name, not
+  // by the temporary one.
   bool renamed = false;
   try {
-    Fd fd(rawFd, temp);
+    Fd fd(rawFd, target);
     struct stat old;
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
-    if (::fchmod(fd.get(), mode) != 0) fail(errno, "chmod", temp);
-    writeAll(fd.get(), contents, 0, temp);
-    if (const int injected = injectedFault(FileStep::sync, temp)) fail(injected, "sync", temp);
-    if (::fsync(fd.get()) != 0) fail(errno, "sync", temp);
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                        : ownerOnly                       ? 0600
+                                                          : newFileMode();
+    if (::fchmod(fd.get(), mode) != 0) fail(errno, "chmod", target);
+    writeAll(fd.get(), contents, 0, target);
+    if (const int injected = injectedFault(FileStep::sync, target)) fail(injected, "sync", target);
+    if (::fsync(fd.get()) != 0) fail(errno, "sync", target);
     fd.close();
     if (const int injected = injectedFault(FileStep::rename, target)) {
       fail(injected, "rename", target);
@@ -386,15 +390,6 @@ void replaceFileAtomically(std::string_view name, std::string_view contents) {
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, "rename", target);
     renamed = true;
     syncDirectory(dir);
-  } catch (const ProcessingError& e) {
-    if (!renamed) ::unlink(temp.c_str());
-    // The user knows the file by its own name, not by the temporary one.
-    if (e.file() == temp.string()) {
-      throw ProcessingError(e.code(),
-                            std::string(e.what()) + " (replacing " + target.string() + ")",
-                            target.string());
-    }
-    throw;
   } catch (...) {
     if (!renamed) ::unlink(temp.c_str());
     throw;

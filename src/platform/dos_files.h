@@ -84,8 +84,10 @@ std::optional<std::string> readWholeFile(std::string_view name);
 // Replaces (or creates) the file with contents, all or nothing: a temporary
 // file in the same directory is written and flushed to disk, then renamed
 // over the old one, and the directory is flushed. On any failure the old
-// file is left as it was and the temporary file removed.
-void replaceFileAtomically(std::string_view name, std::string_view contents);
+// file is left as it was and the temporary file removed. The file keeps its
+// rights; a new one gets the usual ones, or with ownerOnly only its owner's.
+void replaceFileAtomically(std::string_view name, std::string_view contents,
+                           bool ownerOnly = false);
 
 // For tests: a failure injected at a step of the write operations. The hook
 // returns the errno value to fail with, or 0 to go on; nullptr removes it.

@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "shell/command_options.h"
 #include "shell/dates.h"
+#include "ui/strings.h"
 
 namespace vendrax {
 
@@ -32,12 +33,6 @@ std::optional<std::string> typed(const CommandOptions& options, const std::strin
   const auto text = options.text(name);
   if (!text) return std::nullopt;
   return utf8ToCp437(*text);
-}
-
-std::string rightTrimmed(std::string text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
-  return text;
 }
 
 }  // namespace
@@ -67,7 +62,7 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
       throw ComputeError{"Für Arbeitnehmer " + std::to_string(employeeNo) +
                          " ist keine Krankenkasse eingetragen."};
     }
-    const std::string fundName = rightTrimmed(cp437ToUtf8(employee.fundNo()));
+    const std::string fundName = trimRight(cp437ToUtf8(employee.fundNo()));
     int fundNo = (fundValue >= 1 && fundValue <= fundCount) ? static_cast<int>(fundValue) : 0;
     FundRecord fund;
     if (fundNo != 0) fund = readFund(fundNo);
@@ -94,13 +89,13 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     } catch (const InvalidContributionGroup& e) {
       throw ComputeError{"Arbeitnehmer " + std::to_string(employeeNo) +
                          " hat keine gültige Beitragsgruppe (G, H oder F), sondern \"" +
-                         rightTrimmed(cp437ToUtf8(e.group())) + "\"."};
+                         trimRight(cp437ToUtf8(e.group())) + "\"."};
     }
     setEmployeeTextItems(employee, items);
 
     for (int k = 1; k <= resultitem::childAllowancesText; ++k) {
       std::string line = (k < 10 ? "0" : "") + std::to_string(k) + " " + items[k];
-      out << cp437ToUtf8(rightTrimmed(line)) << '\n';
+      out << cp437ToUtf8(trimRight(line)) << '\n';
     }
     return 0;
   } catch (const UsageError& e) {

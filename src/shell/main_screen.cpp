@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "data/client_file.h"
+#include "data/fixed_record.h"
+#include "data/number_text.h"
 #include "platform/cp437.h"
 #include "shell/state.h"
 #include "ui/screen.h"
@@ -13,26 +16,12 @@ namespace vendrax {
 
 namespace {
 
-std::string trimRight(std::string_view s) {
-  const auto last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
-}
-
-std::string field(std::string_view record, std::size_t offset, std::size_t width) {
-  std::string padded = padRight(record, 153);
-  return padded.substr(offset, width);
-}
-
-std::string fit(std::string_view text, int width) {
-  return padRight(text.substr(0, std::min<std::size_t>(text.size(), width)), width);
-}
-
 // Text of row 25 after "Aktiv :": number, " = ", firm and town, the part
 // after " = " cut to 66 characters.
-std::string activeClientText(std::string_view client) {
-  std::string rest = trimRight(field(client, 3, 30)) + " " + trimRight(field(client, 63, 30));
+std::string activeClientText(const ClientRecord& client) {
+  std::string rest = trimRight(client.company()) + " " + trimRight(client.postcodeTown());
   if (rest.size() > 66) rest.resize(66);
-  return "Aktiv :" + field(client, 0, 3) + " = " + rest;
+  return "Aktiv :" + client.number() + " = " + rest;
 }
 
 }  // namespace
@@ -45,7 +34,7 @@ std::string mainStatusLine() {
 void writeStatusLine(std::string_view text) {
   setColour(7, 9);
   locate(1, 24);
-  printText(fit(text, 80));
+  printText(fitText(text, 80));
 }
 
 void drawMainScreen(std::string_view bar) {
@@ -70,7 +59,7 @@ void drawMainScreen(std::string_view bar) {
 
   setColour(0, 3);
   locate(2, 25);
-  printText(activeClientText(activeClient));
+  printText(activeClientText(ClientRecord(activeClient)));
 
   const std::string dots(80, static_cast<char>(0xB0));
   for (int row = 3; row <= 23; ++row) printAt(1, row, dots, 48);
@@ -80,23 +69,15 @@ void showActiveClient(std::string_view client) {
   saveRect(16, 4, 46, 20);
   int style = 4;
   drawWindow(16, 4, 45, 6, " Aktiver Mandant ", 27, 112, style, 0);
-  const std::string number = field(client, 0, 3);
-  if (client.empty() || client[0] != '@') {
-    int value = 0;
-    try {
-      value = std::stoi(number);
-    } catch (const std::exception&) {
-      value = 0;
-    }
-    if (value > 0) printAt(17, 5, "Nummer:" + number, 112);
-  }
-  const bool isFree = !client.empty() && client[0] == '@';
-  const auto shown = [&](std::size_t offset) {
-    return isFree ? std::string(30, ' ') : field(client, offset, 30);
+  const ClientRecord rec(client);
+  if (readNumber(rec.number()) > 0) printAt(17, 5, "Nummer:" + rec.number(), 112);
+  // A free record shows blank fields, whatever it holds after the "@".
+  const auto shown = [&](const std::string& value) {
+    return rec.isFree() ? std::string(30, ' ') : value;
   };
-  printAt(17, 6, "Name  :" + shown(3), 112);
-  printAt(17, 7, std::string("Straße:"_cp) + shown(33), 112);
-  printAt(17, 8, "Ort   :" + shown(63), 112);
+  printAt(17, 6, "Name  :" + shown(rec.company()), 112);
+  printAt(17, 7, std::string("Straße:"_cp) + shown(rec.street()), 112);
+  printAt(17, 8, "Ort   :" + shown(rec.postcodeTown()), 112);
 
   infoLines[1] = std::string(43, ' ');
   infoLines[2] = "              Vendrax V3.2                ";
@@ -107,10 +88,10 @@ void showActiveClient(std::string_view client) {
 }
 
 void setProgramInfoLines(std::string_view dataDirectory, bool setUp) {
-  infoLines[4] = fit("  Lohn- und Gehaltsabrechnung 1993", 42);
-  infoLines[5] = fit("  Lohnsteuer und Sozialversicherung", 42);
-  infoLines[6] = setUp ? std::string(42, ' ') : fit("  Nicht eingerichtet: vendrax setup", 42);
-  infoLines[7] = fit("  Daten: " + std::string(dataDirectory), 42);
+  infoLines[4] = fitText("  Lohn- und Gehaltsabrechnung 1993", 42);
+  infoLines[5] = fitText("  Lohnsteuer und Sozialversicherung", 42);
+  infoLines[6] = setUp ? std::string(42, ' ') : fitText("  Nicht eingerichtet: vendrax setup", 42);
+  infoLines[7] = fitText("  Daten: " + std::string(dataDirectory), 42);
 }
 
 }  // namespace vendrax

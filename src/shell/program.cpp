@@ -5,7 +5,6 @@
 #include "platform/errors.h"
 #include "shell/main_loop.h"
 #include "shell/main_screen.h"
-#include "shell/settings.h"
 #include "shell/state.h"
 #include "ui/menu.h"
 #include "ui/mouse.h"
@@ -31,7 +30,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
   bool started = false;
   try {
     // Toolkit first, then the state, the settings and the data files.
-    const Settings settings = loadSettings(options.dataDirectory);
+    const Settings& settings = options.settings;
     setMouseDisabled(!settings.mouse);
     initScreen();
     setupDialogColours();

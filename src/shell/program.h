@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "shell/settings.h"
 
 namespace vendrax {
 
@@ -13,6 +14,8 @@ struct ProgramOptions {
   std::filesystem::path dataDirectory;
   // dd.mm.yyyy
   std::string today;
+  // The installation settings, read by the caller before the console starts.
+  Settings settings;
 };
 
 struct ProgramResult {

@@ -1,14 +1,8 @@
 #include "shell/settings.h"
 
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <stdexcept>
-
+#include "platform/dos_files.h"
 #include "platform/errors.h"
 
 namespace vendrax {
@@ -32,23 +26,23 @@ bool parseFlag(const std::string& value) {
 
 }  // namespace
 
-Settings loadSettings(const std::filesystem::path& dataDir) {
+Settings loadSettings() {
   Settings settings;
-  const auto file = dataDir / settingsFileName;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT || !std::filesystem::exists(file)) return settings;
-    throw ProcessingError::fromErrno(errno, "open", file.string());
-  }
+  const auto file = readWholeFile(settingsFileName);
+  if (!file) return settings;
   settings.present = true;
-  std::string line;
-  while (std::getline(in, line)) {
+  std::size_t from = 0;
+  while (from < file->size()) {
+    auto end = file->find('\n', from);
+    if (end == std::string::npos) end = file->size();
+    const std::string line = file->substr(from, end - from);
+    from = end + 1;
     if (line.empty() || line[0] == '#') continue;
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = trim(std::string_view(line).substr(0, eq));
     // The value keeps inner blanks; one blank around "=" is layout.
-    std::string value = std::string(line.substr(eq + 1));
+    std::string value = line.substr(eq + 1);
     if (!value.empty() && value.back() == '\r') value.pop_back();
     if (!value.empty() && value.front() == ' ') value.erase(0, 1);
     if (key == "owner") {
@@ -61,36 +55,17 @@ Settings loadSettings(const std::filesystem::path& dataDir) {
       settings.mouse = parseFlag(trim(value));
     }
   }
-  if (in.bad()) throw ProcessingError::fromErrno(errno, "read", file.string());
   return settings;
 }
 
-void saveSettings(const std::filesystem::path& dataDir, const Settings& settings) {
-  const auto file = dataDir / settingsFileName;
-  const auto temp = dataDir / (std::string(settingsFileName) + ".tmp");
+void saveSettings(const Settings& settings) {
   std::string text;
   text += "# Vendrax installation settings (owner in code page 437)\n";
   text += "owner = " + settings.ownerName + "\n";
   text += "password = " + settings.passwordHash + "\n";
   text += std::string("bell = ") + (settings.bell ? "1" : "0") + "\n";
   text += std::string("mouse = ") + (settings.mouse ? "1" : "0") + "\n";
-
-  const mode_t old = ::umask(077);
-  std::FILE* out = std::fopen(temp.c_str(), "wb");
-  ::umask(old);
-  if (!out) throw ProcessingError::fromErrno(errno, "create", temp.string());
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-                       std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
-  const int writeErrno = errno;
-  if (std::fclose(out) != 0 || !written) {
-    std::remove(temp.c_str());
-    throw ProcessingError::fromErrno(written ? errno : writeErrno, "write", temp.string());
-  }
-  if (std::rename(temp.c_str(), file.c_str()) != 0) {
-    const int e = errno;
-    std::remove(temp.c_str());
-    throw ProcessingError::fromErrno(e, "rename", file.string());
-  }
+  replaceFileAtomically(settingsFileName, text, true);
 }
 
 std::string normalisePassword(std::string_view password) {

@@ -3,8 +3,6 @@
 // hash; the owner's name is stored in code page 437.
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,14 +25,13 @@ inline constexpr std::string_view settingsFileName = "vendrax.cfg";
 inline constexpr std::size_t maxOwnerNameLength = 37;
 inline constexpr std::size_t maxPasswordLength = 8;
 
-// Reads the settings of the data directory; no file gives the defaults
-// (no owner, no password). A file that cannot be read raises a
+// Reads the settings in the data directory of the run; no file gives the
+// defaults (no owner, no password). A file that cannot be read raises a
 // ProcessingError.
-Settings loadSettings(const std::filesystem::path& dataDir);
+Settings loadSettings();
 
-// Writes them atomically (temporary file, then rename), readable only by
-// the owner of the file.
-void saveSettings(const std::filesystem::path& dataDir, const Settings& settings);
+// Writes them there atomically; a new file is readable only by its owner.
+void saveSettings(const Settings& settings);
 
 // The password as the gate compares it: a to z lowered, nothing else.
 std::string normalisePassword(std::string_view password);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "shell/settings.h"
 
@@ -130,11 +131,12 @@ int runSetupCommand(const CommandArgs& args) {
                 << " kann nicht angelegt werden: " << ec.message() << "\n";
       return 1;
     }
-    Settings settings = loadSettings(dataDir);
+    setDataDirectory(dataDir);
+    Settings settings = loadSettings();
     if (ownerCp) settings.ownerName = *ownerCp;
     if (noPassword) settings.passwordHash.clear();
     if (password) settings.passwordHash = hashPassword(normalisePassword(*password));
-    saveSettings(dataDir, settings);
+    saveSettings(settings);
   } catch (const ProcessingError& e) {
     std::cerr << "vendrax setup: Die Einstellungen können nicht gespeichert werden: " << e.what()
               << "\n";

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/terminal_console.h"
 #include "shell/commands.h"
@@ -66,12 +67,13 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
   const fs::path absolute = fs::absolute(dataDir).lexically_normal();
   vendrax::ProgramResult result;
   try {
-    const vendrax::Settings settings = vendrax::loadSettings(absolute);
+    vendrax::setDataDirectory(absolute);
+    const vendrax::Settings settings = vendrax::loadSettings();
     vendrax::TerminalOptions options;
     options.bell = settings.bell;
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
-    result = vendrax::runProgram(terminal, {absolute, today});
+    result = vendrax::runProgram(terminal, {absolute, today, settings});
   } catch (const vendrax::ProcessingError& e) {
     result = {1,
               std::string("vendrax: Die Einstellungen können nicht gelesen werden: ") + e.what()};

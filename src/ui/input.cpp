@@ -20,15 +20,6 @@ namespace {
 constexpr int mousePollMs = 50;
 constexpr int keyboardWaitMs = 1000;
 
-bool contains(std::string_view list, std::string_view key) {
-  return !key.empty() && list.find(key) != std::string_view::npos;
-}
-
-std::string trimRight(std::string_view text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
 // Removes the character at pos (1-based) and appends a blank.
 void removeAt(std::string& text, int pos) {
   text.erase(pos - 1, 1);
@@ -36,6 +27,10 @@ void removeAt(std::string& text, int pos) {
 }
 
 }  // namespace
+
+bool inKeyList(std::string_view list, std::string_view key) {
+  return !key.empty() && list.find(key) != std::string_view::npos;
+}
 
 std::string waitKey() {
   Console& c = console();
@@ -148,10 +143,10 @@ void inputField(std::string& text, int col, int row, int length, int visible, in
 
     const std::string key = waitKey();
     lastKey = key;
-    if (key.size() == 2 && contains(exitKeys, key)) break;
+    if (key.size() == 2 && inKeyList(exitKeys, key)) break;
     hideCursor();
 
-    const bool typed = key.size() == 1 && contains(allowed, key);
+    const bool typed = key.size() == 1 && inKeyList(allowed, key);
     if (started == 0) {
       started = 1;
       if (typed && cursorPos == 1) text.assign(length, ' ');
@@ -162,7 +157,7 @@ void inputField(std::string& text, int col, int row, int length, int visible, in
     } else if (applyFieldEditKey(text, length, cursorPos, overwrite, key, deleted)) {
       changed = 1;
     }
-    if (contains(oneKeyExits, key)) break;
+    if (inKeyList(oneKeyExits, key)) break;
   }
   text = trimRight(text);
   setNormalCursorShape();

@@ -9,6 +9,11 @@
 
 namespace vendrax {
 
+// True when key occurs in the key list (key strings joined): a substring
+// test, so a list also holds the second characters of its two-character
+// keys. An empty key is in no list.
+bool inKeyList(std::string_view list, std::string_view key);
+
 // Waits for the next key. With a mouse, a move of more than one cell gives
 // a cursor key (vertical wins), the left button keyEnter and any other
 // button keyEsc.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -20,16 +21,6 @@ struct MenuColours {
   int bar = 112, barHighlight = 7, frame = 116, item = 112, highlight = 7, style = 1;
 };
 MenuColours colours;
-
-int exchange(int& entry, int value) {
-  const int previous = entry;
-  entry = value;
-  return previous;
-}
-
-bool contains(std::string_view list, std::string_view key) {
-  return !key.empty() && list.find(key) != std::string_view::npos;
-}
 
 // Position (1-based) of title n of the bar, or 0 when there is none: n
 // times, go to the next blank and skip the blanks after it.
@@ -153,14 +144,14 @@ std::string pullDownMenu(std::string_view bar, std::span<const std::string> item
   std::string key;
   for (;;) {
     key = waitKey();
-    if (key == keyEnter || contains(exitKeys, key)) break;
-    if (contains(hotKeys, key)) {
+    if (key == keyEnter || inKeyList(exitKeys, key)) break;
+    if (inKeyList(hotKeys, key)) {
       item = static_cast<int>(hotKeys.find(key)) + 1;
       key = keyEnter;
       break;
     }
     int next = menu;
-    if (contains(menuHotKeys, key)) {
+    if (inKeyList(menuHotKeys, key)) {
       next = static_cast<int>(menuHotKeys.find(key)) + 1;
     } else if (key == keyRight) {
       next = menu == menus ? 1 : menu + 1;
@@ -223,22 +214,22 @@ int menuStyle() {
 }
 
 int setMenuBarAttr(int value) {
-  return exchange(colours.bar, value);
+  return std::exchange(colours.bar, value);
 }
 int setMenuBarHighlightAttr(int value) {
-  return exchange(colours.barHighlight, value);
+  return std::exchange(colours.barHighlight, value);
 }
 int setMenuFrameAttr(int value) {
-  return exchange(colours.frame, value);
+  return std::exchange(colours.frame, value);
 }
 int setMenuItemAttr(int value) {
-  return exchange(colours.item, value);
+  return std::exchange(colours.item, value);
 }
 int setMenuHighlightAttr(int value) {
-  return exchange(colours.highlight, value);
+  return std::exchange(colours.highlight, value);
 }
 int setMenuStyle(int value) {
-  return exchange(colours.style, value);
+  return std::exchange(colours.style, value);
 }
 
 }  // namespace vendrax

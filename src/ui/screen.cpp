@@ -35,30 +35,31 @@ void initScreen() {
   if (mousePresent) mouseSetRatio(30, 20);
 }
 
+Cell* videoCell(int col, int row) {
+  const int offset = (row - 1) * screenCols + (col - 1);
+  if (offset < 0 || offset >= screenCols * screenRows) return nullptr;
+  return &console().cell(offset % screenCols + 1, offset / screenCols + 1);
+}
+
 void printAt(int col, int row, std::string_view text, int attr) {
-  Console& c = console();
-  int offset = (row - 1) * screenCols + (col - 1);
   for (char ch : text) {
-    if (offset >= 0 && offset < screenCols * screenRows) {
-      Cell& cell = c.cell(offset % screenCols + 1, offset / screenCols + 1);
-      cell.ch = static_cast<unsigned char>(ch);
-      cell.attr = static_cast<unsigned char>(attr);
+    if (Cell* cell = videoCell(col, row)) {
+      cell->ch = static_cast<unsigned char>(ch);
+      cell->attr = static_cast<unsigned char>(attr);
     }
-    ++offset;
+    ++col;
   }
 }
 
 void copyRect(int col, int row, int width, int height, Cell* buffer, int direction) {
-  Console& c = console();
   for (int r = 0; r < height; ++r) {
     for (int i = 0; i < width; ++i) {
-      const int offset = (row - 1 + r) * screenCols + (col - 1 + i);
       Cell& stored = buffer[r * width + i];
-      const bool visible = offset >= 0 && offset < screenCols * screenRows;
+      Cell* cell = videoCell(col + i, row + r);
       if (direction == 0) {
-        stored = visible ? c.cell(offset % screenCols + 1, offset / screenCols + 1) : Cell{' ', 0};
-      } else if (visible) {
-        c.cell(offset % screenCols + 1, offset / screenCols + 1) = stored;
+        stored = cell ? *cell : Cell{' ', 0};
+      } else if (cell) {
+        *cell = stored;
       }
     }
   }

@@ -20,6 +20,10 @@ extern int cursorOverwriteStart, cursorOverwriteEnd;
 // stack, the mouse buttons' keys, mouse reset and sensitivity.
 void initScreen();
 
+// The cell at (col, row) addressed as video memory is: a column past 80
+// runs on into the next row; nullptr for a position outside the 25 rows.
+Cell* videoCell(int col, int row);
+
 // Writes text into consecutive cells from (col, row) in attr; past column 80
 // it continues in column 1 of the next row. Cells below row 25 are dropped.
 // Neither the cursor nor the console colour changes.

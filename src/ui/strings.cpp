@@ -20,6 +20,11 @@ std::string padRight(std::string_view text, int width) {
   return out;
 }
 
+std::string trimRight(std::string_view text) {
+  const auto last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
 std::string lowerCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -10,6 +10,9 @@ namespace vendrax {
 // text followed by blanks up to width (a longer text comes back unchanged).
 std::string padRight(std::string_view text, int width);
 
+// text without its trailing blanks.
+std::string trimRight(std::string_view text);
+
 // "A".."Z" and "Ä", "Ö", "Ü" to lower case; everything else unchanged.
 std::string lowerCase(std::string_view text);
 

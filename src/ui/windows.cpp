@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -25,12 +26,6 @@ struct DialogColours {
 };
 DialogColours colours;
 
-int exchange(int& entry, int value) {
-  const int previous = entry;
-  entry = value;
-  return previous;
-}
-
 // (a + b / 2) rounded to the nearest integer, halves to the even neighbour;
 // written as the half of twice the value to stay in integers.
 int roundHalfEven(int twice) {
@@ -39,14 +34,9 @@ int roundHalfEven(int twice) {
   return down % 2 == 0 ? down : down + 1;
 }
 
-// Darkens the background of one cell, addressed as video memory is: the
-// offset runs on into the next row past column 80; cells below the screen
-// do not exist.
+// Darkens the background of one cell, addressed as video memory is.
 void darken(int col, int row) {
-  const int offset = (row - 1) * screenCols + (col - 1);
-  if (offset < 0 || offset >= screenCols * screenRows) return;
-  Cell& cell = console().cell(offset % screenCols + 1, offset / screenCols + 1);
-  cell.attr = static_cast<unsigned char>(cell.attr & 15);
+  if (Cell* cell = videoCell(col, row)) cell->attr = static_cast<unsigned char>(cell->attr & 15);
 }
 
 }  // namespace
@@ -155,31 +145,31 @@ int searchStyle() {
 }
 
 int setMsgFrameAttr(int value) {
-  return exchange(colours.msgFrame, value);
+  return std::exchange(colours.msgFrame, value);
 }
 int setMsgTextAttr(int value) {
-  return exchange(colours.msgText, value);
+  return std::exchange(colours.msgText, value);
 }
 int setMsgStyle(int value) {
-  return exchange(colours.msgStyle, value);
+  return std::exchange(colours.msgStyle, value);
 }
 int setInputFrameAttr(int value) {
-  return exchange(colours.inputFrame, value);
+  return std::exchange(colours.inputFrame, value);
 }
 int setInputTextAttr(int value) {
-  return exchange(colours.inputText, value);
+  return std::exchange(colours.inputText, value);
 }
 int setInputStyle(int value) {
-  return exchange(colours.inputStyle, value);
+  return std::exchange(colours.inputStyle, value);
 }
 int setSearchFrameAttr(int value) {
-  return exchange(colours.searchFrame, value);
+  return std::exchange(colours.searchFrame, value);
 }
 int setSearchTextAttr(int value) {
-  return exchange(colours.searchText, value);
+  return std::exchange(colours.searchText, value);
 }
 int setSearchStyle(int value) {
-  return exchange(colours.searchStyle, value);
+  return std::exchange(colours.searchStyle, value);
 }
 
 }  // namespace vendrax

@@ -5,49 +5,15 @@
 #include <map>
 #include <string>
 
+#include "support/sample_records.h"
+
 namespace vendrax {
 namespace {
 
 namespace ri = resultitem;
 
-// 3,000.00 DM a month, class I with one child allowance, church tax 9 %,
-// special tax 7.5 %, group G, by tax steps, overtime 25 DM an hour of which
-// 25 % is taxable.
-EmployeeRecord employee3000() {
-  EmployeeRecord e;
-  e.setName("Muster, Erika");
-  e.setPayRate("3000");
-  e.setOvertimeRate("25");
-  e.setOvertimeTaxablePercent("25");
-  e.setTaxClass("1");
-  e.setChildAllowances("1");
-  e.setChurchTaxRate("9");
-  e.setSurchargeRate("7.5");
-  e.setContributionGroup("G");
-  e.setTaxMethod("0");
-  e.setLowEarnerSplit("0");
-  e.setWorkerType("1");
-  e.setFundNo("1");
-  return e;
-}
-
-FundRecord fund1993() {
-  FundRecord f;
-  f.setNumber("1");
-  f.setName("AOK Musterstadt");
-  f.setHealthRateG("13.4");
-  f.setHealthRateH("14.2");
-  f.setHealthRateF("11.8");
-  f.setPensionRate("17.5");
-  f.setUnemploymentRate("6.3");
-  f.setHealthCeiling("5400");
-  f.setPensionCeiling("7200");
-  f.setLowEarnerLimit("610");
-  f.setMarginalLimit("530");
-  f.setLevyRateU1("2.7");
-  f.setLevyRateU2(".3");
-  return f;
-}
+using test::employee3000;
+using test::fund1993;
 
 ResultItems compute(const EmployeeRecord& e, int month, const std::string& hours,
                     const std::string& overtime = "", const std::string& oneOff = "") {

@@ -11,6 +11,7 @@
 #include "data/employee_file.h"
 #include "data/fund_file.h"
 #include "platform/dos_files.h"
+#include "support/sample_records.h"
 #include "support/temp_dir.h"
 
 namespace vendrax {
@@ -29,35 +30,11 @@ class ComputeCommandTest : public ::testing::Test {
   void SetUp() override {
     setDataDirectory(dir.path());
     createFundFile();
-    FundRecord fund;
-    fund.setNumber("1");
-    fund.setName("AOK Musterstadt");
-    fund.setHealthRateG("13.4");
-    fund.setPensionRate("17.5");
-    fund.setUnemploymentRate("6.3");
-    fund.setHealthCeiling("5400");
-    fund.setPensionCeiling("7200");
-    fund.setLowEarnerLimit("610");
-    fund.setMarginalLimit("530");
-    fund.setLevyRateU1("2.7");
-    fund.setLevyRateU2(".3");
+    const FundRecord fund = test::fund1993();
     writeFund(1, fund);
 
     createEmployeeFile(1);
-    EmployeeRecord e;
-    e.setName("Muster, Erika");
-    e.setPayRate("3000");
-    e.setTaxClass("1");
-    e.setChildAllowances("1");
-    e.setChurchTaxRate("9");
-    e.setSurchargeRate("7.5");
-    e.setContributionGroup("G");
-    e.setTaxMethod("0");
-    e.setLowEarnerSplit("0");
-    e.setWorkerType("1");
-    e.setFundNo("1");
-    e.setOvertimeRate("25");
-    e.setOvertimeTaxablePercent("25");
+    const EmployeeRecord e = test::employee3000();
     writeEmployee(1, 1, e);
     EmployeeRecord noFund = e;
     noFund.setFundNo("");

@@ -35,13 +35,15 @@ class Program : public test::ScreenTest {
   }
   void TearDown() override {
     clearMenuActions();
+    setDataDirectory(".");
     ScreenTest::TearDown();
   }
 
   std::optional<ProgramResult> run(const std::string& script) {
     screen().type(script);
     try {
-      return runProgram(screen(), {dir.path(), "15.03.1993"});
+      setDataDirectory(dir.path());
+      return runProgram(screen(), {dir.path(), "15.03.1993", loadSettings()});
     } catch (const KeyScriptExhausted&) {
       return std::nullopt;
     }
@@ -51,7 +53,8 @@ class Program : public test::ScreenTest {
     Settings s;
     s.ownerName = owner;
     if (!password.empty()) s.passwordHash = hashPassword(normalisePassword(password), true);
-    saveSettings(dir.path(), s);
+    setDataDirectory(dir.path());
+    saveSettings(s);
   }
 
   test::TempDir dir;

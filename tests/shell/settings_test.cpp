@@ -8,10 +8,12 @@
 
 #include "platform/cp437.h"
 #include "shell/setup_command.h"
-#include "support/temp_dir.h"
+#include "support/data_dir_test.h"
 
 namespace vendrax {
 namespace {
+
+using SettingsTest = test::DataDirTest;
 
 // Runs the setup command with the given standard input.
 int setup(const CommandArgs& args, const std::string& input = "") {
@@ -22,17 +24,15 @@ int setup(const CommandArgs& args, const std::string& input = "") {
   return status;
 }
 
-TEST(Settings, MissingFileMeansNothingIsSetUp) {
-  test::TempDir dir;
-  const Settings s = loadSettings(dir.path());
+TEST_F(SettingsTest, MissingFileMeansNothingIsSetUp) {
+  const Settings s = loadSettings();
   EXPECT_FALSE(s.present);
   EXPECT_EQ(s.ownerName, "");
   EXPECT_EQ(s.passwordHash, "");
   EXPECT_TRUE(s.bell);
 }
 
-TEST(Settings, SetupStoresOwnerInCodePage437AndOnlyAHashOfThePassword) {
-  test::TempDir dir;
+TEST_F(SettingsTest, SetupStoresOwnerInCodePage437AndOnlyAHashOfThePassword) {
   ASSERT_EQ(setup({"--data", dir.path().string(), "--owner", "Müller & Söhne", "--password-stdin"},
                   "Geheim\n"),
             0);
@@ -44,21 +44,20 @@ TEST(Settings, SetupStoresOwnerInCodePage437AndOnlyAHashOfThePassword) {
   ASSERT_EQ(::stat((dir.path() / "vendrax.cfg").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
 
-  const Settings s = loadSettings(dir.path());
+  const Settings s = loadSettings();
   EXPECT_TRUE(s.present);
   EXPECT_EQ(s.ownerName, "Müller & Söhne"_cp);
   EXPECT_TRUE(passwordMatches(s.passwordHash, normalisePassword("GEHEIM")));
 
   // The owner alone changes; the password stays until --no-password.
   ASSERT_EQ(setup({"--data", dir.path().string(), "--owner", "Neu"}), 0);
-  EXPECT_TRUE(passwordMatches(loadSettings(dir.path()).passwordHash, "geheim"));
+  EXPECT_TRUE(passwordMatches(loadSettings().passwordHash, "geheim"));
   ASSERT_EQ(setup({"--data", dir.path().string(), "--no-password"}), 0);
-  EXPECT_EQ(loadSettings(dir.path()).passwordHash, "");
-  EXPECT_EQ(loadSettings(dir.path()).ownerName, "Neu");
+  EXPECT_EQ(loadSettings().passwordHash, "");
+  EXPECT_EQ(loadSettings().ownerName, "Neu");
 }
 
-TEST(Settings, SetupRefusesBadValues) {
-  test::TempDir dir;
+TEST_F(SettingsTest, SetupRefusesBadValues) {
   const std::string d = dir.path().string();
   struct Case {
     CommandArgs args;
