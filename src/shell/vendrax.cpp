@@ -13,6 +13,7 @@
 #include "shell/commands.h"
 #include "shell/compute_command.h"
 #include "shell/dates.h"
+#include "shell/print_command.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/setup_command.h"
@@ -27,6 +28,7 @@ constexpr const char* usageText =
     "                        [--children N] [--church SATZ] [--one-off PFENNIG]\n"
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off Z] [--date TT.MM.JJJJ]\n"
+    "        vendrax print DATEI.prn [--output DATEI.pdf]\n"
     "        vendrax --help | --version\n"
     "\n"
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
@@ -52,6 +54,7 @@ const std::vector<SubCommand> subCommands = {
     {"setup", vendrax::runSetupCommand},
     {"wagetax", vendrax::runWagetaxCommand},
     {"compute", vendrax::runComputeCommand},
+    {"print", vendrax::runPrintCommand},
 };
 
 // The interactive program on the terminal.
