@@ -53,6 +53,8 @@ Settings loadSettings() {
       settings.bell = parseFlag(trim(value));
     } else if (key == "mouse") {
       settings.mouse = parseFlag(trim(value));
+    } else if (key == "printer") {
+      settings.printer = trim(value);
     }
   }
   return settings;
@@ -65,6 +67,7 @@ void saveSettings(const Settings& settings) {
   text += "password = " + settings.passwordHash + "\n";
   text += std::string("bell = ") + (settings.bell ? "1" : "0") + "\n";
   text += std::string("mouse = ") + (settings.mouse ? "1" : "0") + "\n";
+  if (!settings.printer.empty()) text += "printer = " + settings.printer + "\n";
   replaceFileAtomically(settingsFileName, text, true);
 }
 

@@ -19,6 +19,9 @@ struct Settings {
   // Terminal bell for tones, and mouse reporting.
   bool bell = true;
   bool mouse = true;
+  // Where print jobs go ("pdf", "file", "device PATH", "command PROGRAM
+  // ARGS", ...); empty for the default, PDF files in "Druck".
+  std::string printer;
 };
 
 inline constexpr std::string_view settingsFileName = "vendrax.cfg";

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "reports/print_destination.h"
 #include "shell/settings.h"
 
 namespace vendrax {
@@ -19,7 +20,9 @@ namespace vendrax {
 namespace {
 
 constexpr const char* setupUsage =
-    "Aufruf: vendrax setup [--data DIR] [--owner NAME] [--password-stdin | --no-password]\n";
+    "Aufruf: vendrax setup [--data DIR] [--owner NAME] [--password-stdin | --no-password]\n"
+    "                      [--printer pdf|file [ORDNER] | device PFAD | command[-raw] PROGRAMM "
+    "ARGUMENTE]\n";
 
 int usageError(const std::string& message) {
   std::cerr << "vendrax setup: " << message << "\n" << setupUsage;
@@ -71,17 +74,20 @@ std::optional<std::string> checkedPassword(const std::string& utf8, std::string&
 int runSetupCommand(const CommandArgs& args) {
   std::filesystem::path dataDir = ".";
   std::optional<std::string> owner;
+  std::optional<std::string> printer;
   bool passwordFromStdin = false;
   bool noPassword = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if ((arg == "--data" || arg == "--owner") && i + 1 >= args.size()) {
+    if ((arg == "--data" || arg == "--owner" || arg == "--printer") && i + 1 >= args.size()) {
       return usageError("Wert fehlt nach " + arg);
     }
     if (arg == "--data") {
       dataDir = args[++i];
     } else if (arg == "--owner") {
       owner = args[++i];
+    } else if (arg == "--printer") {
+      printer = args[++i];
     } else if (arg == "--password-stdin") {
       passwordFromStdin = true;
     } else if (arg == "--no-password") {
@@ -105,8 +111,15 @@ int runSetupCommand(const CommandArgs& args) {
     }
   }
 
-  std::optional<std::string> password;
   std::string error;
+  if (printer) {
+    if (printer->find_first_of("\r\n") != std::string::npos ||
+        !parsePrinterSetting(*printer, error)) {
+      return usageError(error.empty() ? "Die Druckerausgabe ist ungültig." : error);
+    }
+  }
+
+  std::optional<std::string> password;
   if (passwordFromStdin) {
     auto line = readSecretLine("Paßwort: ");
     if (!line) return usageError("kein Paßwort auf der Standardeingabe");
@@ -134,6 +147,7 @@ int runSetupCommand(const CommandArgs& args) {
     setDataDirectory(dataDir);
     Settings settings = loadSettings();
     if (ownerCp) settings.ownerName = *ownerCp;
+    if (printer) settings.printer = *printer;
     if (noPassword) settings.passwordHash.clear();
     if (password) settings.passwordHash = hashPassword(normalisePassword(*password));
     saveSettings(settings);

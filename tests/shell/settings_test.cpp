@@ -57,6 +57,17 @@ TEST_F(SettingsTest, SetupStoresOwnerInCodePage437AndOnlyAHashOfThePassword) {
   EXPECT_EQ(loadSettings().ownerName, "Neu");
 }
 
+TEST_F(SettingsTest, SetupStoresThePrinterAndKeepsTheRest) {
+  const std::string d = dir.path().string();
+  ASSERT_EQ(setup({"--data", d, "--owner", "Firma"}), 0);
+  EXPECT_EQ(loadSettings().printer, "");
+  ASSERT_EQ(setup({"--data", d, "--printer", "command lp -d \"Büro 2\""}), 0);
+  EXPECT_EQ(loadSettings().printer, "command lp -d \"Büro 2\"");
+  EXPECT_EQ(loadSettings().ownerName, "Firma");
+  ASSERT_EQ(setup({"--data", d, "--printer", "device /dev/usb/lp0"}), 0);
+  EXPECT_NE(dir.read("vendrax.cfg").find("\nprinter = device /dev/usb/lp0\n"), std::string::npos);
+}
+
 TEST_F(SettingsTest, SetupRefusesBadValues) {
   const std::string d = dir.path().string();
   struct Case {
@@ -72,6 +83,9 @@ TEST_F(SettingsTest, SetupRefusesBadValues) {
       {{"--data", d, "--password-stdin", "--no-password"}, "abc\n"},
       {{"--data", d, "--owner"}, ""},
       {{"--data", d, "--colour"}, ""},
+      {{"--data", d, "--printer", "laser"}, ""},
+      {{"--data", d, "--printer", "device"}, ""},
+      {{"--data", d, "--printer", "pdf\nowner = x"}, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setup(c.args, c.input), 2) << c.args.back() << " / " << c.input;

@@ -1,0 +1,45 @@
+#include "shell/print_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "reports/pdf_render.h"
+#include "support/temp_dir.h"
+
+namespace vendrax {
+namespace {
+
+TEST(PrintCommand, RendersARawStreamAsTheProgramDoes) {
+  test::TempDir dir;
+  const std::string stream = "\x12Liste\r\n\x0fschmal\r\n\x0c";
+  dir.write("LISTE.PRN", stream);
+  std::ostringstream out, err;
+  const std::string input = (dir.path() / "LISTE.PRN").string();
+  ASSERT_EQ(runPrintCommand({input}, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), (dir.path() / "LISTE.pdf").string() + "\n");
+  // The same PDF as the program's own rendering, apart from the creation date.
+  const std::string pdf = dir.read("LISTE.pdf");
+  const std::string direct = renderPrintStreamPdf(stream);
+  EXPECT_EQ(pdf.size(), direct.size());
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+
+  const std::string other = (dir.path() / "x.pdf").string();
+  EXPECT_EQ(runPrintCommand({input, "--output", other}, out, err), 0);
+  EXPECT_EQ(dir.read("x.pdf").size(), direct.size());
+}
+
+TEST(PrintCommand, RefusesBadArguments) {
+  test::TempDir dir;
+  std::ostringstream out, err;
+  EXPECT_EQ(runPrintCommand({}, out, err), 2);
+  EXPECT_EQ(runPrintCommand({"a.prn", "--output"}, out, err), 2);
+  EXPECT_EQ(runPrintCommand({"a.prn", "b.prn"}, out, err), 2);
+  EXPECT_EQ(runPrintCommand({"a.pdf"}, out, err), 2);  // would replace its input
+  EXPECT_EQ(runPrintCommand({(dir.path() / "fehlt.prn").string()}, out, err), 1);
+  EXPECT_EQ(dir.read("fehlt.pdf"), "");
+}
+
+}  // namespace
+}  // namespace vendrax
