@@ -17,9 +17,9 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
-#include "shell/main_screen.h"
+#include "session/main_screen.h"
+#include "session/state.h"
 #include "shell/password_gate.h"
-#include "shell/state.h"
 #include "ui/charsets.h"
 #include "ui/directory.h"
 #include "ui/menu.h"
@@ -40,34 +40,28 @@ MenuAction notesPadAction;
 std::filesystem::path errorLogFile;
 
 void notAvailable() {
-  std::string title = " Hinweis ";
   const std::vector<std::string> lines = {
-      "",
       std::string(" Dieser Menüpunkt ist noch nicht verfügbar. "_cp),
       std::string(44, ' '),
       std::string(" Drücken Sie eine beliebige Taste"_cp),
   };
-  messageBox(title, lines, 3);
+  messageBox(" Hinweis ", lines);
 }
 
 void freeClientWarning() {
-  std::string title = " Achtung ";
   const std::vector<std::string> lines = {
-      "",
       std::string(" Sie müßen zuerst einen Mandanten "_cp),
       std::string(" auswählen/erfassen."_cp),
       std::string(34, ' '),
       std::string(" ---------------------------------"_cp),
       std::string(" Drücken Sie eine beliebige Taste"_cp),
   };
-  messageBox(title, lines, 5);
+  messageBox(" Achtung ", lines);
 }
 
 // The notice before the contribution statement; true unless left with Esc.
 bool contributionStatementNotice() {
-  std::string title = " Hinweis";
   const std::vector<std::string> lines = {
-      "",
       std::string(50, ' '),
       std::string("      Wählen Sie diesen Menüpunkt erst an, wenn    "_cp),
       std::string("      Sie sicher sind, daß keine Lohnabrechnungen  "_cp),
@@ -75,8 +69,7 @@ bool contributionStatementNotice() {
       std::string("         Drücken Sie eine beliebige Taste."_cp),
       std::string("                Esc = abbrechen"_cp),
   };
-  messageBox(title, lines, 6);
-  return title != keyEsc;
+  return messageBox(" Hinweis", lines) != keyEsc;
 }
 
 void runMenuItem(int menu, int item) {
@@ -105,16 +98,14 @@ void logFailure(int code, const std::string& message) {
 void processingErrorHandler(int code, const std::string& message) {
   logFailure(code, message);
   resetWindowStack();
-  std::string title = " Achtung ";
   const std::string number = (code >= 0 ? " " : "") + std::to_string(code);
   const std::vector<std::string> lines = {
-      "",
       " Es ist ein Verarbeitungsfehler aufgetreten. ",
       " Fehlercode:" + number + "|",
       " ___________________________________________ ",
       std::string("     Drücken Sie eine beliebige Taste"_cp),
   };
-  messageBox(title, lines, 4);
+  messageBox(" Achtung ", lines);
 }
 
 // One pass of the main loop: main screen, key, menu, gate, action.

@@ -1,4 +1,4 @@
-#include "shell/state.h"
+#include "session/state.h"
 
 #include "platform/cp437.h"
 
