@@ -111,8 +111,8 @@ void processingErrorHandler(int code, const std::string& message) {
 // One pass of the main loop: main screen, key, menu, gate, action.
 void mainLoopPass(const std::string& bar) {
   drawMainScreen(bar);
-  std::vector<std::string> items(6);
-  for (int m = 1; m <= 5; ++m) items[m] = mainMenuItems(m);
+  std::vector<std::string> items;
+  for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
   showActiveClient(activeClient);
 
   for (;;) {
@@ -193,7 +193,6 @@ std::string mainMenuItems(int menu) {
 
 void startUp(const std::string& todayText) {
   today = todayText;
-  maxEmployees = 99;
   setupEmployeeFields(charsAll);
   setupFundFields(charsAll, charsNumeric);
   // Each data file is created only when the directory does not have it.
@@ -206,8 +205,8 @@ void startUp(const std::string& todayText) {
 
 void mainLoop() {
   for (;;) {
-    // Start-up step 4 onwards: the handler is armed around every pass; after
-    // a failure the next pass rebuilds the bar and redraws the main screen.
+    // The handler is armed around every pass; after a failure the next pass
+    // rebuilds the bar and redraws the main screen.
     const std::string bar = mainMenuBar();
     try {
       for (;;) mainLoopPass(bar);
