@@ -17,9 +17,9 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
-#include "shell/main_screen.h"
+#include "session/main_screen.h"
+#include "session/state.h"
 #include "shell/password_gate.h"
-#include "shell/state.h"
 #include "ui/charsets.h"
 #include "ui/directory.h"
 #include "ui/menu.h"
@@ -40,34 +40,28 @@ MenuAction notesPadAction;
 std::filesystem::path errorLogFile;
 
 void notAvailable() {
-  std::string title = " Hinweis ";
   const std::vector<std::string> lines = {
-      "",
       std::string(" Dieser Menüpunkt ist noch nicht verfügbar. "_cp),
       std::string(44, ' '),
       std::string(" Drücken Sie eine beliebige Taste"_cp),
   };
-  messageBox(title, lines, 3);
+  messageBox(" Hinweis ", lines);
 }
 
 void freeClientWarning() {
-  std::string title = " Achtung ";
   const std::vector<std::string> lines = {
-      "",
       std::string(" Sie müßen zuerst einen Mandanten "_cp),
       std::string(" auswählen/erfassen."_cp),
       std::string(34, ' '),
       std::string(" ---------------------------------"_cp),
       std::string(" Drücken Sie eine beliebige Taste"_cp),
   };
-  messageBox(title, lines, 5);
+  messageBox(" Achtung ", lines);
 }
 
 // The notice before the contribution statement; true unless left with Esc.
 bool contributionStatementNotice() {
-  std::string title = " Hinweis";
   const std::vector<std::string> lines = {
-      "",
       std::string(50, ' '),
       std::string("      Wählen Sie diesen Menüpunkt erst an, wenn    "_cp),
       std::string("      Sie sicher sind, daß keine Lohnabrechnungen  "_cp),
@@ -75,8 +69,7 @@ bool contributionStatementNotice() {
       std::string("         Drücken Sie eine beliebige Taste."_cp),
       std::string("                Esc = abbrechen"_cp),
   };
-  messageBox(title, lines, 6);
-  return title != keyEsc;
+  return messageBox(" Hinweis", lines) != keyEsc;
 }
 
 void runMenuItem(int menu, int item) {
@@ -105,23 +98,21 @@ void logFailure(int code, const std::string& message) {
 void processingErrorHandler(int code, const std::string& message) {
   logFailure(code, message);
   resetWindowStack();
-  std::string title = " Achtung ";
   const std::string number = (code >= 0 ? " " : "") + std::to_string(code);
   const std::vector<std::string> lines = {
-      "",
       " Es ist ein Verarbeitungsfehler aufgetreten. ",
       " Fehlercode:" + number + "|",
       " ___________________________________________ ",
       std::string("     Drücken Sie eine beliebige Taste"_cp),
   };
-  messageBox(title, lines, 4);
+  messageBox(" Achtung ", lines);
 }
 
 // One pass of the main loop: main screen, key, menu, gate, action.
 void mainLoopPass(const std::string& bar) {
   drawMainScreen(bar);
-  std::vector<std::string> items(6);
-  for (int m = 1; m <= 5; ++m) items[m] = mainMenuItems(m);
+  std::vector<std::string> items;
+  for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
   showActiveClient(activeClient);
 
   for (;;) {
@@ -202,7 +193,6 @@ std::string mainMenuItems(int menu) {
 
 void startUp(const std::string& todayText) {
   today = todayText;
-  maxEmployees = 99;
   setupEmployeeFields(charsAll);
   setupFundFields(charsAll, charsNumeric);
   // Each data file is created only when the directory does not have it.
@@ -215,8 +205,8 @@ void startUp(const std::string& todayText) {
 
 void mainLoop() {
   for (;;) {
-    // Start-up step 4 onwards: the handler is armed around every pass; after
-    // a failure the next pass rebuilds the bar and redraws the main screen.
+    // The handler is armed around every pass; after a failure the next pass
+    // rebuilds the bar and redraws the main screen.
     const std::string bar = mainMenuBar();
     try {
       for (;;) mainLoopPass(bar);

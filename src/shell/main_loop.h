@@ -24,10 +24,10 @@ void clearMenuActions();
 std::string mainMenuBar();
 std::string mainMenuItems(int menu);
 
-// Start-up steps after the toolkit's: state, field tables, missing data
-// files, month names, the active client. dataDirectory is where the files
-// live (already set for the file layer). A failure here is not handled by
-// the processing error handler: it propagates to the caller.
+// Start-up after the toolkit's: the date, the field tables, the missing data
+// files and the active client's record, in the data directory already set
+// for the file layer. A failure here is not handled by the processing error
+// handler: it propagates to the caller.
 void startUp(const std::string& todayText);
 
 // The main loop; ends only by ProgramExit (Esc, Esc at the password gate,

@@ -13,6 +13,7 @@
 #include "shell/commands.h"
 #include "shell/compute_command.h"
 #include "shell/dates.h"
+#include "shell/menu_table.h"
 #include "shell/print_command.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -76,6 +77,7 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
     options.bell = settings.bell;
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
+    vendrax::installMenuActions();
     result = vendrax::runProgram(terminal, {absolute, today, settings});
   } catch (const vendrax::ProcessingError& e) {
     result = {1,

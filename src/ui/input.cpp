@@ -117,9 +117,10 @@ bool applyFieldEditKey(std::string& text, int length, int& cursorPos, int& overw
   return false;
 }
 
-void inputField(std::string& text, int col, int row, int length, int visible, int& cursorPos,
-                int& started, int& overwrite, std::string_view allowed, std::string_view exitKeys,
-                int attr, std::string& lastKey, int& changed) {
+std::string inputField(std::string& text, int col, int row, int length, int visible,
+                       FieldState& state, std::string_view allowed, std::string_view exitKeys,
+                       int attr) {
+  int& cursorPos = state.cursorPos;
   if (length < 1 || static_cast<int>(text.size()) > length || cursorPos < 1 || cursorPos > length) {
     throw std::invalid_argument("inputField: text or cursor outside the field");
   }
@@ -131,9 +132,11 @@ void inputField(std::string& text, int col, int row, int length, int visible, in
     if (code >= 65 && code <= 122) c = '\0';
   }
   text = padRight(text, length);
-  changed = 0;
+  state.changed = false;
+  int overwrite = state.overwrite ? 1 : 0;
   int offset = 0;
   std::string deleted;
+  std::string lastKey;
 
   for (;;) {
     if (cursorPos - offset > visible) offset = cursorPos - visible;
@@ -147,31 +150,31 @@ void inputField(std::string& text, int col, int row, int length, int visible, in
     hideCursor();
 
     const bool typed = key.size() == 1 && inKeyList(allowed, key);
-    if (started == 0) {
-      started = 1;
+    if (!state.started) {
+      state.started = true;
       if (typed && cursorPos == 1) text.assign(length, ' ');
     }
     if (typed) {
       typeFieldChar(text, length, cursorPos, overwrite, key[0]);
-      changed = 1;
+      state.changed = true;
     } else if (applyFieldEditKey(text, length, cursorPos, overwrite, key, deleted)) {
-      changed = 1;
+      state.changed = true;
     }
+    state.overwrite = overwrite == 1;
     if (inKeyList(oneKeyExits, key)) break;
   }
   text = trimRight(text);
   setNormalCursorShape();
+  return lastKey;
 }
 
-void inputDialog(std::string_view title, std::span<const std::string> lines, int count,
-                 std::string_view prompt, std::string& text, int length, int visible,
-                 std::string_view allowed, std::string_view exitKeys, std::string& lastKey) {
-  if (count < 0 || (count > 0 && static_cast<int>(lines.size()) <= count)) {
-    throw std::out_of_range("inputDialog: " + std::to_string(count) + " lines asked for");
-  }
+std::string inputDialog(std::string_view title, std::span<const std::string> lines,
+                        std::string_view prompt, std::string& text, int length, int visible,
+                        std::string_view allowed, std::string_view exitKeys) {
+  const int count = static_cast<int>(lines.size());
   const int promptLength = static_cast<int>(prompt.size());
   int longest = 0;
-  for (int i = 1; i <= count; ++i) longest = std::max(longest, static_cast<int>(lines[i].size()));
+  for (const auto& line : lines) longest = std::max(longest, static_cast<int>(line.size()));
   const int height = count + 5;
   const int width = std::max(promptLength + visible + 3, longest) + 4;
   const int col = 40 - width / 2;
@@ -184,12 +187,13 @@ void inputDialog(std::string_view title, std::span<const std::string> lines, int
   drawWindow(col + promptLength + 3, row + 1, visible + 2, 3, "", inputFrameAttr(), inputTextAttr(),
              fieldStyle, 0);
   printAt(col + 2, row + 2, prompt, inputTextAttr());
-  for (int i = 1; i <= count; ++i) printAt(col + 2, row + 3 + i, lines[i], inputTextAttr());
+  for (int i = 0; i < count; ++i) printAt(col + 2, row + 4 + i, lines[i], inputTextAttr());
 
-  int cursorPos = 1, started = 0, overwrite = 0, changed = 0;
-  inputField(text, col + promptLength + 4, row + 2, length, visible, cursorPos, started, overwrite,
-             allowed, exitKeys, 7, lastKey, changed);
+  FieldState state{.overwrite = false};
+  const std::string lastKey = inputField(text, col + promptLength + 4, row + 2, length, visible,
+                                         state, allowed, exitKeys, 7);
   restoreRect(col, row, width + 1, height + 1);
+  return lastKey;
 }
 
 }  // namespace vendrax

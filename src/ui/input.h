@@ -19,19 +19,27 @@ bool inKeyList(std::string_view list, std::string_view key);
 // button keyEsc.
 std::string waitKey();
 
+// The editing state of one field between calls: cursor position 1..length;
+// started false makes the first typed character at position 1 replace the
+// old contents (set at the first key); overwrite false inserts, true
+// overwrites (Ins toggles); changed is set when the text was touched.
+struct FieldState {
+  int cursorPos = 1;
+  bool started = false;
+  bool overwrite = true;
+  bool changed = false;
+};
+
 // Edits a field of length characters in place at (col, row), showing
 // visible of them (the field scrolls sideways when visible < length).
 // text: in/out, at most length characters, returned without trailing
-// blanks. cursorPos: in/out, 1..length. started: in/out, 0 makes the first
-// typed character at position 1 replace the old contents; set to 1 at the
-// first key. overwrite: in/out, 0 insert, 1 overwrite (Ins toggles).
-// allowed: the characters that may be typed. exitKeys: key strings joined;
-// a two-character key in it ends the field at once, a one-character key
-// after it has been handled (letters never end a field). lastKey: out, the
-// key that ended the input. changed: out, 1 when the text was touched.
-void inputField(std::string& text, int col, int row, int length, int visible, int& cursorPos,
-                int& started, int& overwrite, std::string_view allowed, std::string_view exitKeys,
-                int attr, std::string& lastKey, int& changed);
+// blanks. allowed: the characters that may be typed. exitKeys: key strings
+// joined; a two-character key in it ends the field at once, a one-character
+// key after it has been handled (letters never end a field). Returns the
+// key that ended the input.
+std::string inputField(std::string& text, int col, int row, int length, int visible,
+                       FieldState& state, std::string_view allowed, std::string_view exitKeys,
+                       int attr);
 
 // Typing one character into a field padded to length, as inputField does
 // it: overwrite (or at the last position) replaces, insert shifts right and
@@ -46,11 +54,11 @@ void typeFieldChar(std::string& text, int length, int& cursorPos, int overwrite,
 bool applyFieldEditKey(std::string& text, int length, int& cursorPos, int& overwrite,
                        std::string_view key, std::string& deleted);
 
-// A box with lines[1..count] (lines[0] unused), a prompt and one field of
-// length characters (visible shown); bottom border on row 21. text: in/out;
-// lastKey: out, the key that ended the field.
-void inputDialog(std::string_view title, std::span<const std::string> lines, int count,
-                 std::string_view prompt, std::string& text, int length, int visible,
-                 std::string_view allowed, std::string_view exitKeys, std::string& lastKey);
+// A box with the lines, a prompt and one field of length characters
+// (visible shown); bottom border on row 21. text: in/out. Returns the key
+// that ended the field.
+std::string inputDialog(std::string_view title, std::span<const std::string> lines,
+                        std::string_view prompt, std::string& text, int length, int visible,
+                        std::string_view allowed, std::string_view exitKeys);
 
 }  // namespace vendrax

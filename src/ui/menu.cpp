@@ -56,13 +56,13 @@ struct PullDown {
 };
 
 PullDown pullDownOf(std::string_view bar, std::span<const std::string> items, int menu) {
-  if (static_cast<int>(items.size()) <= menu) {
+  if (menu < 1 || static_cast<int>(items.size()) < menu) {
     throw std::out_of_range("pullDownMenu: no items for menu " + std::to_string(menu));
   }
   PullDown p;
   p.titleCol = titlePosition(bar, menu);
   p.title = titleAt(bar, p.titleCol);
-  const std::string_view list = items[menu];
+  const std::string_view list = items[menu - 1];
   std::size_t from = 0;
   for (auto hash = list.find('#'); hash != std::string_view::npos; hash = list.find('#', from)) {
     p.items.push_back(list.substr(from, hash - from));

@@ -11,8 +11,8 @@
 namespace vendrax {
 
 // Shows the bar and lets the user choose; always starts at menu 1, item 1
-// (the values passed in are not used). items[1..] are the menus' item
-// strings (items[0] unused). On return menu is the open menu and item the
+// (the values passed in are not used). items holds the item strings of
+// menu 1, 2, ... in order. On return menu is the open menu and item the
 // highlighted item counted without separators; the result is keyEnter for
 // a choice (Return, an item's lower-case hot key, the left mouse button),
 // otherwise the key of exitKeys that was pressed (a substring match).

@@ -73,12 +73,10 @@ void drawWindow(int col, int row, int width, int height, std::string_view title,
   }
 }
 
-void messageBox(std::string& title, std::span<const std::string> lines, int count) {
-  if (count < 0 || (count > 0 && static_cast<int>(lines.size()) <= count)) {
-    throw std::out_of_range("messageBox: " + std::to_string(count) + " lines asked for");
-  }
+std::string messageBox(std::string_view title, std::span<const std::string> lines) {
+  const int count = static_cast<int>(lines.size());
   int longest = 0;
-  for (int i = 1; i <= count; ++i) longest = std::max(longest, static_cast<int>(lines[i].size()));
+  for (const auto& line : lines) longest = std::max(longest, static_cast<int>(line.size()));
   const int height = count + 2;
   const int width = longest + 4;
   const int col = 40 - width / 2;
@@ -87,9 +85,10 @@ void messageBox(std::string& title, std::span<const std::string> lines, int coun
   saveRect(col, row, width + 1, height + 1);
   int style = colours.msgStyle;
   drawWindow(col, row, width, height, title, colours.msgFrame, colours.msgText, style, 1);
-  for (int i = 1; i <= count; ++i) printAt(col + 2, row + i, lines[i], colours.msgText);
-  title = waitKey();
+  for (int i = 0; i < count; ++i) printAt(col + 2, row + 1 + i, lines[i], colours.msgText);
+  std::string key = waitKey();
   restoreRect(col, row, width + 1, height + 1);
+  return key;
 }
 
 void setupDialogColours() {

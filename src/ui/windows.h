@@ -22,9 +22,9 @@ std::string_view borderSet(int style);
 void drawWindow(int col, int row, int width, int height, std::string_view title, int frameAttr,
                 int fillAttr, int& style, int shadow);
 
-// Shows lines[1..count] (lines[0] is unused) in a box centred on the
-// bottom of the screen, waits for one key and hands it back in title.
-void messageBox(std::string& title, std::span<const std::string> lines, int count);
+// Shows the lines in a box centred on the bottom of the screen, waits for
+// one key and returns it.
+std::string messageBox(std::string_view title, std::span<const std::string> lines);
 
 // Attribute table of the dialogs, for colour or monochrome display.
 void setupDialogColours();

@@ -4,8 +4,8 @@
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "session/state.h"
 #include "shell/settings.h"
-#include "shell/state.h"
 #include "support/screen_test.h"
 #include "ui/screen.h"
 #include "ui/window_stack.h"

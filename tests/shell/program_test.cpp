@@ -12,11 +12,10 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/memory_console.h"
+#include "session/state.h"
 #include "shell/main_loop.h"
 #include "shell/settings.h"
-#include "shell/state.h"
-#include "support/screen_test.h"
-#include "support/temp_dir.h"
+#include "support/screen_fixture.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -27,16 +26,15 @@ namespace fs = std::filesystem;
 // The whole program on an in-memory console in a temporary data directory.
 // A run ends by Esc (a result) or when the key script runs out (nullopt),
 // leaving the screen as it was at that moment.
-class Program : public test::ScreenTest {
+class Program : public test::ScreenFixture {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    ScreenFixture::SetUp();
     clearMenuActions();
   }
   void TearDown() override {
     clearMenuActions();
-    setDataDirectory(".");
-    ScreenTest::TearDown();
+    ScreenFixture::TearDown();
   }
 
   std::optional<ProgramResult> run(const std::string& script) {
@@ -56,8 +54,6 @@ class Program : public test::ScreenTest {
     setDataDirectory(dir.path());
     saveSettings(s);
   }
-
-  test::TempDir dir;
 };
 
 std::string freeRecords(int count, int length) {

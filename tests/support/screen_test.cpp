@@ -44,4 +44,20 @@ std::string ScreenTest::dump() const {
   return out;
 }
 
+void ScreenTest::expectRows(int firstRow, const std::vector<std::string>& expected, int col) const {
+  bool same = true;
+  std::string diff;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const int r = firstRow + static_cast<int>(i);
+    const int width = static_cast<int>(utf8ToCp437(expected[i]).size());
+    const std::string actual = text(col, r, width);
+    if (actual != expected[i]) {
+      same = false;
+      diff += "row " + std::to_string(r) + ": expected |" + expected[i] + "|\n        got |" +
+              actual + "|\n";
+    }
+  }
+  EXPECT_TRUE(same) << diff << dump();
+}
+
 }  // namespace vendrax::test

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/memory_console.h"
 
@@ -25,6 +26,9 @@ class ScreenTest : public ::testing::Test {
   int attr(int col, int row) const;
   // The whole screen, for failure messages.
   std::string dump() const;
+  // Compares rows firstRow, firstRow + 1, ... (UTF-8, from column col, as
+  // wide as each expected line) and prints the whole screen on a mismatch.
+  void expectRows(int firstRow, const std::vector<std::string>& expected, int col = 1) const;
 
  private:
   std::unique_ptr<MemoryConsole> console_;

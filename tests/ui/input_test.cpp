@@ -88,11 +88,31 @@ class InputField : public ScreenTest {
   static constexpr int col = 5;
   static constexpr int fieldRow = 10;
 
+  // Calls the field editor with the field's state and copies it back.
+  static void run(Field& f) {
+    FieldState state{
+        .cursorPos = f.cursorPos, .started = f.started != 0, .overwrite = f.overwrite != 0};
+    f.changed = -1;
+    const auto copyBack = [&] {
+      f.cursorPos = state.cursorPos;
+      f.started = state.started ? 1 : 0;
+      f.overwrite = state.overwrite ? 1 : 0;
+      f.changed = state.changed ? 1 : 0;
+    };
+    try {
+      f.lastKey =
+          inputField(f.text, col, fieldRow, f.length, f.visible, state, f.allowed, f.exitKeys, 112);
+    } catch (...) {
+      copyBack();
+      throw;
+    }
+    copyBack();
+  }
+
   // Runs the field editor on the keys of script, which must all be used.
   void edit(Field& f, std::string_view script) {
     screen().type(script);
-    inputField(f.text, col, fieldRow, f.length, f.visible, f.cursorPos, f.started, f.overwrite,
-               f.allowed, f.exitKeys, 112, f.lastKey, f.changed);
+    run(f);
     EXPECT_TRUE(screen().scriptDone()) << "keys left after the field ended: " << script;
   }
 };
@@ -263,9 +283,7 @@ TEST_F(InputField, ResultIsRightTrimmed) {
 TEST_F(InputField, InsToggleIsHandedBackAndTheNormalShapeRestored) {
   Field f{.text = "abc"};
   screen().type("Ins");
-  EXPECT_THROW(inputField(f.text, col, fieldRow, f.length, f.visible, f.cursorPos, f.started,
-                          f.overwrite, f.allowed, f.exitKeys, 112, f.lastKey, f.changed),
-               KeyScriptExhausted);
+  EXPECT_THROW(run(f), KeyScriptExhausted);
   EXPECT_EQ(screen().cursorStart(), cursorOverwriteStart) << "overwrite shape while typing";
 
   Field g{.text = "abc"};
@@ -290,10 +308,10 @@ class InputDialog : public ScreenTest {
   }
   void ask(std::string_view script) {
     screen().type(script);
-    inputDialog(" Frage ", lines, 1, "Weiter (j/n) ?", answer, 1, 1, charsYesNo, keyEnter + keyEsc,
-                lastKey);
+    lastKey = inputDialog(" Frage ", lines, "Weiter (j/n) ?", answer, 1, 1, charsYesNo,
+                          keyEnter + keyEsc);
   }
-  const std::array<std::string, 2> lines = {"", std::string(40, '-')};
+  const std::array<std::string, 1> lines = {std::string(40, '-')};
   std::string answer;
   std::string lastKey{};
 };

@@ -49,8 +49,7 @@ class Menu : public ScreenTest {
   // The main menu of the program.
   const std::string bar =
       padRight("    Lohnabrechnung    Arbeitnehmer    Krankenkasse     Mandant  Dienste", 80);
-  const std::array<std::string, 6> items = {
-      "",
+  const std::array<std::string, 5> items = {
       "Lohnabrechnung drucken     #Kassenmeldung drucken #-#Lohnkonto drucken #",
       std::string("Persönliche Daten #Zugehörigkeit Kasse #Berechnungs-Grundlagen#"
                   "sonstige Zulagen/Abzüge#-#Liste Arbeitnehmer drucken#"_cp),

@@ -116,10 +116,9 @@ TEST_F(Windows, ShadowDarkensRowBelowAndColumnRightKeepingCharacters) {
 }
 
 TEST_F(Windows, MessageBoxGeometryOnTheBottomRows) {
-  const std::array<std::string, 3> lines = {"", "0123456789", std::string(30, '*')};
-  std::string title = " Hinweis ";
+  const std::array<std::string, 2> lines = {"0123456789", std::string(30, '*')};
   // While the box waits for its key (the script is empty), it is on screen.
-  EXPECT_THROW(messageBox(title, lines, 2), KeyScriptExhausted);
+  EXPECT_THROW(messageBox(" Hinweis ", lines), KeyScriptExhausted);
   // Width 34, height 4: columns 23..56, rows 22..25.
   EXPECT_EQ(text(22, 22, 36), ".╔════════════ Hinweis ═══════════╗.") << dump();
   EXPECT_EQ(text(22, 23, 36), ".║ 0123456789                     ║.") << dump();
@@ -136,20 +135,16 @@ TEST_F(Windows, MessageBoxGeometryOnTheBottomRows) {
   EXPECT_EQ(windowStackDepth(), 1);
 }
 
-TEST_F(Windows, MessageBoxReturnsTheKeyInTitleAndRestoresTheScreen) {
+TEST_F(Windows, MessageBoxReturnsTheKeyAndRestoresTheScreen) {
   const auto before = screen().cells();
-  const std::vector<std::string> lines = {"", "Frage?"};
-  std::string title = " Achtung ";
+  const std::vector<std::string> lines = {"Frage?"};
   screen().type("\"j\"");
-  messageBox(title, lines, 1);
-  EXPECT_EQ(title, "j");
+  EXPECT_EQ(messageBox(" Achtung ", lines), "j");
   EXPECT_EQ(screen().cells(), before) << dump();
   EXPECT_EQ(windowStackDepth(), 0);
 
-  title = "";
   screen().type("F1");
-  messageBox(title, lines, 0);
-  EXPECT_EQ(title, keyF[1]);
+  EXPECT_EQ(messageBox("", {}), keyF[1]);
   EXPECT_EQ(screen().cells(), before);
 }
 

@@ -1,4 +1,4 @@
-#include "shell/main_screen.h"
+#include "session/main_screen.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "data/fixed_record.h"
 #include "data/number_text.h"
 #include "platform/cp437.h"
-#include "shell/state.h"
+#include "session/state.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/window_stack.h"

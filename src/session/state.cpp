@@ -1,6 +1,10 @@
-#include "shell/state.h"
+#include "session/state.h"
 
+#include "data/employee_file.h"
+#include "data/fund_file.h"
+#include "data/result_table.h"
 #include "platform/cp437.h"
+#include "ui/charsets.h"
 
 namespace vendrax {
 
@@ -21,5 +25,21 @@ const std::array<std::string, 13> monthName = {
     "Dezember",
 };
 std::array<std::string, 8> infoLines;
+
+void resetSessionState() {
+  activeClientNo = 1;
+  activeClient.clear();
+  today.clear();
+  maxClients = 99;
+  maxEmployees = 99;
+  ownerName.clear();
+  accessPasswordHash.clear();
+  installationSetUp = false;
+  enteredPassword.clear();
+  infoLines.fill("");
+  setupEmployeeFields(charsAll);
+  setupFundFields(charsAll, charsNumeric);
+  resultItems.clear();
+}
 
 }  // namespace vendrax

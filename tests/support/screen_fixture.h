@@ -1,0 +1,38 @@
+// The fixture of screen tests: an in-memory console with the toolkit and its
+// colours started, a fresh data directory, and the process-wide state and
+// field tables reset before and after each test, so that no test sees what
+// another one left. For tests of the session layer and the screens above it.
+#pragma once
+
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+#include "session/state.h"
+#include "support/screen_test.h"
+#include "support/temp_dir.h"
+#include "ui/menu.h"
+#include "ui/window_stack.h"
+#include "ui/windows.h"
+
+namespace vendrax::test {
+
+class ScreenFixture : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    setupDialogColours();
+    setupMenuColours();
+    resetSessionState();
+    setDataDirectory(dir.path());
+  }
+  void TearDown() override {
+    resetSessionState();
+    resetWindowStack();
+    setDataDirectory(".");
+    setFileFaultHook(nullptr);
+    ScreenTest::TearDown();
+  }
+
+  TempDir dir;
+};
+
+}  // namespace vendrax::test

@@ -1,0 +1,75 @@
+#include "ui/form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "support/screen_test.h"
+#include "ui/charsets.h"
+
+namespace vendrax {
+namespace {
+
+class Form : public test::ScreenTest {
+ protected:
+  // Three fields of 5 characters on rows 5, 6 and 7.
+  std::vector<FormField> fields() const {
+    std::vector<FormField> f(3);
+    for (int i = 0; i < 3; ++i) {
+      f[i].col = 10;
+      f[i].row = 5 + i;
+      f[i].length = 5;
+      f[i].allowed = std::string(charsAll);
+      f[i].text = "v" + std::to_string(i);
+    }
+    return f;
+  }
+};
+
+TEST_F(Form, MovesBetweenFieldsAndHandsBackOtherExitKeys) {
+  struct Case {
+    const char* script;
+    bool upReturns;
+    std::size_t current;
+    std::string key;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"\"a\" Enter \"b\" Down \"c\" Enter", false, 3, keyEnter, {"a", "b", "c"}},
+      {"Enter Enter Up \"x\" F10", false, 1, keyF[10], {"v0", "x", "v2"}},
+      {"Up Up \"y\" Esc", false, 0, keyEsc, {"y", "v1", "v2"}},
+      {"Enter Up Up", true, 0, keyUp, {"v0", "v1", "v2"}},
+  };
+  for (const Case& c : cases) {
+    auto f = fields();
+    std::size_t current = 0;
+    screen().type(c.script);
+    FormHooks hooks;
+    hooks.returnUpOnFirst = c.upReturns;
+    const std::string key = editForm(f, current, keyEsc + keyF[10], hooks);
+    EXPECT_TRUE(screen().scriptDone()) << c.script;
+    EXPECT_EQ(key, c.key) << c.script;
+    EXPECT_EQ(current, c.current) << c.script;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(f[i].text, c.texts[i]) << c.script;
+  }
+}
+
+TEST_F(Form, AFailedCheckEditsTheSameFieldAgainWhateverTheKey) {
+  auto f = fields();
+  std::vector<std::size_t> entered;
+  FormHooks hooks;
+  hooks.enter = [&](std::size_t i) { entered.push_back(i); };
+  // The middle field must not stay empty; Esc does not leave it either.
+  hooks.leave = [&](std::size_t i, const std::string&) { return i != 1 || !f[1].text.empty(); };
+  std::size_t current = 0;
+  screen().type("Enter Ctrl+Y Esc Ctrl+Y Enter \"z\" Esc");
+  EXPECT_EQ(editForm(f, current, keyEsc, hooks), keyEsc);
+  EXPECT_EQ(current, 1u);
+  EXPECT_EQ(f[1].text, "z");
+  EXPECT_EQ(entered, (std::vector<std::size_t>{0, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace vendrax
