@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <utility>
@@ -84,19 +87,27 @@ std::string safeDocumentName(std::string_view name) {
 }
 
 // "2026-12-23_14-03-22_01_Liste-Kassen.pdf": names sort by time, and the
-// counter keeps two jobs of the same second apart.
+// counter keeps the jobs of one second apart and in order.
 fs::path writeFolderFile(const std::string& folder, std::string_view document,
                          std::string_view extension, std::string_view contents) {
   const std::time_t now = std::time(nullptr);
   char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", std::localtime(&now));
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S_", std::localtime(&now));
+  const fs::path dir = folderPath(folder);
+  int used = 0;  // the highest counter of this second so far
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(stamp))
+      used = std::max(used, std::atoi(name.c_str() + std::strlen(stamp)));
+  }
   const std::string base = safeDocumentName(document);
   const auto name = [&](int attempt) {
     char counter[8];
-    std::snprintf(counter, sizeof counter, "%02d", attempt);
-    return std::string(stamp) + "_" + counter + "_" + base + std::string(extension);
+    std::snprintf(counter, sizeof counter, "%02d", used + attempt);
+    return std::string(stamp) + counter + "_" + base + std::string(extension);
   };
-  return createUniqueFile(folderPath(folder), name, contents);
+  return createUniqueFile(dir, name, contents);
 }
 
 void runCommand(const std::vector<std::string>& command, std::string_view input) {

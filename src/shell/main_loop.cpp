@@ -11,12 +11,14 @@
 #include "data/client_file.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
+#include "data/fixed_record.h"
 #include "data/fund_file.h"
 #include "data/result_table.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
+#include "reports/print_destination.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "shell/password_gate.h"
@@ -114,6 +116,10 @@ void mainLoopPass(const std::string& bar) {
   std::vector<std::string> items;
   for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
   showActiveClient(activeClient);
+  // Where the last document went, until the next action.
+  if (const std::string file = takeDeliveredFileNotice(); !file.empty()) {
+    printAt(1, 25, fitText(" Gedruckt: " + utf8ToCp437(file), 80), 48);
+  }
 
   for (;;) {
     const std::string key = console().readKey(1000);

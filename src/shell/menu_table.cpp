@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "reports/master_data_lists.h"
 #include "shell/main_loop.h"
 
 namespace vendrax {
@@ -20,7 +21,10 @@ struct MenuEntry {
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
 std::vector<MenuEntry> menuTable() {
-  return {};
+  return {
+      {2, 5, printEmployeeList},
+      {3, 2, printFundList},
+  };
 }
 
 }  // namespace

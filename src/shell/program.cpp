@@ -3,6 +3,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "reports/print_destination.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
@@ -42,6 +43,14 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     ownerName = settings.ownerName;
     accessPasswordHash = settings.passwordHash;
     installationSetUp = settings.present;
+    std::string printerError;
+    const auto printer = parsePrinterSetting(settings.printer, printerError);
+    if (!printer) {
+      throw ProcessingError(errorcode::illegalCall,
+                            "printer = " + settings.printer + ": " + printerError,
+                            std::string(settingsFileName));
+    }
+    setPrinterSetting(*printer);
     setErrorLogFile(options.dataDirectory / "vendrax.log");
     setProgramInfoLines(utf8ToCp437(options.dataDirectory.string()), installationSetUp);
     startUp(options.today);

@@ -90,9 +90,12 @@ TEST_F(Destinations, PdfFilesInTheFolderSortAndNeverCollide) {
   EXPECT_EQ(first.substr(0, 6), "Druck/");
   EXPECT_EQ(first.substr(first.size() - 16), "Liste-Kassen.pdf");
   EXPECT_LT(first, second);
-  EXPECT_EQ(filesIn("Druck"), (std::vector<std::string>{first.substr(6), second.substr(6)}));
+  const std::string other = deliverPrintJob(sampleJob(), "Anderes");
+  EXPECT_LT(second, other);  // in order of printing, whatever the document
+  EXPECT_EQ(filesIn("Druck"),
+            (std::vector<std::string>{first.substr(6), second.substr(6), other.substr(6)}));
   EXPECT_EQ(dir.read(first).substr(0, 5), "%PDF-");
-  EXPECT_EQ(takeDeliveredFileNotice(), second);
+  EXPECT_EQ(takeDeliveredFileNotice(), other);
   EXPECT_EQ(takeDeliveredFileNotice(), "");
 }
 

@@ -1,0 +1,221 @@
+#include "reports/master_data_lists.h"
+
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "data/client_file.h"
+#include "data/employee_file.h"
+#include "data/file_names.h"
+#include "data/fixed_record.h"
+#include "data/fund_file.h"
+#include "data/number_text.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/text_file.h"
+#include "reports/print_destination.h"
+#include "reports/printer_check.h"
+#include "session/state.h"
+#include "ui/directory.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+const std::string doubleLine(80, static_cast<char>(0xCD));  // "═"
+
+// Owner centred, a double line, the title in double width with the date.
+void listHeader(PrintJob& job, std::string_view title) {
+  const std::string owner = trimRight(ownerName);
+  // 40 - L / 2, halves to the even neighbour.
+  const int start = static_cast<int>(std::nearbyint(40.0 - owner.size() / 2.0));
+  job.tab(start);
+  job.line(owner);
+  job.line(doubleLine);
+  job.doubleWidth();
+  job.line(std::string(title) + today);
+}
+
+// "Label       :" and the field as stored.
+std::string cardEntry(const EmployeeRecord& e, int k) {
+  return fitText(employeeFieldLabel(k), 12) + ":" + e.field(k);
+}
+
+void indexCardPage(PrintJob& job, int employeeNo, const EmployeeRecord& e,
+                   const ClientRecord& client) {
+  listHeader(job, "Liste Arbeitnehmer     Datum:");
+  job.tab(2);
+  job.text(client.company());
+  job.tab(40);
+  job.line(client.street());
+  job.line(doubleLine);
+  job.condensedPrint();
+  for (int r = 1; r <= 15; ++r) {
+    job.text(cardEntry(e, r));
+    job.tab(40);
+    job.text(cardEntry(e, r + 15));
+    job.tab(80);
+    job.line(cardEntry(e, r + 32));
+  }
+  job.tab(80);
+  job.line(cardEntry(e, 48));
+  job.normalPrint();
+  job.line(doubleLine);
+  const std::string card = indexCardFileName(activeClientNo, employeeNo);
+  if (countFiles(card) > 0) {
+    if (const auto lines = readTextLines(card)) {
+      for (const auto& l : *lines) job.line(l);
+    }
+  }
+  job.formFeed();
+}
+
+void closeList(PrintJob& job) {
+  job.normalPrint();
+  job.line(doubleLine);
+  job.formFeed();
+}
+
+// The notice while the list is being printed.
+void printingNotice(std::string_view text) {
+  int style = 1;
+  drawWindow(10, 10, 40, 5, " Hinweis ", 27, 112, style, 1);
+  printAt(11, 12, text, 112);
+}
+
+// The first question of both lists; false when left with Esc.
+bool confirmStart(const std::vector<std::string>& lines) {
+  std::string answer = "J";
+  return inputDialog("", lines, " Beginn Drucken:", answer, 1, 1, "Jj", keyEsc + keyEnter) !=
+         keyEsc;
+}
+
+bool printerReady() {
+  std::string port = "LPT1";
+  int ready = 0;
+  checkPrinter(port, ready);
+  return ready == 1;
+}
+
+}  // namespace
+
+PrintJob employeeListJob(bool indexCards) {
+  const ClientRecord client(activeClient);
+  PrintJob job;
+  if (!indexCards) {
+    listHeader(job, "Liste Arbeitnehmer     Datum:");
+    job.text(client.company());
+    job.tab(40);
+    job.line(client.street());
+    job.line(doubleLine);
+    job.condensedPrint();
+    job.line(
+        "Num. Name                     Strasse                     PLZ/Ort                   "
+        "Telefon        Geb.Dat.   Soz.Vers.Nr.  Kasse");
+  }
+  for (int e = 1; e <= employeeFileRecordCount; ++e) {
+    const EmployeeRecord rec = readEmployee(activeClientNo, e);
+    if (rec.isFree()) continue;
+    if (indexCards) {
+      indexCardPage(job, e, rec, client);
+      continue;
+    }
+    job.number("###", static_cast<float>(e));
+    const struct {
+      int column;
+      std::string value;
+    } columns[] = {{5, rec.name()},    {31, rec.street()},     {59, rec.postcodeTown()},
+                   {85, rec.phone()},  {100, rec.birthDate()}, {111, rec.socialSecurityNo()},
+                   {127, rec.fundNo()}};
+    for (const auto& c : columns) {
+      job.tab(c.column);
+      job.text(c.value);
+    }
+    job.newLine();
+  }
+  closeList(job);
+  return job;
+}
+
+PrintJob fundListJob() {
+  PrintJob job;
+  listHeader(job, "Liste Krankenkassen    Datum:");
+  job.line(doubleLine);
+  job.condensedPrint();
+  job.line(
+      "Num. Bezeichnung                   Strasse                         PLZ/Ort              "
+      "           G    H    F    K/L   M ");
+  for (int f = 1; f <= fundFileRecordCount; ++f) {
+    int n = f;
+    const FundRecord rec = readFund(n);
+    if (n == 0) continue;
+    job.number("###", static_cast<float>(f));
+    job.tab(5);
+    job.text(rec.name());
+    job.tab(36);
+    job.text(rec.street());
+    job.tab(67);
+    job.text(rec.postcodeTown());
+    const struct {
+      int column;
+      std::string rate;
+    } rates[] = {{100, rec.healthRateG()},
+                 {105, rec.healthRateH()},
+                 {110, rec.healthRateF()},
+                 {115, rec.pensionRate()},
+                 {120, rec.unemploymentRate()}};
+    for (const auto& r : rates) {
+      job.tab(r.column);
+      job.number("##.#", readNumber(r.rate));
+    }
+    job.newLine();
+  }
+  closeList(job);
+  return job;
+}
+
+void printEmployeeList() {
+  const ClientRecord client(activeClient);
+  if (!confirmStart({std::string(34, ' '), "   Liste aller Arbeitnehmer drucken. ",
+                     "   Mandant:" + client.company(), std::string(27, ' '),
+                     std::string("      Bestätigen Sie mit der Taste >J<"_cp),
+                     "       Verlassen mit der Taste >Esc<"})) {
+    return;
+  }
+  int style = 4;
+  drawWindow(5, 5, 70, 5, " Hinweis ", 74, 112, style, 1);
+  printAt(12, 6, "Wenn Sie auch die Karteikarte ausdrucken lassen,wird  ", 112);
+  printAt(12, 7, "pro Arbeitnehmer eine Seite mit allen Daten ausgedruckt.", 112);
+  printAt(12, 8, "Ansonsten erhalten Sie eine Kurzliste der Arbeitnehmer.", 112);
+  const std::vector<std::string> lines = {std::string(" Möchten Sie auch die Karteikarte"_cp),
+                                          " der Arbeitnehmer mit ausdrucken ?",
+                                          std::string(34, ' '), "  Verlassen mit der Taste >Esc<"};
+  std::string answer = "N";
+  if (inputDialog("", lines, "Karteikarte mitausdrucken (J/N):", answer, 1, 1, "JjnN",
+                  keyEsc + keyEnter) == keyEsc) {
+    return;
+  }
+  const bool indexCards = answer == "J" || answer == "j";
+  if (!printerReady()) return;
+  printingNotice("     Drucke Liste Arbeitnehmer ");
+  deliverPrintJob(employeeListJob(indexCards),
+                  indexCards ? "Karteikarten-Arbeitnehmer" : "Liste-Arbeitnehmer");
+}
+
+void printFundList() {
+  if (!confirmStart({std::string(34, ' '), "   Liste aller Krankenkassen drucken. ",
+                     std::string(32, ' '), std::string(27, ' '),
+                     std::string("    Bestätigen Sie mit der Taste >J<"_cp),
+                     "     Verlassen mit der Taste >Esc<"})) {
+    return;
+  }
+  if (!printerReady()) return;
+  printingNotice("     Drucke Liste Krankenkassen");
+  deliverPrintJob(fundListJob(), "Liste-Kassen");
+}
+
+}  // namespace vendrax

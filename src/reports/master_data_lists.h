@@ -1,0 +1,24 @@
+// The two master-data printouts: the list of the active client's employees
+// (a short list, or one index-card page per employee with its card text)
+// and the list of all health-insurance funds. Both print in condensed mode
+// under a common header in normal print.
+#pragma once
+
+#include <string>
+
+#include "reports/print_job.h"
+
+namespace vendrax {
+
+// The print streams, from the employee file of activeClientNo and
+// "kasse.dat", with ownerName, activeClient and today of the session.
+PrintJob employeeListJob(bool indexCards);
+PrintJob fundListJob();
+
+// The menu items "Liste Arbeitnehmer drucken" and "Liste Kassen drucken":
+// the questions, the printer check, the notice, then the job to the print
+// destination. Nothing is printed when the user leaves with Esc.
+void printEmployeeList();
+void printFundList();
+
+}  // namespace vendrax

@@ -1,0 +1,184 @@
+#include "reports/master_data_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "data/client_file.h"
+#include "data/employee_file.h"
+#include "data/file_names.h"
+#include "data/fund_file.h"
+#include "platform/cp437.h"
+#include "reports/print_destination.h"
+#include "session/state.h"
+#include "support/screen_fixture.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string golden(const std::string& name) {
+  std::ifstream in(std::string(GOLDEN_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Lists : public test::ScreenFixture {
+ protected:
+  void SetUp() override {
+    test::ScreenFixture::SetUp();
+    setPrinterSetting({});
+    ownerName = "Muster GmbH";
+    today = "15.03.1993";
+    activeClientNo = 1;
+    ClientRecord client;
+    client.setNumber("1");
+    client.setCompany("Muster GmbH");
+    client.setStreet("Hauptstr. 1");
+    activeClient = client.text();
+    createEmployeeFile(1);
+    createFundFile();
+  }
+  void TearDown() override {
+    setPrinterSetting({});
+    test::ScreenFixture::TearDown();
+  }
+
+  void addEmployees() {
+    const std::map<int, std::map<int, std::string>> employees = {
+        {2,
+         {{1, "Meier, Hans"},
+          {2, "Weg 2"},
+          {3, "12345 Stadt"},
+          {4, "0123-4567"},
+          {5, "01.02.1950"},
+          {6, "12010250M123"},
+          {15, "1"},
+          {21, "1"},
+          {31, "3000"},  // pay rate: not on the card
+          {48, "50"}}},
+        {5,
+         {{1, "Schulz, Eva"},
+          {2, "Ring 5"},
+          {3, "54321 Dorf"},
+          {5, "03.04.1960"},
+          {15, "2"},
+          {35, "Fahrgeld"},
+          {36, "40"}}},
+    };
+    for (const auto& [n, fields] : employees) {
+      EmployeeRecord e;
+      for (const auto& [k, v] : fields) e.setField(k, v);
+      writeEmployee(1, n, e);
+    }
+  }
+
+  void addFunds() {
+    FundRecord a;
+    a.setNumber("1");
+    a.setName("AOK Musterstadt");
+    a.setStreet("Am Markt 1");
+    a.setPostcodeTown("11111 Musterstadt");
+    a.setHealthRateG("12.85");  // one decimal: 12.9
+    a.setHealthRateH("13.4");
+    a.setHealthRateF("11.8");
+    a.setPensionRate("17.5");
+    a.setUnemploymentRate("6.3");
+    writeFund(1, a);
+    FundRecord b = a;
+    b.setNumber("3");
+    b.setName("BKK Werk");
+    b.setStreet("Werkstr. 9");
+    b.setPostcodeTown("22222 Werkdorf");
+    b.setHealthRateG("9.95");
+    b.setHealthRateH("10");
+    b.setHealthRateF("8");
+    writeFund(3, b);
+  }
+
+  std::vector<fs::path> printed() const {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir.path() / "Druck", ec))
+      files.push_back(e.path());
+    return files;
+  }
+
+  static std::string pdfText(const fs::path& file) {
+    std::string out;
+    FILE* pipe = ::popen(("pdftotext -layout '" + file.string() + "' -").c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+  }
+};
+
+TEST_F(Lists, GoldenStreams) {
+  addEmployees();
+  addFunds();
+  dir.write(indexCardFileName(1, 2), std::string("Karteikarte von Hans\r\näöü Zeile 2\r\n"_cp));
+  EXPECT_EQ(employeeListJob(false).bytes(), golden("employee_short_list.prn"));
+  // Employee 2 has a card file, employee 5 none.
+  EXPECT_EQ(employeeListJob(true).bytes(), golden("employee_index_cards.prn"));
+  EXPECT_EQ(fundListJob().bytes(), golden("fund_list.prn"));
+}
+
+TEST_F(Lists, ClientWithoutEmployees) {
+  const std::string closing = "\x12" + std::string(80, '\xCD') + "\r\n\x0c";
+  EXPECT_EQ(employeeListJob(true).bytes(), "\x12" + closing);
+  const std::string shortList = employeeListJob(false).bytes();
+  EXPECT_EQ(shortList.substr(shortList.size() - closing.size()), closing);
+  EXPECT_NE(shortList.find("Kasse\r\n\x12"), std::string::npos);  // heading, then closing
+}
+
+TEST_F(Lists, FundListFromTheMenuLeavesAPdf) {
+  addFunds();
+  screen().type("Enter");
+  printFundList();
+  const auto files = printed();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string text = pdfText(files[0]);
+  EXPECT_NE(text.find("Liste Krankenkassen"), std::string::npos) << text;
+  EXPECT_NE(text.find("AOK Musterstadt"), std::string::npos) << text;
+  EXPECT_NE(text.find("12.9 13.4 11.8 17.5"), std::string::npos) << text;
+  EXPECT_EQ(takeDeliveredFileNotice(), "Druck/" + files[0].filename().string());
+  EXPECT_NE(row(12).find("Drucke Liste Krankenkassen"), std::string::npos) << dump();
+}
+
+TEST_F(Lists, EmployeeListFromTheMenuInBothForms) {
+  addEmployees();
+  screen().type("Enter Enter");  // start, no index cards
+  printEmployeeList();
+  screen().type("Enter \"j\" Enter");  // small "j" counts as "J"
+  printEmployeeList();
+  auto files = printed();
+  ASSERT_EQ(files.size(), 2u);
+  std::sort(files.begin(), files.end());
+  const std::string shortList = pdfText(files[0]);
+  EXPECT_NE(shortList.find("Num. Name"), std::string::npos) << shortList;
+  EXPECT_NE(shortList.find("2 Meier, Hans"), std::string::npos) << shortList;
+  const std::string cards = pdfText(files[1]);
+  EXPECT_NE(cards.find(":Schulz, Eva"), std::string::npos) << cards;
+  EXPECT_NE(files[1].filename().string().find("Karteikarten"), std::string::npos);
+}
+
+TEST_F(Lists, EscPrintsNothing) {
+  addEmployees();
+  addFunds();
+  screen().type("Esc");
+  printFundList();
+  screen().type("Enter Esc");
+  printEmployeeList();
+  EXPECT_TRUE(printed().empty());
+  EXPECT_TRUE(screen().scriptDone());
+}
+
+}  // namespace
+}  // namespace vendrax
