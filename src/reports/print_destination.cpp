@@ -31,6 +31,15 @@ PrinterSetting& current() {
 int deviceTimeoutMs = 30000;
 std::string deliveredNotice;
 
+// Logs why the destination is not ready, once while the reason stays the
+// same (the warning loop asks several times a second).
+std::string lastNotReady;
+void logNotReady(const std::string& reason) {
+  if (reason == lastNotReady) return;
+  lastNotReady = reason;
+  appendLog(reason);
+}
+
 std::string trim(std::string_view s) {
   const auto first = s.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -131,6 +140,31 @@ bool folderWritable(const fs::path& folder) {
   return fs::is_directory(p, ec) && ::access(p.c_str(), W_OK) == 0;
 }
 
+// The status byte of the destination; the reason of one that is not ready
+// goes to the log.
+int destinationStatus() {
+  const PrinterSetting& s = current();
+  switch (s.kind) {
+    case PrinterKind::pdf:
+    case PrinterKind::file:
+      if (folderWritable(folderPath(s.folder))) return printerStatusWithoutPort;
+      logNotReady("printer folder " + folderPath(s.folder).string() + " cannot be written");
+      return printerStatusNoDevice;
+    case PrinterKind::device: {
+      std::string reason;
+      const int status = printerDeviceStatus(s.device, reason);
+      if (!reason.empty()) logNotReady(reason);
+      return status;
+    }
+    case PrinterKind::command:
+    case PrinterKind::commandRaw:
+      if (findProgram(s.command[0])) return printerStatusWithoutPort;
+      logNotReady("printer command " + s.command[0] + " not found");
+      return printerStatusNoDevice;
+  }
+  return printerStatusNoDevice;
+}
+
 }  // namespace
 
 std::optional<PrinterSetting> parsePrinterSetting(std::string_view value, std::string& error) {
@@ -180,26 +214,9 @@ void setPrinterDeviceTimeout(int ms) {
 }
 
 int printerStatus() {
-  const PrinterSetting& s = current();
-  switch (s.kind) {
-    case PrinterKind::pdf:
-    case PrinterKind::file:
-      if (folderWritable(folderPath(s.folder))) return printerStatusWithoutPort;
-      appendLog("printer folder " + folderPath(s.folder).string() + " cannot be written");
-      return printerStatusNoDevice;
-    case PrinterKind::device: {
-      std::string reason;
-      const int status = printerDeviceStatus(s.device, reason);
-      if (!reason.empty()) appendLog(reason);
-      return status;
-    }
-    case PrinterKind::command:
-    case PrinterKind::commandRaw:
-      if (findProgram(s.command[0])) return printerStatusWithoutPort;
-      appendLog("printer command " + s.command[0] + " not found");
-      return printerStatusNoDevice;
-  }
-  return printerStatusNoDevice;
+  const int status = destinationStatus();
+  if (status != printerStatusNoDevice) lastNotReady.clear();
+  return status;
 }
 
 std::string deliverPrintJob(const PrintJob& job, std::string_view documentName) {

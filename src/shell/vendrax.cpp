@@ -25,6 +25,7 @@ namespace {
 constexpr const char* usageText =
     "Aufruf: vendrax [--data DIR] [--date TT.MM.JJJJ]\n"
     "        vendrax setup [--data DIR] [--owner NAME] [--password-stdin | --no-password]\n"
+    "                      [--printer ZIEL]\n"
     "        vendrax wagetax --period 1|2 --wage PFENNIG [--allowance PFENNIG] --class 0..6\n"
     "                        [--children N] [--church SATZ] [--one-off PFENNIG]\n"
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"

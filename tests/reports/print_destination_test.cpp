@@ -118,7 +118,11 @@ TEST_F(Destinations, DeviceThatIsAPlainFileGetsTheStreamAppended) {
 TEST_F(Destinations, DeviceFailures) {
   use("device " + (dir.path() / "fehlt").string());
   EXPECT_EQ(printerStatus(), 0xFF);
-  EXPECT_NE(dir.read("vendrax.log").find("fehlt cannot be opened"), std::string::npos);
+  EXPECT_EQ(printerStatus(), 0xFF);
+  // Logged once, not on every pass of the warning loop.
+  const std::string log = dir.read("vendrax.log");
+  EXPECT_NE(log.find("fehlt cannot be opened"), std::string::npos);
+  EXPECT_EQ(log.find("fehlt cannot be opened"), log.rfind("fehlt cannot be opened"));
   try {
     deliverPrintJob(sampleJob(), "Liste");
     FAIL() << "no error";

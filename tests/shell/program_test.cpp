@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/memory_console.h"
+#include "reports/print_destination.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
 #include "shell/settings.h"
@@ -208,6 +209,30 @@ TEST_F(Program, EscOnTheMainScreenResetsTheColoursAndClears) {
   ASSERT_TRUE(result);
   EXPECT_EQ(row(1), std::string(80, ' '));
   EXPECT_EQ(attr(1, 1), 7);
+}
+
+TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
+  setMenuAction(3, 2, [] {
+    PrintJob job;
+    job.line("Liste");
+    deliverPrintJob(job, "Liste-Kassen");
+  });
+  setMenuAction(3, 1, [] {});
+  EXPECT_FALSE(run("\"x\" \"K\" \"l\""));
+  EXPECT_EQ(row(25).substr(0, 17), " Gedruckt: Druck/") << dump();
+  EXPECT_NE(row(25).find("_01_Liste-Kassen.pdf"), std::string::npos) << dump();
+  EXPECT_FALSE(run("\"x\" \"K\" \"l\" \"x\" \"K\" Enter"));
+  EXPECT_EQ(row(25).find("Gedruckt"), std::string::npos) << dump();
+}
+
+TEST_F(Program, AnUnknownPrinterSettingStopsTheStart) {
+  writeSettings("Firma", "");
+  dir.write("vendrax.cfg", dir.read("vendrax.cfg") + "printer = laser\n");
+  auto result = run("Esc");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 1);
+  EXPECT_NE(result->message.find("vendrax.cfg"), std::string::npos) << result->message;
+  EXPECT_NE(result->message.find("laser"), std::string::npos) << result->message;
 }
 
 TEST_F(Program, StartFailureNamesTheFile) {

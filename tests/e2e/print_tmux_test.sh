@@ -1,0 +1,87 @@
+#!/bin/bash
+# The lists printed from the real program in tmux: with the default setting
+# PDF files in Druck/ whose text is the list, with "file" the raw stream,
+# with "device" on a plain file the stream written there.
+set -uo pipefail
+
+bin=$1
+work=$(mktemp -d)
+tm() { tmux -L "vendrax-print-$$" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "---- screen ----"
+  tm capture-pane -p -t e2e 2>/dev/null
+  exit 1
+}
+
+wait_for() {
+  for _ in $(seq 100); do
+    tm capture-pane -p -t e2e 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+data=$work/daten
+run_program() {
+  tm new-session -d -s e2e -x 80 -y 25 \
+    "env -i PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 HOME=$work $bin --data $data --date 15.03.1993" ||
+    fail "tmux did not start"
+  wait_for "Datum:15.03.1993"
+}
+
+# Menu title letter, item letter, then the answers of the list's dialogs.
+print_list() {
+  tm send-keys -t e2e x
+  wait_for "Lohnabrechnung drucken"
+  tm send-keys -t e2e "$1"
+  tm send-keys -t e2e "$2"
+  wait_for "Beginn Drucken"
+  shift 2
+  for key in "$@"; do
+    tm send-keys -t e2e "$key"
+    sleep 0.3
+  done
+}
+
+"$bin" setup --data "$data" --owner "Testfirma Nord" --no-password >/dev/null || fail "setup failed"
+run_program
+print_list K l Enter
+wait_for "Gedruckt: Druck/"
+print_list A l Enter Enter
+wait_for "Liste-Arbeitnehmer.pdf"
+print_list A l Enter j Enter
+wait_for "Karteikarten-Arbeitnehmer.pdf"
+tm send-keys -t e2e Escape
+sleep 0.5
+tm kill-server 2>/dev/null
+
+count=$(ls "$data/Druck"/*.pdf 2>/dev/null | wc -l)
+[ "$count" -eq 3 ] || fail "expected 3 PDF files in Druck, found $count"
+pdftotext "$(ls "$data"/Druck/*Liste-Kassen.pdf)" - | grep -q "Liste Krankenkassen" || fail "fund list text"
+pdftotext "$(ls "$data"/Druck/*Liste-Arbeitnehmer.pdf)" - | grep -q "Num. Name" || fail "employee list text"
+
+"$bin" setup --data "$data" --printer file >/dev/null || fail "setup --printer file"
+run_program
+print_list K l Enter
+wait_for ".prn"
+tm kill-server 2>/dev/null
+prn=$(ls "$data"/Druck/*.prn)
+head -c 1 "$prn" | od -An -tx1 | grep -q 12 || fail "the raw stream does not start with code 18"
+"$bin" print "$prn" --output "$work/wieder.pdf" >/dev/null || fail "vendrax print"
+pdftotext "$work/wieder.pdf" - | grep -q "Liste Krankenkassen" || fail "vendrax print text"
+
+: >"$work/lp0"
+"$bin" setup --data "$data" --printer "device $work/lp0" >/dev/null || fail "setup --printer device"
+run_program
+print_list K l Enter
+sleep 1
+tm kill-server 2>/dev/null
+cmp -s "$work/lp0" "$prn" || fail "the device did not get the same stream as the file"
+echo "OK"
