@@ -15,12 +15,7 @@ namespace ri = resultitem;
 
 namespace {
 
-constexpr double onePfennig = 0.01f;
 constexpr float oneOffTaxThreshold = 300.00f;  // DM; more than this is taxed by the year
-
-inline float single(double exact) {
-  return static_cast<float>(exact);
-}
 
 float fieldNumber(const std::string& text) {
   return readNumber(text);

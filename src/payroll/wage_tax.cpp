@@ -16,7 +16,6 @@ constexpr double rate053 = 0.53f;
 constexpr double coefficient15194 = 151.94f;
 constexpr double monthToYear = 0.12f;
 constexpr double monthToYearOffset = 0.0804f;
-constexpr double onePfennig = 0.01f;
 constexpr double vorsorgeRate = 0.18f;
 constexpr double advanceReductionRate = 0.16f;
 
@@ -24,10 +23,6 @@ constexpr double advanceReductionRate = 0.16f;
 constexpr double upperZoneStart = 120042.0;
 constexpr double classFiveSixLimit = 60048.0;
 constexpr double classFiveSixUpperOffset = -31825.43828201294;
-
-inline float single(double exact) {
-  return static_cast<float>(exact);
-}
 
 int effectiveClass(int taxClass) {
   return (taxClass >= 1 && taxClass <= 6) ? taxClass : 0;
