@@ -121,7 +121,7 @@ TEST_F(DosFilesTest, ReportsReadOnlyFiles) {
   EXPECT_EQ(found[0].attributes, dosattr::archive | dosattr::readOnly);
 }
 
-TEST_F(DosFilesTest, SearchesDirectoriesGivenInTheSpecWithoutRegardToCase) {
+TEST_F(DosFilesTest, SearchesDirectoriesGivenBeforeTheMaskWithoutRegardToCase) {
   fs::create_directory(dir.path() / "Daten");
   std::ofstream(dir.path() / "Daten" / "A.TXT") << "x";
   std::ofstream(dir.path() / "Daten" / "b.txt") << "x";
