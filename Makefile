@@ -1,4 +1,4 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test` (and `make package`).
 # Both install what is missing, configure and build first.
 
 BUILD      ?= build
@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 DATA       ?= daten
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan format check-format bench
+.PHONY: run test deps build build-asan format check-format bench package
 
 run: build
 	mkdir -p $(DATA)
@@ -27,6 +27,10 @@ build: deps
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DVENDRAX_WERROR=ON -DVENDRAX_SANITIZE=ON -DVENDRAX_BENCHMARKS=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The Debian package vendrax_<version>_<arch>.deb, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

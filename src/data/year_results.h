@@ -22,6 +22,7 @@ inline constexpr int overtimeHours = 2;
 inline constexpr int oneOffAllowance = 3;
 inline constexpr int basePay = 4;
 inline constexpr int overtimeTaxable = 5;
+inline constexpr int alwaysEmpty = 6;  // kept empty by the computation
 inline constexpr int vwlEmployerPay10 = 7;
 inline constexpr int vwlEmployerPay20 = 8;
 inline constexpr int taxableSupplement1 = 9;

@@ -16,15 +16,15 @@ constexpr double reductionPerChild = 30000;  // Pfennig a year
 
 ChurchTax churchTax(float periodWageTax, float childAllowances, int taxClass, int periodCode,
                     float churchRate) {
-  float reduction = static_cast<float>(childAllowances * reductionPerChild);
+  float reduction = single(childAllowances * reductionPerChild);
   if (taxClass == 4) reduction = singleQuotient(reduction, 2);
   if (periodCode != periodYear) reduction = std::floor(singleQuotient(reduction, 12));
 
   ChurchTax result;
-  const float base = static_cast<float>(static_cast<double>(periodWageTax) - reduction);
+  const float base = single(static_cast<double>(periodWageTax) - reduction);
   result.base = base < 0 ? 0.0f : singleQuotient(base, 100);
   if (churchRate != 0) {
-    result.tax = static_cast<float>(std::floor(static_cast<double>(result.base) * churchRate));
+    result.tax = single(std::floor(static_cast<double>(result.base) * churchRate));
   }
   if (taxClass < 1 || taxClass > 6) result.tax = 0;
   return result;

@@ -47,11 +47,6 @@ inline constexpr int hoursInputWidth = 8;
 inline constexpr int overtimeInputWidth = 8;
 inline constexpr int oneOffInputWidth = 9;
 
-// The numbers the contribution steps read, from the records and the items
-// (items 39 and 3 must be set). Raises InvalidContributionGroup.
-ContributionInputs contributionInputs(const EmployeeRecord& employee, const FundRecord& fund,
-                                      const ResultItems& items, int month);
-
 // Fills items 4 to 43 from items 1 to 3 for the month (1 to 12). Raises
 // InvalidContributionGroup before anything is changed.
 void computePayroll(const EmployeeRecord& employee, const FundRecord& fund, int month,

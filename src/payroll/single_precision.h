@@ -8,6 +8,14 @@
 
 namespace vendrax {
 
+// An exactly formed value rounded once to single precision.
+inline float single(double exact) {
+  return static_cast<float>(exact);
+}
+
+// 0.01 as the program holds it: the nearest float, for Pfennig to DM.
+inline constexpr double onePfennig = 0.01f;
+
 // The exact quotient num / den rounded once to float; num and den must be
 // exact doubles.
 inline float singleQuotient(double num, double den) {

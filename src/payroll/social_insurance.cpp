@@ -11,12 +11,6 @@ namespace vendrax {
 
 namespace {
 
-constexpr double onePfennig = 0.01f;
-
-inline float single(double exact) {
-  return static_cast<float>(exact);
-}
-
 // FIX of the total in Pfennig, raised to an even number so that it halves
 // exactly, in DM.
 float evenTotal(float base, float rate) {

@@ -10,24 +10,64 @@ namespace vendrax {
 
 namespace {
 
-// Decimal constants as the program holds them: nearest floats.
-constexpr double rate019 = 0.19f;
-constexpr double rate053 = 0.53f;
-constexpr double coefficient15194 = 151.94f;
+// Constants of the 1993 procedure, annual DM unless stated. Decimal rates
+// are held as the program holds them: their nearest floats.
+
+// Income-tax tariff: tax-free below the limit, then a lower proportional
+// zone, the progression zone (a quadratic in y = (x - origin) / scale) and
+// the upper proportional zone.
+constexpr double tariffTaxFreeLimit = 5617;
+constexpr double lowerZoneEnd = 8154;
+constexpr double lowerZoneRate = 0.19f;
+constexpr double lowerZoneDeduction = 1067;
+constexpr double progressionOrigin = 8100;
+constexpr double progressionScale = 10000;
+constexpr double progressionQuadratic = 151.94f;
+constexpr double progressionLinear = 1900;
+constexpr double progressionConstant = 472;
+constexpr double upperZoneStart = 120042.0;  // a double, not a float
+constexpr double upperZoneRate = 0.53f;
+constexpr double upperZoneDeduction = 22842;
+
+// The grid of annual wage steps: 54 DM wide, beginning at 54·k + 2.
+constexpr double stepWidth = 54;
+constexpr double stepOffset = 2;
+constexpr double stepTopOffset = 53;
+// The step width less one Pfennig, for the upper bound of the period's step.
+constexpr double yearStepWidthLessOnePfennig = 5388;
+constexpr double monthStepWidthLessOnePfennig = 449;
+
+// Monthly Pfennig to annual DM: × 0.12 + 0.0804.
 constexpr double monthToYear = 0.12f;
 constexpr double monthToYearOffset = 0.0804f;
-constexpr double onePfennig = 0.01f;
+
+// Table allowances of the tax classes and the child allowances.
+constexpr double childAllowanceFull = 4104;  // classes I to III
+constexpr double childAllowanceHalf = 2052;  // class IV
+constexpr double tableAllowanceOneAndFour = 2108;
+constexpr double tableAllowanceTwo = 7724;
+constexpr double tableAllowanceThree = 2216;
+constexpr float tableAllowanceFive = 2000;
+constexpr float tableAllowanceSix = 2;
+
+// Vorsorgepauschale: its rate of the step top, the advance deduction
+// (Vorwegabzug, reduced by a share of the wage), the main maximum
+// (Grundhöchstbetrag) and the half-amount maximum, each per splitting share.
 constexpr double vorsorgeRate = 0.18f;
-constexpr double advanceReductionRate = 0.16f;
+constexpr double advanceDeduction = 6000;
+constexpr double advanceDeductionReductionRate = 0.16f;
+constexpr double mainMaximum = 2610;
+constexpr double halfAmountMaximum = 1305;
 
-// The two double constants.
-constexpr double upperZoneStart = 120042.0;
+// Classes V and VI: the income limit of the capped formula, the multipliers
+// of the two tariff arguments, the minimum rate, and the rate and offset of
+// the part above the limit. Limit and offset are doubles, not floats.
 constexpr double classFiveSixLimit = 60048.0;
+constexpr double classFiveSixHigherMultiplier = 2.5;
+constexpr double classFiveSixLowerMultiplier = 1.5;
+constexpr double classFiveSixMinimumRate = 0.19f;
+constexpr double classFiveSixUpperRate = 0.53f;
 constexpr double classFiveSixUpperOffset = -31825.43828201294;
-
-inline float single(double exact) {
-  return static_cast<float>(exact);
-}
 
 int effectiveClass(int taxClass) {
   return (taxClass >= 1 && taxClass <= 6) ? taxClass : 0;
@@ -36,36 +76,39 @@ int effectiveClass(int taxClass) {
 }  // namespace
 
 float roundDownTo54(float x) {
-  return single(floorQuotient(x, 54) * 54);
+  return single(floorQuotient(x, stepWidth) * stepWidth);
 }
 
 float incomeTaxTariff(float income) {
   const double x = income;
-  if (x < 5617) return 0;
-  if (x < 8154) return std::trunc(single(x * rate019 - 1067));
+  if (x < tariffTaxFreeLimit) return 0;
+  if (x < lowerZoneEnd) return std::trunc(single(x * lowerZoneRate - lowerZoneDeduction));
   if (x < upperZoneStart) {
-    const float y = singleQuotient(x - 8100, 10000);
-    float t = single(y * coefficient15194);
-    t = single(static_cast<double>(t) + 1900);
+    const float y = singleQuotient(x - progressionOrigin, progressionScale);
+    float t = single(y * progressionQuadratic);
+    t = single(static_cast<double>(t) + progressionLinear);
     t = single(static_cast<double>(t) * y);
-    t = single(static_cast<double>(t) + 472);
+    t = single(static_cast<double>(t) + progressionConstant);
     return std::trunc(t);
   }
-  return std::trunc(single(x * rate053 - 22842));
+  return std::trunc(single(x * upperZoneRate - upperZoneDeduction));
 }
 
 float classFiveSixTax(float income) {
   const bool aboveLimit = static_cast<double>(income) > classFiveSixLimit;
   const float k = aboveLimit ? static_cast<float>(classFiveSixLimit) : income;
-  const float a1 = incomeTaxTariff(single(static_cast<double>(k) * 2.5 / 2)) * 2;
-  const float a2 = incomeTaxTariff(single(static_cast<double>(k) * 1.5 / 2)) * 2;
+  const float a1 =
+      incomeTaxTariff(single(static_cast<double>(k) * classFiveSixHigherMultiplier / 2)) * 2;
+  const float a2 =
+      incomeTaxTariff(single(static_cast<double>(k) * classFiveSixLowerMultiplier / 2)) * 2;
   const float d = a1 - a2;
-  const float m = single(std::floor(static_cast<double>(k) * rate019));
+  const float m = single(std::floor(static_cast<double>(k) * classFiveSixMinimumRate));
   float tax = m > d ? m : d;
   if (aboveLimit) {
     // 53 per cent of the income above the limit, in double precision.
-    tax = single(std::floor(static_cast<double>(tax) +
-                            (static_cast<double>(income) * rate053 + classFiveSixUpperOffset)));
+    tax = single(
+        std::floor(static_cast<double>(tax) + (static_cast<double>(income) * classFiveSixUpperRate +
+                                               classFiveSixUpperOffset)));
   }
   return tax;
 }
@@ -76,20 +119,20 @@ float annualWage(int periodCode, float wageAfterAllowances) {
 }
 
 AnnualStep annualStep(float annualWage) {
-  float s = single(static_cast<double>(annualWage) - 2);
+  float s = single(static_cast<double>(annualWage) - stepOffset);
   s = s < 0 ? 0.0f : roundDownTo54(s);
   AnnualStep step;
-  step.base = single(static_cast<double>(s) + 2);
-  step.top = single(static_cast<double>(step.base) + 53);
+  step.base = single(static_cast<double>(s) + stepOffset);
+  step.top = single(static_cast<double>(step.base) + stepTopOffset);
   return step;
 }
 
 PeriodStep periodWageStep(int periodCode, float stepBase) {
   float l = single(static_cast<double>(stepBase) * 100);
-  double widthLessOnePfennig = 5388;
+  double widthLessOnePfennig = yearStepWidthLessOnePfennig;
   if (periodCode != periodYear) {
     l = single(floorQuotient(l, 12));
-    widthLessOnePfennig = 449;
+    widthLessOnePfennig = monthStepWidthLessOnePfennig;
   }
   const double lowPfennig = std::floor(l);
   PeriodStep step;
@@ -103,23 +146,23 @@ TableAllowance tableAllowance(int taxClass, float childAllowances) {
   TableAllowance t;
   switch (effectiveClass(taxClass)) {
     case 1:
-      t.allowance = single(children * 4104 + 2108);
+      t.allowance = single(children * childAllowanceFull + tableAllowanceOneAndFour);
       break;
     case 2:
-      t.allowance = single(children * 4104 + 7724);
+      t.allowance = single(children * childAllowanceFull + tableAllowanceTwo);
       break;
     case 3:
-      t.allowance = single(children * 4104 + 2216);
+      t.allowance = single(children * childAllowanceFull + tableAllowanceThree);
       t.splittingFactor = 2;
       break;
     case 4:
-      t.allowance = single(children * 2052 + 2108);
+      t.allowance = single(children * childAllowanceHalf + tableAllowanceOneAndFour);
       break;
     case 5:
-      t.allowance = 2000;
+      t.allowance = tableAllowanceFive;
       break;
     case 6:
-      t.allowance = 2;
+      t.allowance = tableAllowanceSix;
       break;
     default:
       t.allowance = 0;
@@ -134,10 +177,10 @@ float vorsorgepauschale(int taxClass, float stepTop, float splittingFactor) {
   const double w = stepTop;
   const double f = splittingFactor;
   const float v18 = single(w * vorsorgeRate);
-  float vw = single(f * 6000 - w * advanceReductionRate);
+  float vw = single(f * advanceDeduction - w * advanceDeductionReductionRate);
   if (vw < 0) vw = 0;
-  const float gh = single(f * 2610);
-  const float hb = single(f * 1305);
+  const float gh = single(f * mainMaximum);
+  const float hb = single(f * halfAmountMaximum);
   float v;
   if (v18 <= vw) {
     v = v18;

@@ -48,8 +48,10 @@ class ProcessingError : public std::runtime_error {
   std::string file_;
 };
 
-// Ends the program with the given exit status; caught only by main.
-// Deliberately not a std::exception, so no error handler swallows it.
+// Ends the program with the given exit status. runProgram (shell/program.h)
+// catches it and returns status and message to main, which prints the
+// message once the terminal is restored. Deliberately not a std::exception,
+// so no error handler swallows it.
 struct ProgramExit {
   int status = 0;
   // Shown on standard error once the terminal is restored (may be empty).

@@ -1,38 +1,58 @@
 #include "platform/keys.h"
 
 #include <cstdio>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace vendrax {
 
+namespace {
+
+// The names of the named keys, one table for keyName and the key scripts.
+const std::vector<std::pair<std::string, std::string>>& keyNames() {
+  static const std::vector<std::pair<std::string, std::string>> names = [] {
+    std::vector<std::pair<std::string, std::string>> table = {
+        {"Esc", keyEsc},
+        {"Enter", keyEnter},
+        {"Backspace", keyBackspace},
+        {"Tab", keyTab},
+        {"CtrlEnter", keyCtrlEnter},
+        {"Right", keyRight},
+        {"Left", keyLeft},
+        {"Up", keyUp},
+        {"Down", keyDown},
+        {"Home", keyHome},
+        {"End", keyEnd},
+        {"Del", keyDel},
+        {"Ins", keyIns},
+        {"CtrlRight", keyCtrlRight},
+        {"CtrlLeft", keyCtrlLeft},
+        {"CtrlHome", keyCtrlHome},
+        {"CtrlEnd", keyCtrlEnd},
+        {"PgUp", keyPgUp},
+        {"PgDn", keyPgDn},
+        {"CtrlPgUp", keyCtrlPgUp},
+        {"CtrlPgDn", keyCtrlPgDn},
+        {"AltX", keyAltX},
+    };
+    for (int i = 1; i <= 10; ++i) table.emplace_back("F" + std::to_string(i), keyF[i]);
+    return table;
+  }();
+  return names;
+}
+
+}  // namespace
+
+std::optional<std::string> namedKey(std::string_view name) {
+  for (const auto& [keyNameText, key] : keyNames()) {
+    if (keyNameText == name) return key;
+  }
+  return std::nullopt;
+}
+
 std::string keyName(const std::string& key) {
-  static const std::map<std::string, std::string> names = {
-      {keyEsc, "Esc"},
-      {keyEnter, "Enter"},
-      {keyBackspace, "Backspace"},
-      {keyTab, "Tab"},
-      {keyCtrlEnter, "CtrlEnter"},
-      {keyRight, "Right"},
-      {keyLeft, "Left"},
-      {keyUp, "Up"},
-      {keyDown, "Down"},
-      {keyHome, "Home"},
-      {keyEnd, "End"},
-      {keyDel, "Del"},
-      {keyIns, "Ins"},
-      {keyCtrlRight, "CtrlRight"},
-      {keyCtrlLeft, "CtrlLeft"},
-      {keyCtrlHome, "CtrlHome"},
-      {keyCtrlEnd, "CtrlEnd"},
-      {keyPgUp, "PgUp"},
-      {keyPgDn, "PgDn"},
-      {keyCtrlPgUp, "CtrlPgUp"},
-      {keyCtrlPgDn, "CtrlPgDn"},
-      {keyAltX, "AltX"},
-  };
-  if (auto it = names.find(key); it != names.end()) return it->second;
-  for (int i = 1; i <= 10; ++i) {
-    if (key == keyF[i]) return "F" + std::to_string(i);
+  for (const auto& [name, namedKeyText] : keyNames()) {
+    if (namedKeyText == key) return name;
   }
   char buf[16];
   if (key.size() == 1) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vendrax {
 
@@ -65,5 +67,9 @@ inline const std::array<std::string, 11> keyF = {
 // A readable name for a key string ("F1", "Ctrl+Left", "'a'", "0x94"), for
 // test output and logs.
 std::string keyName(const std::string& key);
+
+// The key of one of keyName's names of the named keys ("Esc", "F10",
+// "CtrlLeft"); nullopt for any other text.
+std::optional<std::string> namedKey(std::string_view name);
 
 }  // namespace vendrax

@@ -1,7 +1,7 @@
 #include "platform/memory_console.h"
 
-#include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -9,30 +9,6 @@
 namespace vendrax {
 
 std::vector<std::string> parseKeyScript(std::string_view script) {
-  static const std::map<std::string, std::string, std::less<>> named = {
-      {"Esc", keyEsc},
-      {"Enter", keyEnter},
-      {"Tab", keyTab},
-      {"Backspace", keyBackspace},
-      {"CtrlEnter", keyCtrlEnter},
-      {"Up", keyUp},
-      {"Down", keyDown},
-      {"Left", keyLeft},
-      {"Right", keyRight},
-      {"Home", keyHome},
-      {"End", keyEnd},
-      {"PgUp", keyPgUp},
-      {"PgDn", keyPgDn},
-      {"Ins", keyIns},
-      {"Del", keyDel},
-      {"CtrlLeft", keyCtrlLeft},
-      {"CtrlRight", keyCtrlRight},
-      {"CtrlHome", keyCtrlHome},
-      {"CtrlEnd", keyCtrlEnd},
-      {"CtrlPgUp", keyCtrlPgUp},
-      {"CtrlPgDn", keyCtrlPgDn},
-      {"AltX", keyAltX},
-  };
   std::vector<std::string> keys;
   std::size_t i = 0;
   while (i < script.size()) {
@@ -52,13 +28,8 @@ std::vector<std::string> parseKeyScript(std::string_view script) {
     if (end == std::string_view::npos) end = script.size();
     const std::string_view token = script.substr(i, end - i);
     i = end;
-    if (auto it = named.find(token); it != named.end()) {
-      keys.push_back(it->second);
-    } else if (token.size() >= 2 && token[0] == 'F' &&
-               token.find_first_not_of("0123456789", 1) == std::string_view::npos &&
-               std::stoi(std::string(token.substr(1))) >= 1 &&
-               std::stoi(std::string(token.substr(1))) <= 10) {
-      keys.push_back(keyF[std::stoi(std::string(token.substr(1)))]);
+    if (auto key = namedKey(token)) {
+      keys.push_back(std::move(*key));
     } else if (token.size() == 6 && token.substr(0, 5) == "Ctrl+" && token[5] >= 'A' &&
                token[5] <= 'Z') {
       keys.emplace_back(1, static_cast<char>(token[5] - 'A' + 1));

@@ -22,8 +22,9 @@ struct KeyScriptExhausted {
 
 // Turns a readable script into key strings. Tokens, separated by blanks:
 //   "text"        each character a key (UTF-8 in the script, code page 437 keys)
-//   F1..F10 Esc Enter Tab Backspace CtrlEnter Up Down Left Right Home End
-//   PgUp PgDn Ins Del CtrlLeft CtrlRight CtrlHome CtrlEnd CtrlPgUp CtrlPgDn AltX
+//   a name of a named key as keyName gives it (platform/keys.h): F1..F10
+//   Esc Enter Tab Backspace CtrlEnter Up Down Left Right Home End PgUp PgDn
+//   Ins Del CtrlLeft CtrlRight CtrlHome CtrlEnd CtrlPgUp CtrlPgDn AltX
 //   Ctrl+X        the control key of letter X
 // An unknown token throws std::invalid_argument.
 std::vector<std::string> parseKeyScript(std::string_view script);

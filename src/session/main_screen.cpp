@@ -6,6 +6,7 @@
 #include "data/fixed_record.h"
 #include "data/number_text.h"
 #include "platform/cp437.h"
+#include "platform/version.h"
 #include "session/state.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -49,7 +50,8 @@ void drawMainScreen(std::string_view bar) {
 
   setColour(7, 9);
   locate(1, 2);
-  printText(padRight(" Vendrax V3.2/" + std::to_string(maxClients), 80));
+  printText(
+      padRight(std::string(" Vendrax V") + versionText + "/" + std::to_string(maxClients), 80));
   locate(64, 2);
   printText("Datum:" + today);
   locate(40 - static_cast<int>(ownerName.size()) / 2, 2);
@@ -80,7 +82,7 @@ void showActiveClient(std::string_view client) {
   printAt(17, 8, "Ort   :" + shown(rec.postcodeTown()), 112);
 
   infoLines[1] = std::string(43, ' ');
-  infoLines[2] = "              Vendrax V3.2                ";
+  infoLines[2] = fitText(std::string("              Vendrax V") + versionText, 42);
   infoLines[3] = "                 1993                     ";
   int programStyle = 4;
   drawWindow(16, 12, 45, 9, "", 27, 112, programStyle, 1);

@@ -11,7 +11,6 @@ namespace vendrax {
 int activeClientNo = 1;
 std::string activeClient;
 std::string today;
-const std::string versionText = "3.2";
 int maxClients = 99;
 int maxEmployees = 99;
 std::string ownerName;

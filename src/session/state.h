@@ -12,7 +12,6 @@ extern int activeClientNo;
 extern std::string activeClient;
 // The date of the run as dd.mm.yyyy (the system date, or --date).
 extern std::string today;
-extern const std::string versionText;
 extern int maxClients;
 extern int maxEmployees;
 // Installation settings: the owner's name (code page 437) and the hash of

@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/terminal_console.h"
+#include "platform/version.h"
 #include "shell/commands.h"
 #include "shell/compute_command.h"
 #include "shell/dates.h"
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::puts("Vendrax 3.2");
+      std::printf("Vendrax %s\n", vendrax::versionText);
       return 0;
     }
     if (arg == "--data" || arg == "--date") {

@@ -17,8 +17,6 @@ int virtualY = 0;
 // The terminal pointer's cell when the virtual pointer was last placed.
 int anchorCol = 1;
 int anchorRow = 1;
-int ratioHorizontal = 8;
-int ratioVertical = 16;
 }  // namespace
 
 void setMouseDisabled(bool off) {
@@ -39,10 +37,7 @@ void mouseSetPosition(int x, int y) {
   anchorRow = now.row;
 }
 
-void mouseSetRatio(int horizontal, int vertical) {
-  ratioHorizontal = horizontal;
-  ratioVertical = vertical;
-}
+void mouseSetRatio(int /*horizontal*/, int /*vertical*/) {}
 
 void mouseRead(int& x, int& y, int& buttons) {
   const MouseState now = console().mouseState();

@@ -21,8 +21,8 @@ void setMouseDisabled(bool disabled);
 // -1 when the terminal reports the mouse (and it is not switched off), else 0.
 int mouseReset();
 void mouseSetPosition(int x, int y);
-// Sensitivity in mickeys per 8 pixels; kept, but a terminal reports whole
-// cells, so it does not change the emulation.
+// Sensitivity in mickeys per 8 pixels. Accepted and ignored: a terminal
+// reports whole cells, so there is no sensitivity to set.
 void mouseSetRatio(int horizontal, int vertical);
 // Position of the virtual pointer and the buttons (bit 0 left, bit 1 right).
 void mouseRead(int& x, int& y, int& buttons);

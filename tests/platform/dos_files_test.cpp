@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
@@ -121,7 +125,7 @@ TEST_F(DosFilesTest, ReportsReadOnlyFiles) {
   EXPECT_EQ(found[0].attributes, dosattr::archive | dosattr::readOnly);
 }
 
-TEST_F(DosFilesTest, SearchesDirectoriesGivenInTheSpecWithoutRegardToCase) {
+TEST_F(DosFilesTest, SearchesDirectoriesGivenBeforeTheMaskWithoutRegardToCase) {
   fs::create_directory(dir.path() / "Daten");
   std::ofstream(dir.path() / "Daten" / "A.TXT") << "x";
   std::ofstream(dir.path() / "Daten" / "b.txt") << "x";
@@ -214,14 +218,65 @@ TEST_F(DosFilesTest, ReplacesAFileAndKeepsItsName) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// The user nobody, and the exit status of a child that could not become it.
+constexpr uid_t nobody = 65534;
+constexpr int couldNotDropPrivileges = 77;
+
+// Runs check in a child process as nobody and returns the child's exit
+// status: the check's own, or couldNotDropPrivileges. Root writes every
+// file, so a write protection is only seen by an ordinary user.
+int runAsNobody(int (*check)()) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return couldNotDropPrivileges;
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+        ::setresuid(nobody, nobody, nobody) != 0) {
+      ::_exit(couldNotDropPrivileges);
+    }
+    ::_exit(check());
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// 0 when the replacement of the write-protected JA9317.DAT is refused with
+// "permission denied"; 77 when the precondition does not hold (the
+// directory not writable, or the file writable after all).
+int replacingIsRefused() {
+  const fs::path file = dataDirectory() / "JA9317.DAT";
+  if (::access(dataDirectory().c_str(), W_OK) != 0 || ::access(file.c_str(), W_OK) == 0) {
+    return couldNotDropPrivileges;
+  }
+  try {
+    replaceFileAtomically("ja9317.dat", "new");
+  } catch (const ProcessingError& e) {
+    if (e.code() == errorcode::permissionDenied) return 0;
+    std::fprintf(stderr, "error %d: %s\n", e.code(), e.what());
+    return 2;
+  }
+  std::fprintf(stderr, "the file was replaced\n");
+  return 1;
+}
+
 TEST_F(DosFilesTest, AWriteProtectedFileIsNotReplaced) {
   dir.write("JA9317.DAT", "old");
-  fs::permissions(dir.path() / "JA9317.DAT", fs::perms::owner_read);
-  if (::access((dir.path() / "JA9317.DAT").c_str(), W_OK) == 0) {
-    GTEST_SKIP() << "the user may write to every file";
+  const fs::path file = dir.path() / "JA9317.DAT";
+  fs::permissions(file, fs::perms::owner_read);
+  int status;
+  if (::geteuid() == 0) {
+    // As nobody, in a directory nobody may write to: only the file's own
+    // protection stands in the way.
+    ASSERT_EQ(::chown(dir.path().c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+    status = runAsNobody(replacingIsRefused);
+  } else {
+    status = replacingIsRefused();
   }
-  EXPECT_EQ(errorCodeOf([] { replaceFileAtomically("ja9317.dat", "new"); }),
-            errorcode::permissionDenied);
+  if (status == couldNotDropPrivileges)
+    GTEST_SKIP() << "cannot run as a user who obeys file rights";
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(dir.read("JA9317.DAT"), "old");
 }
 

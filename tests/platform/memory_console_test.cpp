@@ -16,8 +16,20 @@ TEST(KeyScript, ParsesTextNamesAndControlLetters) {
   EXPECT_EQ(keys, expected);
 }
 
+TEST(KeyScript, ReadsBackEveryNameThatKeyNameGives) {
+  const std::vector<std::string> named = {
+      keyEsc,     keyEnter,    keyBackspace, keyTab,      keyCtrlEnter, keyUp,
+      keyDown,    keyLeft,     keyRight,     keyHome,     keyEnd,       keyPgUp,
+      keyPgDn,    keyIns,      keyDel,       keyCtrlLeft, keyCtrlRight, keyCtrlHome,
+      keyCtrlEnd, keyCtrlPgUp, keyCtrlPgDn,  keyAltX,     keyF[1],      keyF[10]};
+  for (const auto& key : named) {
+    EXPECT_EQ(parseKeyScript(keyName(key)), std::vector<std::string>{key}) << keyName(key);
+  }
+}
+
 TEST(KeyScript, RejectsUnknownTokens) {
   EXPECT_THROW(parseKeyScript("F11"), std::invalid_argument);
+  EXPECT_THROW(parseKeyScript("F0"), std::invalid_argument);
   EXPECT_THROW(parseKeyScript("Ctrl+1"), std::invalid_argument);
   EXPECT_THROW(parseKeyScript("\"open"), std::invalid_argument);
 }

@@ -44,7 +44,7 @@ TEST_F(DirectoryTest, CountsMatchingOrdinaryFilesWithoutRegardToCase) {
   EXPECT_EQ(countFiles("nowhere\\mandant.dat", 0), 0);
 }
 
-TEST_F(DirectoryTest, CutsTheSpecificationTo43CharactersAndDropsTrailingBlanks) {
+TEST_F(DirectoryTest, CutsTheMaskTo43CharactersAndDropsTrailingBlanks) {
   EXPECT_EQ(countFiles("mandant.dat   ", 0), 1);
   // Without the cut, the "x" in position 44 would make the name invalid.
   EXPECT_EQ(countFiles("mandant.dat" + std::string(32, ' ') + "x", 0), 1);
