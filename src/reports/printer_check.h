@@ -17,7 +17,8 @@ using PrinterStatusSource = std::function<int(int port)>;
 
 // portName "LPT2" (any case) selects the second port; any other name the
 // first, and becomes "LPT1". ready: 1 when the printer is ready, 0 when the
-// user gave up. The status comes from the print destination of the run.
+// user gave up. The status comes from the print destination of the run,
+// which serves both port names.
 void checkPrinter(std::string& portName, int& ready);
 void checkPrinter(std::string& portName, int& ready, const PrinterStatusSource& status);
 

@@ -169,6 +169,13 @@ TEST_F(Lists, EmployeeListFromTheMenuInBothForms) {
   EXPECT_NE(files[1].filename().string().find("Karteikarten"), std::string::npos);
 }
 
+TEST_F(Lists, AFailureWhileTheListRunsPrintsNothing) {
+  fs::remove(dir.path() / employeeFileName(1));
+  screen().type("Enter Enter");
+  EXPECT_THROW(printEmployeeList(), ProcessingError);
+  EXPECT_TRUE(printed().empty());
+}
+
 TEST_F(Lists, EscPrintsNothing) {
   addEmployees();
   addFunds();

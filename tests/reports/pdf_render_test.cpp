@@ -84,6 +84,23 @@ TEST(PdfRender, TwoPagesWithCondensedAndDoubleWidthLines) {
   EXPECT_EQ(fonts.find(" no "), std::string::npos) << fonts;  // all embedded, with Unicode
 }
 
+TEST(PdfRender, EveryCodePage437CharacterComesBackAsText) {
+  std::string stream;
+  std::string expected;
+  for (int b = 0x21; b <= 0xFE; ++b) {
+    if (b == 0x7F) continue;
+    stream += static_cast<char>(b);
+    expected += static_cast<char>(b);
+    if (stream.size() % 64 == 0) stream += "\r\n";
+  }
+  test::TempDir dir;
+  dir.write("t.pdf", renderPrintStreamPdf(stream));
+  std::string text = runTool("pdftotext '" + (dir.path() / "t.pdf").string() + "' -");
+  std::erase(text, '\n');
+  std::erase(text, '\f');
+  EXPECT_EQ(text, cp437ToUtf8(expected));
+}
+
 TEST(PdfRender, FullPageBreaksLikeFanfoldPaper) {
   std::string stream;
   for (int i = 1; i <= pdfLinesPerPage() + 1; ++i) stream += "Zeile " + std::to_string(i) + "\r\n";
