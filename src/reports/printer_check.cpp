@@ -5,7 +5,6 @@
 #include "platform/keys.h"
 #include "reports/print_destination.h"
 #include "ui/screen.h"
-#include "ui/strings.h"
 #include "ui/window_stack.h"
 #include "ui/windows.h"
 
@@ -23,7 +22,7 @@ bool printerStatusReady(int status) {
   const bool b7 = (status & 0x80) != 0;
   const bool b6 = (status & 0x40) != 0;
   const bool b5 = (status & 0x20) != 0;
-  return !(b7 != b6) && !b5;
+  return b7 == b6 && !b5;
 }
 
 void checkPrinter(std::string& portName, int& ready) {

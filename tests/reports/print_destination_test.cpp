@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -137,6 +141,25 @@ TEST_F(Destinations, DeviceFailures) {
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::outOfPaper);
   }
+}
+
+TEST_F(Destinations, APrinterThatStopsTakingDataTimesOut) {
+  // A pipe whose reader never reads stands for a printer that is stuck.
+  const fs::path fifo = dir.path() / "lp0";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  use("device " + fifo.string());
+  setPrinterDeviceTimeout(50);
+  PrintJob big;
+  for (int i = 0; i < 3000; ++i) big.line(std::string(79, 'x'));
+  try {
+    deliverPrintJob(big, "Liste");
+    ADD_FAILURE() << "no error";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::deviceTimeout);
+  }
+  ::close(reader);
 }
 
 TEST_F(Destinations, CommandsGetTheStreamOnStandardInput) {
