@@ -1,12 +1,33 @@
 #include "shell/menu_table.h"
 
+#include <string>
 #include <vector>
 
+#include "masterdata/client_dialog.h"
+#include "masterdata/fund_entry.h"
+#include "platform/cp437.h"
+#include "session/state.h"
 #include "shell/main_loop.h"
+#include "ui/windows.h"
 
 namespace vendrax {
 
 namespace {
+
+// Plug for F8 inside the screens until the notes pad is built: the
+// "not available yet" notice of the menu.
+void notesPadPlug() {
+  const std::vector<std::string> lines = {
+      std::string(" Dieser Menüpunkt ist noch nicht verfügbar. "_cp),
+      std::string(44, ' '),
+      std::string(" Drücken Sie eine beliebige Taste"_cp),
+  };
+  messageBox(" Hinweis ", lines);
+}
+
+void clientDialogAction(ClientDialogMode mode) {
+  clientDialog(mode, maxClients, activeClientNo, activeClient, notesPadPlug);
+}
 
 struct MenuEntry {
   int menu;
@@ -20,7 +41,11 @@ struct MenuEntry {
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
 std::vector<MenuEntry> menuTable() {
-  return {};
+  return {
+      {3, 1, fundEntry},
+      {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
+      {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
+  };
 }
 
 }  // namespace
