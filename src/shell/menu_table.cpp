@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "masterdata/client_dialog.h"
+#include "masterdata/employee_entry.h"
+#include "masterdata/employee_selection.h"
 #include "masterdata/fund_entry.h"
 #include "platform/cp437.h"
 #include "session/state.h"
@@ -14,8 +16,9 @@ namespace vendrax {
 
 namespace {
 
-// Plug for F8 inside the screens until the notes pad is built: the
-// "not available yet" notice of the menu.
+// Plugs for F8 (notes pad) and F5 (index card) inside the screens until
+// the editor's screens are built: the "not available yet" notice of the
+// menu.
 void notesPadPlug() {
   const std::vector<std::string> lines = {
       std::string(" Dieser Menüpunkt ist noch nicht verfügbar. "_cp),
@@ -23,6 +26,16 @@ void notesPadPlug() {
       std::string(" Drücken Sie eine beliebige Taste"_cp),
   };
   messageBox(" Hinweis ", lines);
+}
+
+void indexCardPlug(int /*clientNo*/, int /*employeeNo*/) {
+  notesPadPlug();
+}
+
+// The employee pages: the employee is picked first, the item is the page.
+void employeePageAction(int item) {
+  const int n = selectEmployee(item);
+  if (n > 0) employeeEntry(item, n, indexCardPlug);
 }
 
 void clientDialogAction(ClientDialogMode mode) {
@@ -42,6 +55,10 @@ struct MenuEntry {
 // 2 Jahr löschen. Items count without separators.
 std::vector<MenuEntry> menuTable() {
   return {
+      {2, 1, [] { employeePageAction(1); }},
+      {2, 2, [] { employeePageAction(2); }},
+      {2, 3, [] { employeePageAction(3); }},
+      {2, 4, [] { employeePageAction(4); }},
       {3, 1, fundEntry},
       {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
       {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
