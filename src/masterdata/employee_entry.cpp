@@ -160,18 +160,20 @@ bool fundRecorded(int fundNo) {
   return n > 0;
 }
 
-// The check of the fields that are tested when left; false after showing
-// the warning.
-bool checkField(int field, const std::string& value) {
+// The check of the fields that are tested when left with key; false after
+// showing the warning.
+bool checkField(int field, const std::string& value, const std::string& key) {
   const char first = value.empty() ? ' ' : value[0];
   std::vector<std::string> lines;
   switch (field) {
     case 15: {
+      // Below 1 is refused whatever the key. A number without a recorded
+      // fund is refused too (the employee could not be paid), except by
+      // Esc, which leaves without writing: before the first fund is
+      // recorded the page must not become a trap.
       const float fundNo = readNumber(value);
-      // The box demands a fund recorded under the number: an employee at a
-      // free fund record would be paid without contributions.
-      if (fundNo >= 1 && fundNo <= static_cast<float>(fundCount) &&
-          fundRecorded(static_cast<int>(fundNo))) {
+      if (fundNo >= 1 && (key == keyEsc || (fundNo <= static_cast<float>(fundCount) &&
+                                            fundRecorded(static_cast<int>(fundNo))))) {
         return true;
       }
       lines = {std::string(" Sie müssen eine gültige Krankenkassen-"_cp),
@@ -269,7 +271,7 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
       showChurchTaxInfo();
     }
     printAt(valueCol, row, rec.field(field), 112);
-    if (!checkField(field, rec.field(field))) key.clear();
+    if (!checkField(field, rec.field(field), key)) key.clear();
 
     if (key == keyF[10]) break;
     if (key == keyEsc) {

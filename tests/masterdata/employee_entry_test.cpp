@@ -184,6 +184,12 @@ TEST_F(EmployeeEntry, ABlankFundNumberCannotBeLeft) {
   EXPECT_EQ(screen().cursorCol(), 21);
   EXPECT_FALSE(shown(" Warnung "));
   EXPECT_EQ(dir.read("1arbne.dat"), before);
+  // A number without a recorded fund is refused, but Esc leaves the page
+  // without writing (no fund may be recorded yet).
+  runUntilWaiting(2, 8, "\"7\" F10 \"x\" Up");
+  EXPECT_TRUE(shown(" Warnung ")) << dump();
+  run(2, 8, "\"7\" Esc");
+  EXPECT_EQ(dir.read("1arbne.dat"), before);
 }
 
 TEST_F(EmployeeEntry, TheFundListOnTheFundField) {
