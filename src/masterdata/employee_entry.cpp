@@ -1,6 +1,7 @@
 #include "masterdata/employee_entry.h"
 
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -321,6 +322,7 @@ void showChurchTaxInfo() {
 }
 
 void employeeEntry(int page, int employeeNo, const IndexCardAction& indexCard) {
+  if (page < 1 || page > 4) throw std::invalid_argument("employee page outside 1..4");
   if (!editPage(page, employeeNo, indexCard)) return;
   for (int next = 2; next <= 4; ++next) editPage(next, employeeNo, indexCard);
 }
