@@ -1,12 +1,46 @@
 #include "shell/menu_table.h"
 
+#include <string>
 #include <vector>
 
+#include "masterdata/client_dialog.h"
+#include "masterdata/employee_entry.h"
+#include "masterdata/employee_selection.h"
+#include "masterdata/fund_entry.h"
+#include "platform/cp437.h"
+#include "session/state.h"
 #include "shell/main_loop.h"
+#include "ui/windows.h"
 
 namespace vendrax {
 
 namespace {
+
+// Plugs for F8 (notes pad) and F5 (index card) inside the screens until
+// the editor's screens are built: the "not available yet" notice of the
+// menu.
+void notesPadPlug() {
+  const std::vector<std::string> lines = {
+      std::string(" Dieser Menüpunkt ist noch nicht verfügbar. "_cp),
+      std::string(44, ' '),
+      std::string(" Drücken Sie eine beliebige Taste"_cp),
+  };
+  messageBox(" Hinweis ", lines);
+}
+
+void indexCardPlug(int /*clientNo*/, int /*employeeNo*/) {
+  notesPadPlug();
+}
+
+// The employee pages: the employee is picked first, the item is the page.
+void employeePageAction(int item) {
+  const int n = selectEmployee(item);
+  if (n > 0) employeeEntry(item, n, indexCardPlug);
+}
+
+void clientDialogAction(ClientDialogMode mode) {
+  clientDialog(mode, maxClients, activeClientNo, activeClient, notesPadPlug);
+}
 
 struct MenuEntry {
   int menu;
@@ -20,7 +54,15 @@ struct MenuEntry {
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
 std::vector<MenuEntry> menuTable() {
-  return {};
+  return {
+      {2, 1, [] { employeePageAction(1); }},
+      {2, 2, [] { employeePageAction(2); }},
+      {2, 3, [] { employeePageAction(3); }},
+      {2, 4, [] { employeePageAction(4); }},
+      {3, 1, fundEntry},
+      {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
+      {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
+  };
 }
 
 }  // namespace
