@@ -432,4 +432,11 @@ void setFileFaultHook(FileFaultHook hook) {
   faultHook = hook;
 }
 
+void writeScratchFile(std::string_view name, std::string_view contents) {
+  const fs::path path = resolveDosFile(name);
+  Fd fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  writeAll(fd.get(), contents, 0, path);
+  fd.close();
+}
+
 }  // namespace vendrax

@@ -98,6 +98,11 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& dir,
                                        const std::function<std::string(int attempt)>& name,
                                        std::string_view contents);
 
+// Writes a scratch file that lives only while an operation runs (the
+// contribution statement's accumulators): replaced in place, not flushed to
+// disk, since nothing is lost when a crash leaves it half written.
+void writeScratchFile(std::string_view name, std::string_view contents);
+
 // For tests: a failure injected at a step of the write operations. The hook
 // returns the errno value to fail with, or 0 to go on; nullptr removes it.
 enum class FileStep { write, sync, rename };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "reports/contribution_statement.h"
 #include "shell/main_loop.h"
 
 namespace vendrax {
@@ -20,7 +21,9 @@ struct MenuEntry {
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
 std::vector<MenuEntry> menuTable() {
-  return {};
+  return {
+      {1, 2, printContributionStatements},
+  };
 }
 
 }  // namespace
