@@ -9,6 +9,8 @@
 #include "masterdata/fund_entry.h"
 #include "platform/cp437.h"
 #include "session/state.h"
+#include "reports/contribution_statement.h"
+#include "reports/payroll_account.h"
 #include "shell/main_loop.h"
 #include "ui/windows.h"
 
@@ -55,6 +57,8 @@ struct MenuEntry {
 // 2 Jahr löschen. Items count without separators.
 std::vector<MenuEntry> menuTable() {
   return {
+      {1, 2, printContributionStatements},
+      {1, 3, [] { printPayrollAccounts([] { return selectEmployee(3); }); }},
       {2, 1, [] { employeePageAction(1); }},
       {2, 2, [] { employeePageAction(2); }},
       {2, 3, [] { employeePageAction(3); }},

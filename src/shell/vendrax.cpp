@@ -15,6 +15,7 @@
 #include "shell/compute_command.h"
 #include "shell/dates.h"
 #include "shell/menu_table.h"
+#include "shell/print_command.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/setup_command.h"
@@ -29,6 +30,7 @@ constexpr const char* usageText =
     "                        [--children N] [--church SATZ] [--one-off PFENNIG]\n"
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off Z] [--date TT.MM.JJJJ]\n"
+    "        vendrax print DATEI.prn [--output DATEI.pdf]\n"
     "        vendrax --help | --version\n"
     "\n"
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
@@ -54,6 +56,7 @@ const std::vector<SubCommand> subCommands = {
     {"setup", vendrax::runSetupCommand},
     {"wagetax", vendrax::runWagetaxCommand},
     {"compute", vendrax::runComputeCommand},
+    {"print", vendrax::runPrintCommand},
 };
 
 // The interactive program on the terminal.
