@@ -493,4 +493,8 @@ void setFileFaultHook(FileFaultHook hook) {
   faultHook = hook;
 }
 
+int injectedFileFault(FileStep step, const fs::path& file) {
+  return injectedFault(step, file);
+}
+
 }  // namespace vendrax

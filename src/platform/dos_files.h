@@ -107,5 +107,8 @@ void replaceFileAtomically(std::string_view name, std::string_view contents,
 enum class FileStep { write, sync, rename, directorySync };
 using FileFaultHook = int (*)(FileStep step, const std::filesystem::path& file);
 void setFileFaultHook(FileFaultHook hook);
+// The failure the hook injects at a step of writing file, or 0: for the
+// other writers of files (the backup archive) that honour the same hook.
+int injectedFileFault(FileStep step, const std::filesystem::path& file);
 
 }  // namespace vendrax

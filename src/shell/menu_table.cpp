@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "data/client_file.h"
+#include "services/data_backup.h"
+#include "services/result_deletion.h"
+#include "session/state.h"
 #include "shell/main_loop.h"
 
 namespace vendrax {
@@ -20,7 +24,10 @@ struct MenuEntry {
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
 std::vector<MenuEntry> menuTable() {
-  return {};
+  return {
+      {5, 1, [] { backupData(); }},
+      {5, 2, [] { deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees); }},
+  };
 }
 
 }  // namespace
