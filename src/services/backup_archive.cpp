@@ -215,8 +215,10 @@ fs::path writeBackupArchive(const fs::path& target, std::time_t now) {
     if (::fchmod(fd, 0600) != 0) fail(errno, "chmod", finalPath);
     std::unique_ptr<archive, ArchiveWriteFree> a(archive_write_new());
     if (!a) throw ProcessingError(errorcode::illegalCall, "archive: out of memory");
+    // No padding of the compressed stream to tape blocks.
     if (archive_write_set_format_ustar(a.get()) != ARCHIVE_OK ||
         archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK ||
+        archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK ||
         archive_write_open(a.get(), &sink, nullptr, writeToSink, nullptr) != ARCHIVE_OK) {
       archiveFailure(a.get(), sink, finalPath);
     }
