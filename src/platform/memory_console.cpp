@@ -52,9 +52,13 @@ void MemoryConsole::pushMouse(MouseState state) {
   input_.emplace_back(state);
 }
 
-std::string MemoryConsole::readKey(int /*timeoutMs*/) {
+std::string MemoryConsole::readKey(int timeoutMs) {
   present();
-  if (input_.empty()) throw KeyScriptExhausted{};
+  if (input_.empty()) {
+    // A poll that does not wait finds no key; a wait for one cannot end.
+    if (timeoutMs == 0) return "";
+    throw KeyScriptExhausted{};
+  }
   auto next = std::move(input_.front());
   input_.pop_front();
   if (auto* mouse = std::get_if<MouseState>(&next)) {

@@ -14,8 +14,8 @@
 namespace vendrax {
 
 // Thrown when a test's key script has run out while the program still waits
-// for input. Deliberately not a std::exception, so that no error handler of
-// the program mistakes it for a processing error.
+// for input (a poll with timeout 0 then just finds no key). Deliberately not a std::exception, so
+// that no error handler of the program mistakes it for a processing error.
 struct KeyScriptExhausted {
   std::string what() const { return "key script exhausted: the program waited for another key"; }
 };

@@ -3,14 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "data/client_file.h"
 #include "masterdata/client_dialog.h"
 #include "masterdata/employee_entry.h"
 #include "masterdata/employee_selection.h"
 #include "masterdata/fund_entry.h"
 #include "platform/cp437.h"
-#include "session/state.h"
 #include "reports/contribution_statement.h"
 #include "reports/payroll_account.h"
+#include "services/data_backup.h"
+#include "services/result_deletion.h"
+#include "session/state.h"
 #include "shell/main_loop.h"
 #include "ui/windows.h"
 
@@ -66,6 +69,8 @@ std::vector<MenuEntry> menuTable() {
       {3, 1, fundEntry},
       {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
       {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
+      {5, 1, [] { backupData(); }},
+      {5, 2, [] { deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees); }},
   };
 }
 

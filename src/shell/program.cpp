@@ -3,6 +3,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "session/backup_drives.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
@@ -14,6 +15,13 @@
 namespace vendrax {
 
 namespace {
+
+// A drive folder of the settings; a relative one lies in the data directory.
+std::filesystem::path driveFolder(const std::string& setting, const std::filesystem::path& data) {
+  if (setting.empty()) return {};
+  const std::filesystem::path folder = setting;
+  return folder.is_absolute() ? folder : data / folder;
+}
 
 std::string startFailure(const ProcessingError& e) {
   std::string message =
@@ -42,6 +50,8 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     ownerName = settings.ownerName;
     accessPasswordHash = settings.passwordHash;
     installationSetUp = settings.present;
+    setBackupDrives(driveFolder(settings.driveA, options.dataDirectory),
+                    driveFolder(settings.driveB, options.dataDirectory));
     setErrorLogFile(options.dataDirectory / "vendrax.log");
     setProgramInfoLines(utf8ToCp437(options.dataDirectory.string()), installationSetUp);
     startUp(options.today);

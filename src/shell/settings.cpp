@@ -53,6 +53,10 @@ Settings loadSettings() {
       settings.bell = parseFlag(trim(value));
     } else if (key == "mouse") {
       settings.mouse = parseFlag(trim(value));
+    } else if (key == "drive_a") {
+      settings.driveA = trim(value);
+    } else if (key == "drive_b") {
+      settings.driveB = trim(value);
     }
   }
   return settings;
@@ -65,6 +69,8 @@ void saveSettings(const Settings& settings) {
   text += "password = " + settings.passwordHash + "\n";
   text += std::string("bell = ") + (settings.bell ? "1" : "0") + "\n";
   text += std::string("mouse = ") + (settings.mouse ? "1" : "0") + "\n";
+  if (!settings.driveA.empty()) text += "drive_a = " + settings.driveA + "\n";
+  if (!settings.driveB.empty()) text += "drive_b = " + settings.driveB + "\n";
   replaceFileAtomically(settingsFileName, text, true);
 }
 

@@ -19,6 +19,10 @@ struct Settings {
   // Terminal bell for tones, and mouse reporting.
   bool bell = true;
   bool mouse = true;
+  // The folders that stand for the backup's drives A and B, as written
+  // (a relative path is taken from the data directory); empty: not set up.
+  std::string driveA;
+  std::string driveB;
 };
 
 inline constexpr std::string_view settingsFileName = "vendrax.cfg";

@@ -19,7 +19,8 @@ namespace vendrax {
 namespace {
 
 constexpr const char* setupUsage =
-    "Aufruf: vendrax setup [--data DIR] [--owner NAME] [--password-stdin | --no-password]\n";
+    "Aufruf: vendrax setup [--data DIR] [--owner NAME] [--password-stdin | --no-password]\n"
+    "                      [--drive-a ORDNER] [--drive-b ORDNER]\n";
 
 int usageError(const std::string& message) {
   std::cerr << "vendrax setup: " << message << "\n" << setupUsage;
@@ -73,15 +74,24 @@ int runSetupCommand(const CommandArgs& args) {
   std::optional<std::string> owner;
   bool passwordFromStdin = false;
   bool noPassword = false;
+  std::optional<std::string> driveA;
+  std::optional<std::string> driveB;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if ((arg == "--data" || arg == "--owner") && i + 1 >= args.size()) {
-      return usageError("Wert fehlt nach " + arg);
-    }
+    const bool withValue =
+        arg == "--data" || arg == "--owner" || arg == "--drive-a" || arg == "--drive-b";
+    if (withValue && i + 1 >= args.size()) return usageError("Wert fehlt nach " + arg);
     if (arg == "--data") {
       dataDir = args[++i];
     } else if (arg == "--owner") {
       owner = args[++i];
+    } else if (arg == "--drive-a" || arg == "--drive-b") {
+      // One line of the settings file; an empty value removes the drive.
+      const std::string& folder = args[++i];
+      if (folder.find_first_of("\r\n") != std::string::npos) {
+        return usageError("Der Ordner von " + arg + " enthält einen Zeilenwechsel.");
+      }
+      (arg == "--drive-a" ? driveA : driveB) = folder;
     } else if (arg == "--password-stdin") {
       passwordFromStdin = true;
     } else if (arg == "--no-password") {
@@ -134,6 +144,8 @@ int runSetupCommand(const CommandArgs& args) {
     setDataDirectory(dataDir);
     Settings settings = loadSettings();
     if (ownerCp) settings.ownerName = *ownerCp;
+    if (driveA) settings.driveA = *driveA;
+    if (driveB) settings.driveB = *driveB;
     if (noPassword) settings.passwordHash.clear();
     if (password) settings.passwordHash = hashPassword(normalisePassword(*password));
     saveSettings(settings);

@@ -17,6 +17,7 @@
 #include "shell/menu_table.h"
 #include "shell/print_command.h"
 #include "shell/program.h"
+#include "shell/restore_command.h"
 #include "shell/settings.h"
 #include "shell/setup_command.h"
 #include "shell/wagetax_command.h"
@@ -26,11 +27,13 @@ namespace {
 constexpr const char* usageText =
     "Aufruf: vendrax [--data DIR] [--date TT.MM.JJJJ]\n"
     "        vendrax setup [--data DIR] [--owner NAME] [--password-stdin | --no-password]\n"
+    "                      [--drive-a ORDNER] [--drive-b ORDNER]\n"
     "        vendrax wagetax --period 1|2 --wage PFENNIG [--allowance PFENNIG] --class 0..6\n"
     "                        [--children N] [--church SATZ] [--one-off PFENNIG]\n"
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off Z] [--date TT.MM.JJJJ]\n"
     "        vendrax print DATEI.prn [--output DATEI.pdf]\n"
+    "        vendrax restore ARCHIV [--data DIR]\n"
     "        vendrax --help | --version\n"
     "\n"
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
@@ -53,10 +56,9 @@ struct SubCommand {
 
 // Sub-commands, one line each.
 const std::vector<SubCommand> subCommands = {
-    {"setup", vendrax::runSetupCommand},
-    {"wagetax", vendrax::runWagetaxCommand},
-    {"compute", vendrax::runComputeCommand},
-    {"print", vendrax::runPrintCommand},
+    {"setup", vendrax::runSetupCommand},     {"wagetax", vendrax::runWagetaxCommand},
+    {"compute", vendrax::runComputeCommand}, {"print", vendrax::runPrintCommand},
+    {"restore", vendrax::runRestoreCommand},
 };
 
 // The interactive program on the terminal.

@@ -56,6 +56,10 @@ std::string waitKey() {
   }
 }
 
+std::string pollKey() {
+  return console().readKey(0);
+}
+
 void typeFieldChar(std::string& text, int length, int& cursorPos, int overwrite, char c) {
   const int p = cursorPos;
   if (overwrite == 1 || p == length) {

@@ -57,6 +57,27 @@ TEST_F(SettingsTest, SetupStoresOwnerInCodePage437AndOnlyAHashOfThePassword) {
   EXPECT_EQ(loadSettings().ownerName, "Neu");
 }
 
+TEST_F(SettingsTest, SetupKeepsTheBackupDrivesAsWritten) {
+  const std::string d = dir.path().string();
+  ASSERT_EQ(setup({"--data", d, "--drive-a", "/media/stick", "--drive-b", "sicherung"}), 0);
+  EXPECT_NE(dir.read("vendrax.cfg").find("drive_a = /media/stick\ndrive_b = sicherung\n"),
+            std::string::npos)
+      << dir.read("vendrax.cfg");
+  Settings s = loadSettings();
+  EXPECT_EQ(s.driveA, "/media/stick");
+  EXPECT_EQ(s.driveB, "sicherung");
+
+  // Other options leave them; an empty folder removes one.
+  ASSERT_EQ(setup({"--data", d, "--owner", "Neu", "--drive-b", ""}), 0);
+  s = loadSettings();
+  EXPECT_EQ(s.driveA, "/media/stick");
+  EXPECT_EQ(s.driveB, "");
+  EXPECT_EQ(dir.read("vendrax.cfg").find("drive_b"), std::string::npos);
+
+  EXPECT_EQ(setup({"--data", d, "--drive-a", "a\nowner = x"}), 2);
+  EXPECT_EQ(loadSettings().ownerName, "Neu");
+}
+
 TEST_F(SettingsTest, SetupRefusesBadValues) {
   const std::string d = dir.path().string();
   struct Case {
