@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "shell/command_options.h"
 #include "shell/settings.h"
 
 namespace vendrax {
@@ -73,22 +74,15 @@ int runSetupCommand(const CommandArgs& args) {
   std::optional<std::string> owner;
   bool passwordFromStdin = false;
   bool noPassword = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if ((arg == "--data" || arg == "--owner") && i + 1 >= args.size()) {
-      return usageError("Wert fehlt nach " + arg);
-    }
-    if (arg == "--data") {
-      dataDir = args[++i];
-    } else if (arg == "--owner") {
-      owner = args[++i];
-    } else if (arg == "--password-stdin") {
-      passwordFromStdin = true;
-    } else if (arg == "--no-password") {
-      noPassword = true;
-    } else {
-      return usageError("unbekannte Option: " + arg);
-    }
+  try {
+    const CommandOptions options(args, {"--data", "--owner"},
+                                 {"--password-stdin", "--no-password"});
+    if (const auto dir = options.dataDirectory()) dataDir = *dir;
+    owner = options.text("--owner");
+    passwordFromStdin = options.has("--password-stdin");
+    noPassword = options.has("--no-password");
+  } catch (const UsageError& e) {
+    return usageError(e.message);
   }
   if (passwordFromStdin && noPassword) {
     return usageError("--password-stdin und --no-password schließen sich aus");
@@ -137,12 +131,19 @@ int runSetupCommand(const CommandArgs& args) {
     if (noPassword) settings.passwordHash.clear();
     if (password) settings.passwordHash = hashPassword(normalisePassword(*password));
     saveSettings(settings);
+    if (passwordNeedsRehash(settings.passwordHash)) {
+      std::cerr << "vendrax setup: Hinweis: Das Paßwort ist noch mit den Parametern einer älteren "
+                   "Version gespeichert; geben Sie es neu ein (--password-stdin oder am "
+                   "Terminal), dann wird es neu gespeichert.\n";
+    }
   } catch (const ProcessingError& e) {
-    std::cerr << "vendrax setup: Die Einstellungen können nicht gespeichert werden: " << e.what()
-              << "\n";
+    std::cerr << "vendrax setup: Die Einstellungen können nicht gespeichert werden: "
+              << processingErrorText(e) << "\n";
     return 1;
   }
-  std::cout << "Einstellungen gespeichert in " << (dataDir / settingsFileName).string() << "\n";
+  std::cout << "Einstellungen gespeichert in "
+            << (std::filesystem::absolute(dataDir) / settingsFileName).lexically_normal().string()
+            << "\n";
   return 0;
 }
 
