@@ -729,6 +729,12 @@ std::string TerminalConsole::readKey(int timeoutMs) {
   }
 }
 
+void TerminalConsole::takeWaitingInput() {
+  impl_->handleSignals();
+  impl_->drainInput();
+  impl_->handleSignals();
+}
+
 bool TerminalConsole::mouseAvailable() const {
   return impl_->mouseOn;
 }

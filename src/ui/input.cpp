@@ -15,11 +15,6 @@ namespace vendrax {
 
 namespace {
 
-// Poll intervals: with a mouse the pointer is checked between short waits
-// for the keyboard; without one the wait can be long (it ends on a key).
-constexpr int mousePollMs = 50;
-constexpr int keyboardWaitMs = 1000;
-
 // Removes the character at pos (1-based) and appends a blank.
 void removeAt(std::string& text, int pos) {
   text.erase(pos - 1, 1);
@@ -36,10 +31,13 @@ std::string waitKey() {
   Console& c = console();
   if (!mousePresent) {
     for (;;) {
-      std::string key = c.readKey(keyboardWaitMs);
+      std::string key = c.readKey(-1);
       if (!key.empty()) return key;
     }
   }
+  // Reports already waiting count before the pointer is placed: a click's
+  // release ends the held button here, not in the next wait.
+  c.takeWaitingInput();
   mouseSetPosition(300, 100);
   for (;;) {
     int x = 0, y = 0, buttons = 0;
@@ -51,7 +49,8 @@ std::string waitKey() {
     if (y - 100 < -8) key = keyUp;
     if (!key.empty()) return key;
     if (buttons != 0) return buttons == 1 ? mouseLeftButtonKey : mouseOtherButtonKey;
-    key = c.readKey(mousePollMs);
+    // Blocks until a key or a mouse report arrives.
+    key = c.readKey(-1);
     if (!key.empty()) return key;
   }
 }

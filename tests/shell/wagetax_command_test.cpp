@@ -71,7 +71,7 @@ TEST(WagetaxCommand, MalformedCommandLinesExitWithTwo) {
     CommandArgs args;
     const char* named;
   } cases[] = {
-      {{}, "--wage"},
+      {{}, "--period"},
       {{"--period", "2", "--class", "1"}, "--wage"},
       {{"--period", "3", "--wage", "1", "--class", "1"}, "--period"},
       {{"--period", "jahr", "--wage", "1", "--class", "1"}, "--period"},

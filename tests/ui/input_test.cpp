@@ -69,6 +69,27 @@ TEST_F(WaitKey, EachCallStartsFromTheRestingPointAndAHeldButtonRepeats) {
   EXPECT_TRUE(screen().scriptDone());
 }
 
+TEST_F(WaitKey, ReportsAlreadyWaitingAreReadBeforeDeciding) {
+  // A click chose something; its release is waiting when the next box asks
+  // for a key: the button no longer counts as held.
+  useMouseAt40x12();
+  screen().pushMouse({40, 12, 1});
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().pushWaitingMouse({40, 12, 0});
+  screen().type("\"x\"");
+  EXPECT_EQ(waitKey(), "x");
+  // A move that happened before the wait is where the pointer is placed,
+  // not a cursor key.
+  screen().pushWaitingMouse({44, 12, 0});
+  screen().type("\"y\"");
+  EXPECT_EQ(waitKey(), "y");
+  // A button still down when the wait begins repeats Enter.
+  screen().pushWaitingMouse({44, 12, 1});
+  EXPECT_EQ(waitKey(), keyEnter);
+  EXPECT_EQ(waitKey(), keyEnter);
+  EXPECT_TRUE(screen().scriptDone());
+}
+
 // The field state a screen keeps, with defaults for a 10-character field.
 struct Field {
   std::string text{};
