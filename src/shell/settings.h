@@ -37,11 +37,12 @@ void saveSettings(const Settings& settings);
 // The password as the gate compares it: a to z lowered, nothing else.
 std::string normalisePassword(std::string_view password);
 
-// Cost of the password hash (Argon2id, one lane): 19 MiB and two passes,
-// the least that still counts as memory-hard, so that the gate's check of
-// one key stays well under 30 ms.
-inline constexpr std::size_t passwordHashMemory = 19u * 1024 * 1024;
-inline constexpr unsigned long long passwordHashPasses = 2;
+// Cost of the password hash (Argon2id, one lane): 7 MiB and five passes,
+// one of the least settings that still count as memory-hard (of the same
+// strength as 19 MiB and two passes, and the quickest of them), so that
+// the gate's check of one key stays under 30 ms.
+inline constexpr std::size_t passwordHashMemory = 7u * 1024 * 1024;
+inline constexpr unsigned long long passwordHashPasses = 5;
 
 // Hash of an already normalised password; the cost parameters are stored in
 // the hash, so hashes of other parameters still verify. Tests may ask for
