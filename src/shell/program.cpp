@@ -43,7 +43,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     accessPasswordHash = settings.passwordHash;
     installationSetUp = settings.present;
     setErrorLogFile(options.dataDirectory / "vendrax.log");
-    setProgramInfoLines(utf8ToCp437(options.dataDirectory.string()), installationSetUp);
+    setProgramInfoLines(utf8ToCp437(options.dataDirectory.string(), '?'), installationSetUp);
     startUp(options.today);
     started = true;
   } catch (const ProcessingError& e) {
