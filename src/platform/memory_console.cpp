@@ -94,12 +94,17 @@ std::string MemoryConsole::readKey(int /*timeoutMs*/) {
     mouseNow_ = waiting->state;
     return "";
   }
+  if (std::holds_alternative<Timeout>(next)) return "";
   ++keysRead_;
   return std::get<std::string>(next);
 }
 
 void MemoryConsole::pushWaitingMouse(MouseState state) {
   input_.emplace_back(WaitingMouse{state});
+}
+
+void MemoryConsole::pushTimeout() {
+  input_.emplace_back(Timeout{});
 }
 
 void MemoryConsole::takeWaitingInput() {

@@ -42,6 +42,9 @@ class MemoryConsole : public Console {
   // Queues a report that has already arrived before the next wait: the
   // next takeWaitingInput applies it (as readKey does, when it comes first).
   void pushWaitingMouse(MouseState state);
+  // Queues the end of a wait with a timeout: the next readKey returns ""
+  // and nothing changes.
+  void pushTimeout();
   bool scriptDone() const { return input_.empty(); }
   std::size_t pendingInputs() const { return input_.size(); }
 
@@ -66,7 +69,8 @@ class MemoryConsole : public Console {
   struct WaitingMouse {
     MouseState state;
   };
-  std::deque<std::variant<std::string, MouseState, WaitingMouse>> input_;
+  struct Timeout {};
+  std::deque<std::variant<std::string, MouseState, WaitingMouse, Timeout>> input_;
   MouseState mouseNow_{};
   int presents_ = 0;
   std::vector<std::pair<int, int>> tones_;

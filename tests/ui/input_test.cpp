@@ -64,28 +64,44 @@ TEST_F(WaitKey, EachCallStartsFromTheRestingPointAndAHeldButtonRepeats) {
   EXPECT_EQ(waitKey(), keyRight);
   screen().pushMouse({44, 12, 1});
   EXPECT_EQ(waitKey(), keyEnter);
-  // The button is still down: no input is read, Enter comes at once.
+  // The button stays down: once the short wait for its release has run
+  // out, Enter again, and again.
+  screen().pushTimeout();
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().pushTimeout();
   EXPECT_EQ(waitKey(), keyEnter);
   EXPECT_TRUE(screen().scriptDone());
 }
 
-TEST_F(WaitKey, ReportsAlreadyWaitingAreReadBeforeDeciding) {
-  // A click chose something; its release is waiting when the next box asks
-  // for a key: the button no longer counts as held.
+TEST_F(WaitKey, AClickGivesOneEnterWhenItsReleaseIsWaitingOrComesSoon) {
+  // The release is already waiting when the next box asks for a key.
   useMouseAt40x12();
   screen().pushMouse({40, 12, 1});
   EXPECT_EQ(waitKey(), keyEnter);
   screen().pushWaitingMouse({40, 12, 0});
   screen().type("\"x\"");
   EXPECT_EQ(waitKey(), "x");
-  // A move that happened before the wait is where the pointer is placed,
-  // not a cursor key.
+  // The release comes while the next wait gives it a moment.
+  screen().pushMouse({40, 12, 1});
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().pushMouse({40, 12, 0});
+  screen().type("\"y\"");
+  EXPECT_EQ(waitKey(), "y");
+  // A key typed in that moment is not lost.
+  screen().pushMouse({40, 12, 1});
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().type("\"z\"");
+  EXPECT_EQ(waitKey(), "z");
+  EXPECT_TRUE(screen().scriptDone());
+}
+
+TEST_F(WaitKey, AMoveBeforeTheWaitIsWhereThePointerRests) {
+  useMouseAt40x12();
   screen().pushWaitingMouse({44, 12, 0});
   screen().type("\"y\"");
   EXPECT_EQ(waitKey(), "y");
-  // A button still down when the wait begins repeats Enter.
+  // A button down when the wait begins gives Enter at once.
   screen().pushWaitingMouse({44, 12, 1});
-  EXPECT_EQ(waitKey(), keyEnter);
   EXPECT_EQ(waitKey(), keyEnter);
   EXPECT_TRUE(screen().scriptDone());
 }
