@@ -37,6 +37,7 @@ double threadCpuSeconds() {
 struct Cost {
   double wallMs;
   double cpuMs;
+  double bestMs;  // the quickest, least disturbed by other load
 };
 
 // Median of several checks of a wrong text against the hash.
@@ -51,7 +52,7 @@ Cost checkCost(const std::string& hash) {
   }
   std::sort(wall.begin(), wall.end());
   std::sort(cpu.begin(), cpu.end());
-  return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+  return {wall[wall.size() / 2], cpu[cpu.size() / 2], wall.front()};
 }
 
 }  // namespace
@@ -71,9 +72,10 @@ int main() {
   const Cost before = checkCost(former);
   const bool formerVerifies = passwordMatches(former, "geheim") && passwordNeedsRehash(former);
   std::printf(
-      "(a) one check, %zu MiB and %llu passes: %.1f ms wall, %.1f ms CPU; target < 30 ms\n"
+      "(a) one check, %zu MiB and %llu passes: %.1f ms wall, %.1f ms CPU (median), %.1f ms "
+      "best; target < 30 ms\n"
       "    former hash (%zu MiB, %llu passes): %.1f ms wall, %.1f ms CPU%s; now %.0f %% of it\n",
-      passwordHashMemory >> 20, passwordHashPasses, now.wallMs, now.cpuMs,
+      passwordHashMemory >> 20, passwordHashPasses, now.wallMs, now.cpuMs, now.bestMs,
       static_cast<std::size_t>(crypto_pwhash_MEMLIMIT_INTERACTIVE) >> 20,
       static_cast<unsigned long long>(crypto_pwhash_OPSLIMIT_INTERACTIVE), before.wallMs,
       before.cpuMs, formerVerifies ? ", still verifies" : " (does NOT verify!)",
