@@ -65,8 +65,30 @@ std::string MemoryConsole::readKey(int timeoutMs) {
     mouseNow_ = *mouse;
     return "";
   }
+  if (auto* waiting = std::get_if<WaitingMouse>(&next)) {
+    mouseNow_ = waiting->state;
+    return "";
+  }
+  if (std::holds_alternative<Timeout>(next)) return "";
   ++keysRead_;
   return std::get<std::string>(next);
+}
+
+void MemoryConsole::pushWaitingMouse(MouseState state) {
+  input_.emplace_back(WaitingMouse{state});
+}
+
+void MemoryConsole::pushTimeout() {
+  input_.emplace_back(Timeout{});
+}
+
+void MemoryConsole::takeWaitingInput() {
+  while (!input_.empty()) {
+    const auto* waiting = std::get_if<WaitingMouse>(&input_.front());
+    if (!waiting) return;
+    mouseNow_ = waiting->state;
+    input_.pop_front();
+  }
 }
 
 }  // namespace vendrax

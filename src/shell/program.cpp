@@ -53,7 +53,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     setBackupDrives(driveFolder(settings.driveA, options.dataDirectory),
                     driveFolder(settings.driveB, options.dataDirectory));
     setErrorLogFile(options.dataDirectory / "vendrax.log");
-    setProgramInfoLines(utf8ToCp437(options.dataDirectory.string()), installationSetUp);
+    setProgramInfoLines(utf8ToCp437(options.dataDirectory.string(), '?'), installationSetUp);
     startUp(options.today);
     started = true;
   } catch (const ProcessingError& e) {

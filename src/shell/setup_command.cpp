@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "shell/command_options.h"
 #include "shell/settings.h"
 
 namespace vendrax {
@@ -76,28 +77,22 @@ int runSetupCommand(const CommandArgs& args) {
   bool noPassword = false;
   std::optional<std::string> driveA;
   std::optional<std::string> driveB;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool withValue =
-        arg == "--data" || arg == "--owner" || arg == "--drive-a" || arg == "--drive-b";
-    if (withValue && i + 1 >= args.size()) return usageError("Wert fehlt nach " + arg);
-    if (arg == "--data") {
-      dataDir = args[++i];
-    } else if (arg == "--owner") {
-      owner = args[++i];
-    } else if (arg == "--drive-a" || arg == "--drive-b") {
-      // One line of the settings file; an empty value removes the drive.
-      const std::string& folder = args[++i];
-      if (folder.find_first_of("\r\n") != std::string::npos) {
-        return usageError("Der Ordner von " + arg + " enthält einen Zeilenwechsel.");
-      }
-      (arg == "--drive-a" ? driveA : driveB) = folder;
-    } else if (arg == "--password-stdin") {
-      passwordFromStdin = true;
-    } else if (arg == "--no-password") {
-      noPassword = true;
-    } else {
-      return usageError("unbekannte Option: " + arg);
+  try {
+    const CommandOptions options(args, {"--data", "--owner", "--drive-a", "--drive-b"},
+                                 {"--password-stdin", "--no-password"});
+    if (const auto dir = options.dataDirectory()) dataDir = *dir;
+    owner = options.text("--owner");
+    // One line of the settings file each; an empty value removes the drive.
+    driveA = options.text("--drive-a");
+    driveB = options.text("--drive-b");
+    passwordFromStdin = options.has("--password-stdin");
+    noPassword = options.has("--no-password");
+  } catch (const UsageError& e) {
+    return usageError(e.message);
+  }
+  for (const auto& [name, folder] : {std::pair{"--drive-a", &driveA}, {"--drive-b", &driveB}}) {
+    if (*folder && (*folder)->find_first_of("\r\n") != std::string::npos) {
+      return usageError(std::string("Der Ordner von ") + name + " enthält einen Zeilenwechsel.");
     }
   }
   if (passwordFromStdin && noPassword) {
@@ -149,12 +144,19 @@ int runSetupCommand(const CommandArgs& args) {
     if (noPassword) settings.passwordHash.clear();
     if (password) settings.passwordHash = hashPassword(normalisePassword(*password));
     saveSettings(settings);
+    if (passwordNeedsRehash(settings.passwordHash)) {
+      std::cerr << "vendrax setup: Hinweis: Das Paßwort ist noch mit den Parametern einer älteren "
+                   "Version gespeichert; geben Sie es neu ein (--password-stdin oder am "
+                   "Terminal), dann wird es neu gespeichert.\n";
+    }
   } catch (const ProcessingError& e) {
-    std::cerr << "vendrax setup: Die Einstellungen können nicht gespeichert werden: " << e.what()
-              << "\n";
+    std::cerr << "vendrax setup: Die Einstellungen können nicht gespeichert werden: "
+              << processingErrorText(e) << "\n";
     return 1;
   }
-  std::cout << "Einstellungen gespeichert in " << (dataDir / settingsFileName).string() << "\n";
+  std::cout << "Einstellungen gespeichert in "
+            << (std::filesystem::absolute(dataDir) / settingsFileName).lexically_normal().string()
+            << "\n";
   return 0;
 }
 

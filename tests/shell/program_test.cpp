@@ -147,6 +147,19 @@ TEST_F(Program, WithoutSettingsTheScreenSaysSetupIsMissing) {
   EXPECT_NE(row(18).find("Nicht eingerichtet: vendrax setup"), std::string::npos) << dump();
 }
 
+TEST_F(Program, ALongDataDirectoryShowsItsEndAndUnknownCharactersAsQuestionMarks) {
+  const fs::path data = dir.path() / "ein-recht-langer-Ordnername-€" / "daten";
+  fs::create_directories(data);
+  screen().type("");
+  setDataDirectory(data);
+  try {
+    runProgram(screen(), {data, "15.03.1993", loadSettings()});
+  } catch (const KeyScriptExhausted&) {
+  }
+  const std::string line = text(17, 19, 42);
+  EXPECT_EQ(line, "  Daten: ...echt-langer-Ordnername-?/daten") << dump();
+}
+
 TEST_F(Program, FreeActiveClientRefusesMenusOneAndTwoOnly) {
   dir.write("mandant.dat", freeRecords(99, 153));
   int runs = 0;

@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <iostream>
@@ -76,6 +77,30 @@ TEST_F(SettingsTest, SetupKeepsTheBackupDrivesAsWritten) {
 
   EXPECT_EQ(setup({"--data", d, "--drive-a", "a\nowner = x"}), 2);
   EXPECT_EQ(loadSettings().ownerName, "Neu");
+}
+
+TEST_F(SettingsTest, AnOlderHashStillVerifiesAndIsReplacedAtTheNextSetup) {
+  ASSERT_GE(sodium_init(), 0);
+  // A hash of the dearer parameters of earlier versions.
+  char older[crypto_pwhash_STRBYTES];
+  ASSERT_EQ(crypto_pwhash_str_alg(older, "geheim", 6, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                  crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13),
+            0);
+  dir.write("vendrax.cfg", std::string("owner = Alt\npassword = ") + older + "\n");
+  Settings s = loadSettings();
+  EXPECT_TRUE(passwordMatches(s.passwordHash, "geheim"));
+  EXPECT_FALSE(passwordMatches(s.passwordHash, "geheimx"));
+  EXPECT_TRUE(passwordNeedsRehash(s.passwordHash));
+
+  // Without the password the hash stays; with it, it is made anew.
+  ASSERT_EQ(setup({"--data", dir.path().string(), "--owner", "Neu"}), 0);
+  EXPECT_EQ(loadSettings().passwordHash, older);
+  ASSERT_EQ(setup({"--data", dir.path().string(), "--password-stdin"}, "Geheim\n"), 0);
+  s = loadSettings();
+  EXPECT_FALSE(passwordNeedsRehash(s.passwordHash));
+  EXPECT_TRUE(passwordMatches(s.passwordHash, "geheim"));
+  EXPECT_EQ(s.ownerName, "Neu");
+  EXPECT_FALSE(passwordNeedsRehash(hashPassword("abc")));
 }
 
 TEST_F(SettingsTest, SetupRefusesBadValues) {
