@@ -1,16 +1,23 @@
-# The two commands of the README: `make run` and `make test` (and `make package`).
-# Both install what is missing, configure and build first.
+# The commands of the README: `make setup`, `make run`, `make test` and
+# `make package`. Each installs what is missing, configures and builds first.
+# ARGS passes options on: make run ARGS="--date 15.03.1993",
+# make setup ARGS='--owner "Muster GmbH"'.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 DATA       ?= daten
+ARGS       ?=
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test deps build build-asan format check-format bench package
+.PHONY: run setup test deps build build-asan format check-format bench package
 
 run: build
 	mkdir -p $(DATA)
-	./$(BUILD)/src/shell/vendrax --data $(DATA)
+	./$(BUILD)/src/shell/vendrax --data $(DATA) $(ARGS)
+
+# The installation settings of the same data directory that `make run` uses.
+setup: build
+	./$(BUILD)/src/shell/vendrax setup --data $(DATA) $(ARGS)
 
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -2,7 +2,9 @@
 //  (a) bytes sent when one character changes on an otherwise unchanged
 //      screen, next to the bytes of a full repaint (target: at most 64);
 //  (b) CPU time used while the program waits ten seconds for a key
-//      (target: under 0.05 s).
+//      (target: under 0.05 s);
+//  (c) wake-ups of the program while a pull-down menu stays open ten
+//      seconds with the mouse on (target: under 5).
 // Exits with status 1 when a target is missed.
 #include <fcntl.h>
 #include <poll.h>
@@ -17,7 +19,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/keys.h"
 #include "platform/terminal_console.h"
+#include "ui/menu.h"
+#include "ui/mouse.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
 
 namespace {
 
@@ -65,6 +72,14 @@ class ByteCounter {
   std::atomic<long> bytes_{0};
   std::thread thread_;
 };
+
+// Voluntary context switches of the calling thread: one for every time a
+// blocking wait of it ended.
+long wakeUps() {
+  struct rusage u {};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
 
 double cpuSeconds() {
   struct rusage u {};
@@ -163,6 +178,29 @@ int main() {
         "waits of 100 ms; target < 0.05 s%s\n",
         wall, oneWait, manyWaits, key.empty() ? "" : " (a key arrived!)");
     ok = ok && oneWait < 0.05 && manyWaits < 0.05 && key.empty() && wall >= 9.9;
+
+    // (c) an open menu, idle, with the mouse on; Esc after ten seconds.
+    setConsole(&term);
+    initScreen();
+    setupMenuColours();
+    const std::string bar = padRight(" Lohn  Stamm ", 80);
+    const std::string items[] = {"", "abrechnen#drucken#", "Mandant#Kasse#"};
+    int menu = 1;
+    int item = 1;
+    std::thread escape([master] {
+      std::this_thread::sleep_for(std::chrono::seconds(10));
+      [[maybe_unused]] auto n = write(master, "\x1b", 1);
+    });
+    // The menu's first drawing and read are not idle time.
+    const long wakesBefore = wakeUps();
+    const std::string result = pullDownMenu(bar, items, menu, item, keyEsc);
+    const long wakes = wakeUps() - wakesBefore;
+    escape.join();
+    setConsole(nullptr);
+    std::printf("(c) wake-ups in an open menu for 10 s with the mouse %s: %ld; target < 5%s\n",
+                mousePresent ? "on" : "OFF", wakes,
+                result == keyEsc ? "" : " (the menu did not end on Esc!)");
+    ok = ok && mousePresent && wakes < 5 && result == keyEsc;
   }
   close(slave);
   std::printf("%s\n", ok ? "targets met" : "TARGET MISSED");

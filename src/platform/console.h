@@ -64,11 +64,16 @@ class Console {
   // bottom line), false for the thin normal one.
   bool cursorIsBlock() const { return cursorEnd_ - cursorStart_ >= 3; }
 
-  // Waits at most timeoutMs for input (never spinning) and returns the next
-  // key string, or "" when none arrived. A mouse report also ends the wait
-  // early with ""; mouseState() then tells the new state. Brings the screen
-  // up to date first.
+  // Waits at most timeoutMs (without limit when negative) for input, never
+  // spinning, and returns the next key string, or "" when none arrived. A
+  // mouse report also ends the wait early with ""; mouseState() then tells
+  // the new state. Brings the screen up to date first.
   virtual std::string readKey(int timeoutMs) = 0;
+
+  // Takes in the input that has already arrived, without waiting: keys stay
+  // queued for readKey in their order, mouse reports update mouseState()
+  // (a release that is waiting ends the held button).
+  virtual void takeWaitingInput() = 0;
 
   // True when the terminal reports the mouse.
   virtual bool mouseAvailable() const = 0;

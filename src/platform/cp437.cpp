@@ -31,6 +31,17 @@ std::string utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string utf8ToCp437(std::string_view utf8, char replacement) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto cp = decodeUtf8(utf8, pos);
+    const auto b = cp ? unicodeToCp437(*cp) : std::nullopt;
+    out += b ? static_cast<char>(*b) : replacement;
+  }
+  return out;
+}
+
 std::string cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() * 2);

@@ -106,6 +106,9 @@ constexpr std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t&
 // UTF-8 text to code page 437 bytes; invalid UTF-8 and characters without a
 // code-page-437 form are dropped.
 std::string utf8ToCp437(std::string_view utf8);
+// The same with each such character (or invalid byte) shown as replacement,
+// for texts that are only displayed, such as file paths.
+std::string utf8ToCp437(std::string_view utf8, char replacement);
 
 // Code page 437 bytes to UTF-8 through the glyph table.
 std::string cp437ToUtf8(std::string_view cp437);

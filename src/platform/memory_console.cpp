@@ -52,17 +52,43 @@ void MemoryConsole::pushMouse(MouseState state) {
   input_.emplace_back(state);
 }
 
-std::string MemoryConsole::readKey(int /*timeoutMs*/) {
+std::string MemoryConsole::readKey(int timeoutMs) {
   present();
-  if (input_.empty()) throw KeyScriptExhausted{};
+  if (input_.empty()) {
+    // A poll that does not wait finds no key; a wait for one cannot end.
+    if (timeoutMs == 0) return "";
+    throw KeyScriptExhausted{};
+  }
   auto next = std::move(input_.front());
   input_.pop_front();
   if (auto* mouse = std::get_if<MouseState>(&next)) {
     mouseNow_ = *mouse;
     return "";
   }
+  if (auto* waiting = std::get_if<WaitingMouse>(&next)) {
+    mouseNow_ = waiting->state;
+    return "";
+  }
+  if (std::holds_alternative<Timeout>(next)) return "";
   ++keysRead_;
   return std::get<std::string>(next);
+}
+
+void MemoryConsole::pushWaitingMouse(MouseState state) {
+  input_.emplace_back(WaitingMouse{state});
+}
+
+void MemoryConsole::pushTimeout() {
+  input_.emplace_back(Timeout{});
+}
+
+void MemoryConsole::takeWaitingInput() {
+  while (!input_.empty()) {
+    const auto* waiting = std::get_if<WaitingMouse>(&input_.front());
+    if (!waiting) return;
+    mouseNow_ = waiting->state;
+    input_.pop_front();
+  }
 }
 
 }  // namespace vendrax

@@ -14,8 +14,8 @@
 namespace vendrax {
 
 // Thrown when a test's key script has run out while the program still waits
-// for input. Deliberately not a std::exception, so that no error handler of
-// the program mistakes it for a processing error.
+// for input (a poll with timeout 0 then just finds no key). Deliberately not a std::exception, so
+// that no error handler of the program mistakes it for a processing error.
 struct KeyScriptExhausted {
   std::string what() const { return "key script exhausted: the program waited for another key"; }
 };
@@ -37,12 +37,20 @@ class MemoryConsole : public Console {
   // Queues the keys of a script (see parseKeyScript), or one key string.
   void type(std::string_view script);
   void pushKey(std::string key);
-  // Queues a mouse report: the next readKey applies it and returns "".
+  // Queues a mouse report that arrives while the program waits: the next
+  // readKey applies it and returns "".
   void pushMouse(MouseState state);
+  // Queues a report that has already arrived before the next wait: the
+  // next takeWaitingInput applies it (as readKey does, when it comes first).
+  void pushWaitingMouse(MouseState state);
+  // Queues the end of a wait with a timeout: the next readKey returns ""
+  // and nothing changes.
+  void pushTimeout();
   bool scriptDone() const { return input_.empty(); }
   std::size_t pendingInputs() const { return input_.size(); }
 
   std::string readKey(int timeoutMs) override;
+  void takeWaitingInput() override;
   bool mouseAvailable() const override { return mouse_; }
   MouseState mouseState() override { return mouseNow_; }
   bool monochrome() const override { return monochrome_; }
@@ -59,7 +67,11 @@ class MemoryConsole : public Console {
  private:
   bool monochrome_;
   bool mouse_;
-  std::deque<std::variant<std::string, MouseState>> input_;
+  struct WaitingMouse {
+    MouseState state;
+  };
+  struct Timeout {};
+  std::deque<std::variant<std::string, MouseState, WaitingMouse, Timeout>> input_;
   MouseState mouseNow_{};
   int presents_ = 0;
   std::vector<std::pair<int, int>> tones_;

@@ -602,19 +602,25 @@ bool TerminalConsole::Impl::waitForInput(int timeoutMs) {
 }
 
 void TerminalConsole::Impl::handleMouse() {
+  // Reports that arrived together are all queued; the library hands out
+  // the newest first, so they are applied in reverse, oldest first.
+  std::vector<MEVENT> events;
   MEVENT event;
-  if (getmouse(&event) != OK || !mouseOn) return;
-  mouse.col = std::clamp(event.x + 1, 1, screenCols);
-  mouse.row = std::clamp(event.y + 1, 1, screenRows);
-  const auto button = [&](mmask_t pressed, mmask_t released, int bit) {
-    if (event.bstate & pressed) {
-      buttonsHeld |= bit;
-      buttonsPressed |= bit;
-    }
-    if (event.bstate & released) buttonsHeld &= ~bit;
-  };
-  button(BUTTON1_PRESSED, BUTTON1_RELEASED, 1);
-  button(BUTTON3_PRESSED, BUTTON3_RELEASED, 2);
+  while (events.size() < 64 && getmouse(&event) == OK) events.push_back(event);
+  if (!mouseOn || events.empty()) return;
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    mouse.col = std::clamp(it->x + 1, 1, screenCols);
+    mouse.row = std::clamp(it->y + 1, 1, screenRows);
+    const auto button = [&](mmask_t pressed, mmask_t released, int bit) {
+      if (it->bstate & pressed) {
+        buttonsHeld |= bit;
+        buttonsPressed |= bit;
+      }
+      if (it->bstate & released) buttonsHeld &= ~bit;
+    };
+    button(BUTTON1_PRESSED, BUTTON1_RELEASED, 1);
+    button(BUTTON3_PRESSED, BUTTON3_RELEASED, 2);
+  }
   if (!tooSmall && (pending.empty() || !pending.back().empty())) pending.emplace_back();
 }
 
@@ -727,6 +733,12 @@ std::string TerminalConsole::readKey(int timeoutMs) {
       t.handleSignals();
     }
   }
+}
+
+void TerminalConsole::takeWaitingInput() {
+  impl_->handleSignals();
+  impl_->drainInput();
+  impl_->handleSignals();
 }
 
 bool TerminalConsole::mouseAvailable() const {

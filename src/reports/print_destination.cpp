@@ -14,8 +14,8 @@
 #include "platform/child_process.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
-#include "platform/log.h"
 #include "platform/printer_device.h"
+#include "platform/program_log.h"
 #include "reports/pdf_render.h"
 
 namespace vendrax {
@@ -37,7 +37,7 @@ std::string lastNotReady;
 void logNotReady(const std::string& reason) {
   if (reason == lastNotReady) return;
   lastNotReady = reason;
-  appendLog(reason);
+  logWarning(reason);
 }
 
 std::string trim(std::string_view s) {

@@ -25,6 +25,14 @@ std::string activeClientText(const ClientRecord& client) {
   return "Aktiv :" + client.number() + " = " + rest;
 }
 
+// The data directory in the 33 places after "  Daten: ": a longer one shows
+// its end after "...", where the name of the directory is.
+std::string shownDirectory(std::string_view directory) {
+  constexpr std::size_t room = 33;
+  if (directory.size() <= room) return std::string(directory);
+  return "..." + std::string(directory.substr(directory.size() - (room - 3)));
+}
+
 }  // namespace
 
 std::string mainStatusLine() {
@@ -93,7 +101,7 @@ void setProgramInfoLines(std::string_view dataDirectory, bool setUp) {
   infoLines[4] = fitText("  Lohn- und Gehaltsabrechnung 1993", 42);
   infoLines[5] = fitText("  Lohnsteuer und Sozialversicherung", 42);
   infoLines[6] = setUp ? std::string(42, ' ') : fitText("  Nicht eingerichtet: vendrax setup", 42);
-  infoLines[7] = fitText("  Daten: " + std::string(dataDirectory), 42);
+  infoLines[7] = fitText("  Daten: " + shownDirectory(dataDirectory), 42);
 }
 
 }  // namespace vendrax

@@ -4,6 +4,7 @@
 #include "data/fund_file.h"
 #include "data/result_table.h"
 #include "platform/cp437.h"
+#include "session/backup_drives.h"
 #include "ui/charsets.h"
 
 namespace vendrax {
@@ -39,6 +40,7 @@ void resetSessionState() {
   setupEmployeeFields(charsAll);
   setupFundFields(charsAll, charsNumeric);
   resultItems.clear();
+  setBackupDrives({}, {});
 }
 
 }  // namespace vendrax

@@ -1,79 +1,187 @@
 #include "shell/command_options.h"
 
+#include <algorithm>
+
 #include "data/number_text.h"
+#include "platform/cp437.h"
 #include "platform/errors.h"
+#include "shell/dates.h"
 
 namespace vendrax {
 
 namespace {
 
-// A whole text of the form [sign] digits [. digits] (or [sign] . digits).
-bool isDecimalNumber(const std::string& text, bool allowSign, bool allowFraction) {
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool allDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+}
+
+// [sign] digits with at most one decimal separator, at least one digit.
+bool isPlainNumber(std::string_view text, bool allowSign, std::string_view separators) {
   std::size_t i = 0;
-  if (allowSign && i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  if (allowSign && i < text.size() && text[i] == '-') ++i;
   std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (allowFraction && i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  bool separator = false;
+  for (; i < text.size(); ++i) {
+    if (isDigit(text[i])) {
+      ++digits;
+    } else if (!separator && separators.find(text[i]) != std::string_view::npos) {
+      separator = true;
+    } else {
+      return false;
+    }
   }
-  return digits > 0 && i == text.size();
+  return digits > 0;
+}
+
+// The German name of an error number, for messages without the screen.
+std::string_view errorName(int code) {
+  switch (code) {
+    case errorcode::fileNotFound:
+      return "Datei nicht gefunden";
+    case errorcode::diskFull:
+      return "Datenträger voll";
+    case errorcode::permissionDenied:
+      return "Zugriff verweigert";
+    case errorcode::diskNotReady:
+      return "Laufwerk nicht bereit";
+    case errorcode::pathFileAccessError:
+      return "Fehler beim Zugriff auf Pfad oder Datei";
+    case errorcode::deviceIoError:
+      return "Ein-/Ausgabefehler";
+    case errorcode::overflow:
+      return "Überlauf";
+    default:
+      return "Fehler";
+  }
 }
 
 }  // namespace
 
 CommandOptions::CommandOptions(const CommandArgs& args,
-                               std::initializer_list<std::string_view> known) {
+                               std::initializer_list<std::string_view> valueOptions,
+                               std::initializer_list<std::string_view> flags) {
+  const auto contains = [](std::initializer_list<std::string_view> list, const std::string& s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
-    bool isKnown = false;
-    for (std::string_view k : known) isKnown = isKnown || name == k;
-    if (!isKnown) throw UsageError{"unbekannte Option: " + name};
-    if (i + 1 >= args.size()) throw UsageError{"Wert fehlt nach " + name};
-    if (!values_.emplace(name, args[i + 1]).second) {
+    std::string value;
+    if (contains(flags, name)) {
+      // a flag stands alone
+    } else if (contains(valueOptions, name)) {
+      if (i + 1 >= args.size()) throw UsageError{"Wert fehlt nach " + name};
+      value = args[++i];
+    } else {
+      throw UsageError{"unbekannte Option: " + name};
+    }
+    if (!values_.emplace(name, value).second) {
       throw UsageError{"Option doppelt angegeben: " + name};
     }
-    ++i;
   }
 }
 
-std::optional<std::string> CommandOptions::text(const std::string& name) const {
+const std::string* CommandOptions::find(const std::string& name) const {
   const auto it = values_.find(name);
-  if (it == values_.end()) return std::nullopt;
-  return it->second;
+  return it == values_.end() ? nullptr : &it->second;
+}
+
+void CommandOptions::refuse(const std::string& name, std::string_view allowed) const {
+  throw UsageError{"ungültiger Wert für " + name + ": \"" + *find(name) +
+                   "\" (erlaubt: " + std::string(allowed) + ")"};
+}
+
+std::optional<std::string> CommandOptions::text(const std::string& name) const {
+  if (const std::string* value = find(name)) return *value;
+  return std::nullopt;
 }
 
 int CommandOptions::integer(const std::string& name, int low, int high,
                             std::optional<int> fallback) const {
-  const auto it = values_.find(name);
-  if (it == values_.end()) {
+  const std::string* value = find(name);
+  if (!value) {
     if (fallback) return *fallback;
     throw UsageError{"Option fehlt: " + name};
   }
-  const std::string& value = it->second;
-  if (!isDecimalNumber(value, false, false) || value.size() > 3 || std::stoi(value) < low ||
-      std::stoi(value) > high) {
-    throw UsageError{"ungültiger Wert für " + name + ": " + value + " (erlaubt " +
-                     std::to_string(low) + " bis " + std::to_string(high) + ")"};
-  }
-  return std::stoi(value);
+  const std::string allowed = std::to_string(low) + " bis " + std::to_string(high);
+  if (!allDigits(*value) || value->size() > 9) refuse(name, allowed);
+  const long n = std::stol(*value);
+  if (n < low || n > high) refuse(name, allowed);
+  return static_cast<int>(n);
 }
 
-float CommandOptions::number(const std::string& name, std::optional<float> fallback,
-                             bool allowSign) const {
-  const auto it = values_.find(name);
-  if (it == values_.end()) {
+int CommandOptions::choice(const std::string& name,
+                           std::initializer_list<std::pair<std::string_view, int>> words,
+                           std::optional<int> fallback) const {
+  const std::string* value = find(name);
+  if (!value) {
     if (fallback) return *fallback;
     throw UsageError{"Option fehlt: " + name};
   }
-  if (!isDecimalNumber(it->second, allowSign, true)) {
-    throw UsageError{"ungültiger Wert für " + name + ": " + it->second};
+  std::string allowed;
+  for (const auto& [word, number] : words) {
+    if (*value == word) return number;
+    allowed += (allowed.empty() ? "" : ", ") + std::string(word);
   }
-  try {
-    return readNumber(it->second);
-  } catch (const ProcessingError&) {
-    throw UsageError{"Wert zu groß für " + name + ": " + it->second};
+  refuse(name, allowed);
+}
+
+float CommandOptions::pfennig(const std::string& name, std::optional<float> fallback) const {
+  const std::string* value = find(name);
+  if (!value) {
+    if (fallback) return *fallback;
+    throw UsageError{"Option fehlt: " + name};
   }
+  const std::string allowed = "ganze Pfennig von 0 bis " + std::to_string(maxPfennig);
+  if (!allDigits(*value) || value->size() > 12 || std::stol(*value) > maxPfennig) {
+    refuse(name, allowed);
+  }
+  return readNumber(*value);
+}
+
+float CommandOptions::fieldValue(const std::string& name, std::size_t maxChars, float maxValue,
+                                 std::string_view allowed, float fallback) const {
+  const std::string* value = find(name);
+  if (!value) return fallback;
+  if (value->size() > maxChars || !isPlainNumber(*value, false, ".")) refuse(name, allowed);
+  const float n = readNumber(*value);
+  if (n > maxValue) refuse(name, allowed);
+  return n;
+}
+
+std::string CommandOptions::formInput(const std::string& name, std::size_t width) const {
+  const std::string* value = find(name);
+  if (!value) return "";
+  if (value->size() > width || !isPlainNumber(*value, true, ".,")) {
+    refuse(name, "eine Zahl mit höchstens " + std::to_string(width) +
+                     " Zeichen, Komma oder Punkt als Dezimalzeichen, z. B. 160,25");
+  }
+  return utf8ToCp437(*value);
+}
+
+std::optional<std::string> CommandOptions::date() const {
+  const std::string* value = find("--date");
+  if (!value) return std::nullopt;
+  auto parsed = parseDateText(*value);
+  if (!parsed) refuse("--date", "ein Datum TT.MM.JJJJ, z. B. 15.03.1993");
+  return parsed;
+}
+
+std::optional<std::string> CommandOptions::dataDirectory() const {
+  const std::string* value = find("--data");
+  if (!value) return std::nullopt;
+  if (value->empty()) refuse("--data", "ein Verzeichnis");
+  return *value;
+}
+
+std::string processingErrorText(const ProcessingError& error) {
+  std::string text = "Verarbeitungsfehler " + std::to_string(error.code()) + ": " +
+                     std::string(errorName(error.code()));
+  if (!error.file().empty()) text += ": " + error.file();
+  return text + " (" + error.what() + ")";
 }
 
 }  // namespace vendrax

@@ -1,4 +1,5 @@
-// The "--name value" options of the sub-commands, with their checks. A
+// The command line of the binary and its sub-commands: "--name value"
+// options and stand-alone flags, with the checks of their values. A
 // malformed command line raises UsageError; the command then prints its
 // message and exits with status 2.
 #pragma once
@@ -8,10 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "shell/commands.h"
 
 namespace vendrax {
+
+class ProcessingError;
 
 struct UsageError {
   std::string message;  // German, UTF-8
@@ -19,25 +23,54 @@ struct UsageError {
 
 class CommandOptions {
  public:
-  // Every argument must be a known option followed by its value; an option
-  // may be given once.
-  CommandOptions(const CommandArgs& args, std::initializer_list<std::string_view> known);
+  // Every argument must be a known option followed by its value, or a known
+  // flag; each may be given once.
+  CommandOptions(const CommandArgs& args, std::initializer_list<std::string_view> valueOptions,
+                 std::initializer_list<std::string_view> flags = {});
 
   bool has(const std::string& name) const { return values_.count(name) != 0; }
   // The value as typed, or nullopt.
   std::optional<std::string> text(const std::string& name) const;
 
-  // A whole number from low to high (at most three digits); a missing
-  // option gives fallback, or is an error without one.
+  // A whole number from low to high (digits only); a missing option gives
+  // fallback, or is an error without one.
   int integer(const std::string& name, int low, int high,
               std::optional<int> fallback = std::nullopt) const;
 
-  // A decimal number ([sign] digits [. digits]) read as the program reads
-  // numbers; a missing option gives fallback, or is an error without one.
-  float number(const std::string& name, std::optional<float> fallback, bool allowSign) const;
+  // One of the given words, as its number; a missing option gives fallback,
+  // or is an error without one.
+  int choice(const std::string& name, std::initializer_list<std::pair<std::string_view, int>> words,
+             std::optional<int> fallback = std::nullopt) const;
+
+  // An amount in whole Pfennig, 0 to maxPfennig, digits only.
+  float pfennig(const std::string& name, std::optional<float> fallback) const;
+  static constexpr long maxPfennig = 999999999;
+
+  // A number of at most maxChars characters, digits with at most one
+  // decimal point, not above maxValue: what a numeric field of the employee
+  // pages of that width holds. allowed names the range in the message.
+  float fieldValue(const std::string& name, std::size_t maxChars, float maxValue,
+                   std::string_view allowed, float fallback) const;
+
+  // An input of the payroll form as typed (code page 437), "" when absent:
+  // at most width characters, an optional minus sign, digits and one
+  // decimal point or comma; letters are refused.
+  std::string formInput(const std::string& name, std::size_t width) const;
+
+  // "--date TT.MM.JJJJ", checked as a calendar date; nullopt when absent.
+  std::optional<std::string> date() const;
+  // "--data DIR", not empty; nullopt when absent.
+  std::optional<std::string> dataDirectory() const;
 
  private:
+  const std::string* find(const std::string& name) const;
+  [[noreturn]] void refuse(const std::string& name, std::string_view allowed) const;
+
   std::map<std::string, std::string> values_;
 };
+
+// A processing error as the sub-commands report it: the German text with
+// the error number first, the system's message after it in brackets.
+std::string processingErrorText(const ProcessingError& error);
 
 }  // namespace vendrax

@@ -1,6 +1,9 @@
 #include "shell/compute_command.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -8,6 +11,7 @@
 #include "data/employee_file.h"
 #include "data/fund_file.h"
 #include "data/number_text.h"
+#include "data/result_captions.h"
 #include "data/year_results.h"
 #include "payroll/payroll_computation.h"
 #include "platform/cp437.h"
@@ -28,11 +32,112 @@ struct ComputeError {
   std::string message;
 };
 
-// A value as typed, in code page 437.
-std::optional<std::string> typed(const CommandOptions& options, const std::string& name) {
-  const auto text = options.text(name);
-  if (!text) return std::nullopt;
-  return utf8ToCp437(*text);
+enum class OutputFormat { items, table, json };
+
+// The item's text without blanks at either end, in UTF-8.
+std::string itemText(const ResultItems& items, int k) {
+  const std::string text = trimRight(items[k]);
+  return cp437ToUtf8(text.substr(std::min(text.size(), text.find_first_not_of(' '))));
+}
+
+// "NN text": today's line form, the item's text as stored.
+void printItems(std::ostream& out, const ResultItems& items) {
+  for (int k = 1; k <= resultitem::childAllowancesText; ++k) {
+    std::string line = (k < 10 ? "0" : "") + std::to_string(k) + " " + items[k];
+    out << cp437ToUtf8(trimRight(line)) << '\n';
+  }
+}
+
+// A number with two decimals, the third deciding half away from zero on
+// the decimal digits (2003.125 -> "2003.13"), as the program's amount
+// formats show it.
+std::string twoDecimals(double value) {
+  const DecimalDigits d = significantDigits(value, 16);
+  const int keep = d.exponent + 2;
+  if (keep > 17) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+  }
+  long long cents = 0;
+  if (keep > 0) {
+    std::string kept = d.digits.substr(0, std::min<std::size_t>(keep, d.digits.size()));
+    kept.resize(keep, '0');
+    cents = std::stoll(kept);
+  }
+  if (keep >= 0 && static_cast<std::size_t>(keep) < d.digits.size() && d.digits[keep] >= '5') {
+    ++cents;
+  }
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%s%lld.%02lld", d.negative && cents != 0 ? "-" : "",
+                cents / 100, cents % 100);
+  return buffer;
+}
+
+// The items with a caption of the payroll account sheet: hours, amounts in
+// DM with two decimals, the codes as stored.
+void printTable(std::ostream& out, const ResultItems& items) {
+  out << "Nr. Art           Wert\n";
+  for (int k = 1; k <= resultitem::childAllowancesText; ++k) {
+    const std::string caption(accountRowCaption(k));
+    if (trimRight(caption).empty()) continue;
+    std::string value;
+    const std::string text = itemText(items, k);
+    if (k >= resultitem::fundNumberText) {
+      value = text;
+    } else if (!text.empty()) {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%12s %s",
+                    twoDecimals(readNumberDouble(items[k])).c_str(),
+                    k <= resultitem::overtimeHours ? "Std" : "DM");
+      value = buffer;
+    }
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", k);
+    out << cp437ToUtf8(trimRight(std::string(number) + "  " + caption + " " + value)) << '\n';
+  }
+}
+
+std::string jsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// The items by number and name: the text as stored (trimmed) and its value
+// as a number (null for an empty item).
+void printJson(std::ostream& out, const ResultItems& items, int clientNo, int employeeNo,
+               int month) {
+  out << "{\"client\": " << clientNo << ", \"employee\": " << employeeNo << ", \"month\": " << month
+      << ", \"items\": [\n";
+  for (int k = 1; k <= resultitem::childAllowancesText; ++k) {
+    const std::string text = itemText(items, k);
+    const std::string_view name = resultItemName(k);
+    const std::string caption = trimRight(cp437ToUtf8(accountRowCaption(k)));
+    std::string value = "null";
+    if (!text.empty()) {
+      char buffer[32];
+      const auto r = std::to_chars(buffer, buffer + sizeof buffer, readNumberDouble(items[k]));
+      value.assign(buffer, r.ptr);
+    }
+    out << "  {\"number\": " << k
+        << ", \"name\": " << (name.empty() ? std::string("null") : jsonString(name))
+        << ", \"caption\": " << (caption.empty() ? std::string("null") : jsonString(caption))
+        << ", \"text\": " << jsonString(text) << ", \"value\": " << value << "}"
+        << (k < resultitem::childAllowancesText ? ",\n" : "\n");
+  }
+  out << "]}\n";
 }
 
 }  // namespace
@@ -40,17 +145,21 @@ std::optional<std::string> typed(const CommandOptions& options, const std::strin
 int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   try {
     const CommandOptions options(args, {"--data", "--client", "--employee", "--month", "--hours",
-                                        "--overtime", "--one-off", "--date"});
+                                        "--overtime", "--one-off", "--date", "--format"});
     const int clientNo = options.integer("--client", 1, 99);
     const int employeeNo = options.integer("--employee", 1, 99);
     const int month = options.integer("--month", 1, 12);
-    if (const auto date = options.text("--date"); date && !parseDateText(*date)) {
-      throw UsageError{"ungültiges Datum (TT.MM.JJJJ): " + *date};
-    }
-    if (const auto dir = options.text("--data")) {
-      if (dir->empty()) throw UsageError{"leeres Verzeichnis für --data"};
-      setDataDirectory(*dir);
-    }
+    options.date();
+    const auto format =
+        static_cast<OutputFormat>(options.choice("--format",
+                                                 {{"items", static_cast<int>(OutputFormat::items)},
+                                                  {"table", static_cast<int>(OutputFormat::table)},
+                                                  {"json", static_cast<int>(OutputFormat::json)}},
+                                                 static_cast<int>(OutputFormat::items)));
+    const std::string hours = options.formInput("--hours", hoursInputWidth);
+    const std::string overtime = options.formInput("--overtime", overtimeInputWidth);
+    const std::string oneOff = options.formInput("--one-off", oneOffInputWidth);
+    if (const auto dir = options.dataDirectory()) setDataDirectory(*dir);
 
     const EmployeeRecord employee = readEmployee(clientNo, employeeNo);
     if (employee.isFree()) {
@@ -72,17 +181,13 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     }
 
     ResultItems items;
-    const auto hours = typed(options, "--hours");
-    if (hours) {
-      items[resultitem::hoursWorked] = payrollInputText(*hours, hoursInputWidth);
+    if (isMonthlyPay(employee) && !options.has("--hours")) {
+      items[resultitem::hoursWorked] = "1";
     } else {
-      items[resultitem::hoursWorked] =
-          isMonthlyPay(employee) ? "1" : payrollInputText("", hoursInputWidth);
+      items[resultitem::hoursWorked] = payrollInputText(hours, hoursInputWidth);
     }
-    items[resultitem::overtimeHours] =
-        payrollInputText(typed(options, "--overtime").value_or(""), overtimeInputWidth);
-    items[resultitem::oneOffAllowance] =
-        payrollInputText(typed(options, "--one-off").value_or(""), oneOffInputWidth);
+    items[resultitem::overtimeHours] = payrollInputText(overtime, overtimeInputWidth);
+    items[resultitem::oneOffAllowance] = payrollInputText(oneOff, oneOffInputWidth);
 
     try {
       computePayroll(employee, fund, month, items);
@@ -92,10 +197,21 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
                          trimRight(cp437ToUtf8(e.group())) + "\"."};
     }
     setEmployeeTextItems(employee, items);
+    if (!isMonthlyPay(employee) && !options.has("--hours")) {
+      err << commandName << ": Hinweis: Arbeitnehmer " << employeeNo
+          << " hat Stundenlohn; ohne --hours wurde mit 0 Stunden gerechnet.\n";
+    }
 
-    for (int k = 1; k <= resultitem::childAllowancesText; ++k) {
-      std::string line = (k < 10 ? "0" : "") + std::to_string(k) + " " + items[k];
-      out << cp437ToUtf8(trimRight(line)) << '\n';
+    switch (format) {
+      case OutputFormat::items:
+        printItems(out, items);
+        break;
+      case OutputFormat::table:
+        printTable(out, items);
+        break;
+      case OutputFormat::json:
+        printJson(out, items, clientNo, employeeNo, month);
+        break;
     }
     return 0;
   } catch (const UsageError& e) {
@@ -105,7 +221,7 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     err << commandName << ": " << e.message << '\n';
     return 1;
   } catch (const ProcessingError& e) {
-    err << commandName << ": Verarbeitungsfehler " << e.code() << " (" << e.what() << ")\n";
+    err << commandName << ": " << processingErrorText(e) << '\n';
     return 1;
   }
 }

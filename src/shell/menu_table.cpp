@@ -1,13 +1,52 @@
 #include "shell/menu_table.h"
 
+#include <string>
 #include <vector>
 
+#include "data/client_file.h"
+#include "masterdata/client_dialog.h"
+#include "masterdata/employee_entry.h"
+#include "masterdata/employee_selection.h"
+#include "masterdata/fund_entry.h"
+#include "platform/cp437.h"
+#include "reports/contribution_statement.h"
 #include "reports/master_data_lists.h"
+#include "reports/payroll_account.h"
+#include "services/data_backup.h"
+#include "services/result_deletion.h"
+#include "session/state.h"
 #include "shell/main_loop.h"
+#include "ui/windows.h"
 
 namespace vendrax {
 
 namespace {
+
+// Plugs for F8 (notes pad) and F5 (index card) inside the screens until
+// the editor's screens are built: the "not available yet" notice of the
+// menu.
+void notesPadPlug() {
+  const std::vector<std::string> lines = {
+      std::string(" Dieser Menüpunkt ist noch nicht verfügbar. "_cp),
+      std::string(44, ' '),
+      std::string(" Drücken Sie eine beliebige Taste"_cp),
+  };
+  messageBox(" Hinweis ", lines);
+}
+
+void indexCardPlug(int /*clientNo*/, int /*employeeNo*/) {
+  notesPadPlug();
+}
+
+// The employee pages: the employee is picked first, the item is the page.
+void employeePageAction(int item) {
+  const int n = selectEmployee(item);
+  if (n > 0) employeeEntry(item, n, indexCardPlug);
+}
+
+void clientDialogAction(ClientDialogMode mode) {
+  clientDialog(mode, maxClients, activeClientNo, activeClient, notesPadPlug);
+}
 
 struct MenuEntry {
   int menu;
@@ -24,6 +63,17 @@ std::vector<MenuEntry> menuTable() {
   return {
       {2, 5, printEmployeeList},
       {3, 2, printFundList},
+      {1, 2, printContributionStatements},
+      {1, 3, [] { printPayrollAccounts([] { return selectEmployee(3); }); }},
+      {2, 1, [] { employeePageAction(1); }},
+      {2, 2, [] { employeePageAction(2); }},
+      {2, 3, [] { employeePageAction(3); }},
+      {2, 4, [] { employeePageAction(4); }},
+      {3, 1, fundEntry},
+      {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
+      {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
+      {5, 1, [] { backupData(); }},
+      {5, 2, [] { deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees); }},
   };
 }
 

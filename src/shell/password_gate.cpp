@@ -46,7 +46,7 @@ void passwordGate() {
     // No password: the empty entry matches before any key is read.
     bool accepted = matches(typed);
     while (!accepted) {
-      const std::string key = console().readKey(500);
+      const std::string key = console().readKey(-1);
       if (key.empty()) continue;
       typed += key;
       if (key == keyEsc) {

@@ -4,6 +4,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "reports/print_destination.h"
+#include "session/backup_drives.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
@@ -15,6 +16,13 @@
 namespace vendrax {
 
 namespace {
+
+// A drive folder of the settings; a relative one lies in the data directory.
+std::filesystem::path driveFolder(const std::string& setting, const std::filesystem::path& data) {
+  if (setting.empty()) return {};
+  const std::filesystem::path folder = setting;
+  return folder.is_absolute() ? folder : data / folder;
+}
 
 std::string startFailure(const ProcessingError& e) {
   std::string message =
@@ -51,8 +59,10 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
                             std::string(settingsFileName));
     }
     setPrinterSetting(*printer);
+    setBackupDrives(driveFolder(settings.driveA, options.dataDirectory),
+                    driveFolder(settings.driveB, options.dataDirectory));
     setErrorLogFile(options.dataDirectory / "vendrax.log");
-    setProgramInfoLines(utf8ToCp437(options.dataDirectory.string()), installationSetUp);
+    setProgramInfoLines(utf8ToCp437(options.dataDirectory.string(), '?'), installationSetUp);
     startUp(options.today);
     started = true;
   } catch (const ProcessingError& e) {

@@ -55,6 +55,10 @@ Settings loadSettings() {
       settings.mouse = parseFlag(trim(value));
     } else if (key == "printer") {
       settings.printer = trim(value);
+    } else if (key == "drive_a") {
+      settings.driveA = trim(value);
+    } else if (key == "drive_b") {
+      settings.driveB = trim(value);
     }
   }
   return settings;
@@ -68,6 +72,8 @@ void saveSettings(const Settings& settings) {
   text += std::string("bell = ") + (settings.bell ? "1" : "0") + "\n";
   text += std::string("mouse = ") + (settings.mouse ? "1" : "0") + "\n";
   if (!settings.printer.empty()) text += "printer = " + settings.printer + "\n";
+  if (!settings.driveA.empty()) text += "drive_a = " + settings.driveA + "\n";
+  if (!settings.driveB.empty()) text += "drive_b = " + settings.driveB + "\n";
   replaceFileAtomically(settingsFileName, text, true);
 }
 
@@ -82,13 +88,19 @@ std::string normalisePassword(std::string_view password) {
 std::string hashPassword(std::string_view normalised, bool minimumCost) {
   ensureSodium();
   char hash[crypto_pwhash_STRBYTES];
-  const auto ops = minimumCost ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
-  const auto mem = minimumCost ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+  const auto ops = minimumCost ? crypto_pwhash_OPSLIMIT_MIN : passwordHashPasses;
+  const auto mem = minimumCost ? crypto_pwhash_MEMLIMIT_MIN : passwordHashMemory;
   if (crypto_pwhash_str_alg(hash, normalised.data(), normalised.size(), ops, mem,
                             crypto_pwhash_ALG_ARGON2ID13) != 0) {
     throw ProcessingError(errorcode::illegalCall, "password hashing ran out of memory");
   }
   return hash;
+}
+
+bool passwordNeedsRehash(const std::string& hash) {
+  if (hash.empty()) return false;
+  ensureSodium();
+  return crypto_pwhash_str_needs_rehash(hash.c_str(), passwordHashPasses, passwordHashMemory) != 0;
 }
 
 bool passwordMatches(const std::string& hash, std::string_view normalised) {

@@ -3,6 +3,7 @@
 // hash; the owner's name is stored in code page 437.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ struct Settings {
   // Where print jobs go ("pdf", "file", "device PATH", "command PROGRAM
   // ARGS", ...); empty for the default, PDF files in "Druck".
   std::string printer;
+  // The folders that stand for the backup's drives A and B, as written
+  // (a relative path is taken from the data directory); empty: not set up.
+  std::string driveA;
+  std::string driveB;
 };
 
 inline constexpr std::string_view settingsFileName = "vendrax.cfg";
@@ -39,10 +44,21 @@ void saveSettings(const Settings& settings);
 // The password as the gate compares it: a to z lowered, nothing else.
 std::string normalisePassword(std::string_view password);
 
+// Cost of the password hash (Argon2id, one lane): 7 MiB and five passes,
+// one of the least settings that still count as memory-hard (of the same
+// strength as 19 MiB and two passes, and the quickest of them), so that
+// the gate's check of one key stays under 30 ms.
+inline constexpr std::size_t passwordHashMemory = 7u * 1024 * 1024;
+inline constexpr unsigned long long passwordHashPasses = 5;
+
 // Hash of an already normalised password; the cost parameters are stored in
-// the hash. Slow on purpose (interactive limits); tests may ask for the
-// minimum cost.
+// the hash, so hashes of other parameters still verify. Tests may ask for
+// the minimum cost.
 std::string hashPassword(std::string_view normalised, bool minimumCost = false);
+
+// True when a stored hash was made with other parameters (or another
+// algorithm) than hashPassword uses now; "" needs none.
+bool passwordNeedsRehash(const std::string& hash);
 
 // True when the normalised text matches the hash.
 bool passwordMatches(const std::string& hash, std::string_view normalised);

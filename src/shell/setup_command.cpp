@@ -13,6 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "reports/print_destination.h"
+#include "shell/command_options.h"
 #include "shell/settings.h"
 
 namespace vendrax {
@@ -21,6 +22,7 @@ namespace {
 
 constexpr const char* setupUsage =
     "Aufruf: vendrax setup [--data DIR] [--owner NAME] [--password-stdin | --no-password]\n"
+    "                      [--drive-a ORDNER] [--drive-b ORDNER]\n"
     "                      [--printer pdf|file [ORDNER] | device PFAD | command[-raw] PROGRAMM "
     "ARGUMENTE]\n";
 
@@ -77,23 +79,25 @@ int runSetupCommand(const CommandArgs& args) {
   std::optional<std::string> printer;
   bool passwordFromStdin = false;
   bool noPassword = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if ((arg == "--data" || arg == "--owner" || arg == "--printer") && i + 1 >= args.size()) {
-      return usageError("Wert fehlt nach " + arg);
-    }
-    if (arg == "--data") {
-      dataDir = args[++i];
-    } else if (arg == "--owner") {
-      owner = args[++i];
-    } else if (arg == "--printer") {
-      printer = args[++i];
-    } else if (arg == "--password-stdin") {
-      passwordFromStdin = true;
-    } else if (arg == "--no-password") {
-      noPassword = true;
-    } else {
-      return usageError("unbekannte Option: " + arg);
+  std::optional<std::string> driveA;
+  std::optional<std::string> driveB;
+  try {
+    const CommandOptions options(args, {"--data", "--owner", "--drive-a", "--drive-b", "--printer"},
+                                 {"--password-stdin", "--no-password"});
+    if (const auto dir = options.dataDirectory()) dataDir = *dir;
+    owner = options.text("--owner");
+    // One line of the settings file each; an empty value removes the drive.
+    driveA = options.text("--drive-a");
+    driveB = options.text("--drive-b");
+    printer = options.text("--printer");
+    passwordFromStdin = options.has("--password-stdin");
+    noPassword = options.has("--no-password");
+  } catch (const UsageError& e) {
+    return usageError(e.message);
+  }
+  for (const auto& [name, folder] : {std::pair{"--drive-a", &driveA}, {"--drive-b", &driveB}}) {
+    if (*folder && (*folder)->find_first_of("\r\n") != std::string::npos) {
+      return usageError(std::string("Der Ordner von ") + name + " enthält einen Zeilenwechsel.");
     }
   }
   if (passwordFromStdin && noPassword) {
@@ -148,15 +152,24 @@ int runSetupCommand(const CommandArgs& args) {
     Settings settings = loadSettings();
     if (ownerCp) settings.ownerName = *ownerCp;
     if (printer) settings.printer = *printer;
+    if (driveA) settings.driveA = *driveA;
+    if (driveB) settings.driveB = *driveB;
     if (noPassword) settings.passwordHash.clear();
     if (password) settings.passwordHash = hashPassword(normalisePassword(*password));
     saveSettings(settings);
+    if (passwordNeedsRehash(settings.passwordHash)) {
+      std::cerr << "vendrax setup: Hinweis: Das Paßwort ist noch mit den Parametern einer älteren "
+                   "Version gespeichert; geben Sie es neu ein (--password-stdin oder am "
+                   "Terminal), dann wird es neu gespeichert.\n";
+    }
   } catch (const ProcessingError& e) {
-    std::cerr << "vendrax setup: Die Einstellungen können nicht gespeichert werden: " << e.what()
-              << "\n";
+    std::cerr << "vendrax setup: Die Einstellungen können nicht gespeichert werden: "
+              << processingErrorText(e) << "\n";
     return 1;
   }
-  std::cout << "Einstellungen gespeichert in " << (dataDir / settingsFileName).string() << "\n";
+  std::cout << "Einstellungen gespeichert in "
+            << (std::filesystem::absolute(dataDir) / settingsFileName).lexically_normal().string()
+            << "\n";
   return 0;
 }
 

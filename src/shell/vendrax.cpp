@@ -11,12 +11,14 @@
 #include "platform/errors.h"
 #include "platform/terminal_console.h"
 #include "platform/version.h"
+#include "shell/command_options.h"
 #include "shell/commands.h"
 #include "shell/compute_command.h"
 #include "shell/dates.h"
 #include "shell/menu_table.h"
 #include "shell/print_command.h"
 #include "shell/program.h"
+#include "shell/restore_command.h"
 #include "shell/settings.h"
 #include "shell/setup_command.h"
 #include "shell/wagetax_command.h"
@@ -26,24 +28,40 @@ namespace {
 constexpr const char* usageText =
     "Aufruf: vendrax [--data DIR] [--date TT.MM.JJJJ]\n"
     "        vendrax setup [--data DIR] [--owner NAME] [--password-stdin | --no-password]\n"
-    "                      [--printer ZIEL]\n"
-    "        vendrax wagetax --period 1|2 --wage PFENNIG [--allowance PFENNIG] --class 0..6\n"
-    "                        [--children N] [--church SATZ] [--one-off PFENNIG]\n"
+    "                      [--drive-a ORDNER] [--drive-b ORDNER] [--printer ZIEL]\n"
+    "        vendrax wagetax --period 1|2|year|month --wage PFENNIG [--allowance PFENNIG]\n"
+    "                        --class 0..6 [--children N] [--church PROZENT] [--one-off PFENNIG]\n"
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
-    "                        [--overtime O] [--one-off Z] [--date TT.MM.JJJJ]\n"
+    "                        [--overtime O] [--one-off DM] [--date TT.MM.JJJJ]\n"
+    "                        [--format items|table|json]\n"
     "        vendrax print DATEI.prn [--output DATEI.pdf]\n"
+    "        vendrax restore ARCHIV [--data DIR]\n"
     "        vendrax --help | --version\n"
     "\n"
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
-    "  --date DATUM  Tagesdatum statt des Systemdatums, z. B. 15.03.1993\n";
+    "  --date DATUM  Tagesdatum statt des Systemdatums, z. B. 15.03.1993\n"
+    "\n"
+    "wagetax: Lohnsteuer eines Zeitraums (1 = year = Jahr, 2 = month = Monat).\n"
+    "  --wage, --allowance, --one-off  ganze Pfennig ab 0 (Lohn, Freibetrag, Einmalzahlung)\n"
+    "  --class 0..6  Steuerklasse   --children  Kinderfreibeträge, z. B. 1.5\n"
+    "  --church      Kirchensteuersatz in Prozent (0 bis 99), z. B. 9\n"
+    "  Ausgabe: wageTax, churchTax, wageAfterAllowances in Pfennig;\n"
+    "           churchTaxBase, stepLower, stepUpper in DM;\n"
+    "           mit --one-off: oneOffWageTax, oneOffChurchTax in DM.\n"
+    "\n"
+    "compute: die Abrechnung eines Monats, ohne etwas zu speichern.\n"
+    "  --client, --employee 1..99  --month 1..12\n"
+    "  --hours, --overtime  Stunden, --one-off  Einmalige Zulage in DM, wie im\n"
+    "                       Abrechnungsformular (Komma oder Punkt, z. B. 160,25)\n"
+    "  --format items  46 Zeilen \"Nr Text\" (Vorgabe); table  Posten mit Bezeichnung,\n"
+    "                  Beträge in DM; json  Posten nach Nummer und Name\n";
 
 void printUsage(std::FILE* out) {
   std::fputs(usageText, out);
 }
 
 int usageError(const std::string& message) {
-  std::fprintf(stderr, "vendrax: %s\n", message.c_str());
-  printUsage(stderr);
+  std::fprintf(stderr, "vendrax: %s (Aufrufe: vendrax --help)\n", message.c_str());
   return 2;
 }
 
@@ -54,10 +72,9 @@ struct SubCommand {
 
 // Sub-commands, one line each.
 const std::vector<SubCommand> subCommands = {
-    {"setup", vendrax::runSetupCommand},
-    {"wagetax", vendrax::runWagetaxCommand},
-    {"compute", vendrax::runComputeCommand},
-    {"print", vendrax::runPrintCommand},
+    {"setup", vendrax::runSetupCommand},     {"wagetax", vendrax::runWagetaxCommand},
+    {"compute", vendrax::runComputeCommand}, {"print", vendrax::runPrintCommand},
+    {"restore", vendrax::runRestoreCommand},
 };
 
 // The interactive program on the terminal.
@@ -95,35 +112,35 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
+  const vendrax::CommandArgs args(argv + 1, argv + argc);
+  int (*run)(const vendrax::CommandArgs&) = nullptr;
+  if (!args.empty()) {
     for (const auto& sub : subCommands) {
-      if (sub.name == argv[1]) return sub.run(vendrax::CommandArgs(argv + 2, argv + argc));
+      if (sub.name == args[0]) run = sub.run;
     }
   }
-  std::filesystem::path dataDir = ".";
-  std::optional<std::string> today;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
+  if (run) {
+    const vendrax::CommandArgs rest(args.begin() + 1, args.end());
+    if (rest.size() == 1 && rest[0] == "--help") {
       printUsage(stdout);
       return 0;
     }
-    if (arg == "--version") {
+    return run(rest);
+  }
+  try {
+    const vendrax::CommandOptions options(args, {"--data", "--date"}, {"--help", "--version"});
+    if (options.has("--help")) {
+      printUsage(stdout);
+      return 0;
+    }
+    if (options.has("--version")) {
       std::printf("Vendrax %s\n", vendrax::versionText);
       return 0;
     }
-    if (arg == "--data" || arg == "--date") {
-      if (i + 1 >= argc) return usageError("Wert fehlt nach " + std::string(arg));
-      const std::string value = argv[++i];
-      if (arg == "--data") {
-        dataDir = value;
-      } else {
-        today = vendrax::parseDateText(value);
-        if (!today) return usageError("ungültiges Datum (TT.MM.JJJJ): " + value);
-      }
-      continue;
-    }
-    return usageError("unbekannte Option: " + std::string(arg));
+    const std::filesystem::path dataDir = options.dataDirectory().value_or(".");
+    const std::optional<std::string> today = options.date();
+    return runInteractive(dataDir, today ? *today : vendrax::systemDateText());
+  } catch (const vendrax::UsageError& e) {
+    return usageError(e.message);
   }
-  return runInteractive(dataDir, today ? *today : vendrax::systemDateText());
 }

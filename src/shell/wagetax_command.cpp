@@ -28,15 +28,19 @@ int runWagetaxCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     const bool oneOff = options.has("--one-off");
     WageTaxInput in;
     if (!oneOff || options.has("--period")) {
-      in.periodCode = options.integer("--period", periodYear, periodMonth);
+      in.periodCode = options.choice(
+          "--period",
+          {{"1", periodYear}, {"2", periodMonth}, {"year", periodYear}, {"month", periodMonth}});
     }
-    in.taxableWage = options.number("--wage", std::nullopt, true);
-    in.periodAllowance = options.number("--allowance", 0.0f, true);
+    in.taxableWage = options.pfennig("--wage", std::nullopt);
+    in.periodAllowance = options.pfennig("--allowance", 0.0f);
     in.taxClass = options.integer("--class", 0, 6);
-    in.childAllowances = options.number("--children", 0.0f, false);
-    in.churchRate = options.number("--church", 0.0f, false);
+    in.childAllowances = options.fieldValue(
+        "--children", 5, 99999, "eine Zahl ab 0 mit höchstens 5 Zeichen, z. B. 1.5", 0.0f);
+    in.churchRate = options.fieldValue(
+        "--church", 3, 99, "Prozent von 0 bis 99 mit höchstens 3 Zeichen, z. B. 9 oder 8.5", 0.0f);
     if (oneOff) {
-      const float amount = options.number("--one-off", std::nullopt, true);
+      const float amount = options.pfennig("--one-off", std::nullopt);
       const OneOffTax extra = oneOffWageTax(in.taxableWage, amount, in.periodAllowance, in.taxClass,
                                             in.childAllowances, in.churchRate);
       printValue(out, "oneOffWageTax", extra.wageTax);
@@ -55,7 +59,7 @@ int runWagetaxCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     err << commandName << ": " << e.message << '\n';
     return 2;
   } catch (const ProcessingError& e) {
-    err << commandName << ": Verarbeitungsfehler " << e.code() << ": " << e.what() << '\n';
+    err << commandName << ": " << processingErrorText(e) << '\n';
     return 1;
   }
 }

@@ -1,12 +1,14 @@
 // "vendrax wagetax": the wage tax of one period without the screen, for
 // scripts and for checking results.
-//   vendrax wagetax --period 1|2 --wage PFENNIG [--allowance PFENNIG]
-//                   --class 0..6 [--children N] [--church RATE]
+//   vendrax wagetax --period 1|2|year|month --wage PFENNIG [--allowance PFENNIG]
+//                   --class 0..6 [--children N] [--church PROZENT]
 //                   [--one-off PFENNIG]
-// Prints "name: value" lines, values as number texts without the leading
-// blank. With --one-off, --wage and --allowance are the regular monthly wage
+// Amounts typed are whole Pfennig. Prints "name: value" lines, values as
+// number texts without the leading blank: wageTax, churchTax and
+// wageAfterAllowances in Pfennig, churchTaxBase, stepLower and stepUpper in
+// DM. With --one-off, --wage and --allowance are the regular monthly wage
 // and tax-card allowance, and the extra tax of the one-off amount is printed
-// (--period is then not needed).
+// in DM (--period is then not needed).
 #pragma once
 
 #include <ostream>

@@ -1,6 +1,8 @@
 #include "ui/input.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/console.h"
@@ -15,10 +17,23 @@ namespace vendrax {
 
 namespace {
 
-// Poll intervals: with a mouse the pointer is checked between short waits
-// for the keyboard; without one the wait can be long (it ends on a key).
-constexpr int mousePollMs = 50;
-constexpr int keyboardWaitMs = 1000;
+using Clock = std::chrono::steady_clock;
+
+// A button held down repeats its key only after this delay, as a held key
+// does, so that the release of an ordinary click arrives first.
+constexpr int buttonRepeatDelayMs = 400;
+// When the button held now was first seen down; empty while none is.
+std::optional<Clock::time_point> buttonDownSince;
+
+// The cursor key of a move of the pointer by more than one cell from the
+// resting point (300, 100), vertical winning; "" for none.
+std::string pointerMoveKey(int x, int y) {
+  if (y - 100 > 8) return keyDown;
+  if (y - 100 < -8) return keyUp;
+  if (x - 300 > 8) return keyRight;
+  if (x - 300 < -8) return keyLeft;
+  return "";
+}
 
 // Removes the character at pos (1-based) and appends a blank.
 void removeAt(std::string& text, int pos) {
@@ -36,24 +51,47 @@ std::string waitKey() {
   Console& c = console();
   if (!mousePresent) {
     for (;;) {
-      std::string key = c.readKey(keyboardWaitMs);
+      std::string key = c.readKey(-1);
       if (!key.empty()) return key;
     }
   }
+  // Reports already waiting count before the pointer is placed: a click's
+  // release ends the held button here, not in the next wait.
+  c.takeWaitingInput();
   mouseSetPosition(300, 100);
+  bool waitedForRelease = false;
   for (;;) {
     int x = 0, y = 0, buttons = 0;
     mouseRead(x, y, buttons);
-    std::string key;
-    if (x - 300 > 8) key = keyRight;
-    if (x - 300 < -8) key = keyLeft;
-    if (y - 100 > 8) key = keyDown;
-    if (y - 100 < -8) key = keyUp;
+    std::string key = pointerMoveKey(x, y);
     if (!key.empty()) return key;
-    if (buttons != 0) return buttons == 1 ? mouseLeftButtonKey : mouseOtherButtonKey;
-    key = c.readKey(mousePollMs);
+    if (buttons == 0) {
+      buttonDownSince.reset();
+    } else {
+      const std::string& buttonKey = buttons == 1 ? mouseLeftButtonKey : mouseOtherButtonKey;
+      const auto now = Clock::now();
+      if (!buttonDownSince) {
+        buttonDownSince = now;
+        return buttonKey;
+      }
+      const auto repeatAt = *buttonDownSince + std::chrono::milliseconds(buttonRepeatDelayMs);
+      if (waitedForRelease || now >= repeatAt) return buttonKey;
+      // Down since its press: its release may still be on the way.
+      waitedForRelease = true;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(repeatAt - now).count();
+      key = c.readKey(static_cast<int>(std::max<long long>(left, 1)));
+      if (!key.empty()) return key;
+      continue;
+    }
+    // Blocks until a key or a mouse report arrives.
+    key = c.readKey(-1);
     if (!key.empty()) return key;
   }
+}
+
+std::string pollKey() {
+  return console().readKey(0);
 }
 
 void typeFieldChar(std::string& text, int length, int& cursorPos, int overwrite, char c) {

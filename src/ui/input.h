@@ -19,6 +19,9 @@ bool inKeyList(std::string_view list, std::string_view key);
 // button keyEsc.
 std::string waitKey();
 
+// The key waiting now, or "" when there is none; never waits.
+std::string pollKey();
+
 // The editing state of one field between calls: cursor position 1..length;
 // started false makes the first typed character at position 1 replace the
 // old contents (set at the first key); overwrite false inserts, true

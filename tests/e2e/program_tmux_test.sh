@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real program in tmux: installation set-up, start, the menu, the
 # password gate, the end by Esc with the terminal back in its normal mode;
-# then a start on a directory the user may not write to.
+# Esc after a burst of keys at the gate; clicks and a held button in the
+# menu; then a start on a directory the user may not write to.
 set -uo pipefail
 
 bin=$1
@@ -61,6 +62,52 @@ echo "$screen" | grep -qxE '(icanon echo|echo icanon) *' || fail "terminal not b
 echo "$screen" | grep -qE -- '-echo|-icanon' && fail "terminal left without echo or canonical mode"
 [ -f "$work/daten/mandant.dat" ] || fail "mandant.dat not created"
 
+# At the gate, a burst of wrong keys and then Esc ends the program.
+tm kill-server 2>/dev/null
+phase=2
+start_shell
+tm send-keys -t e2e "$bin --data $work/daten --date 15.03.1993; echo EXIT=\$?" Enter
+wait_for "Datum:15.03.1993"
+tm send-keys -t e2e x
+wait_for "Lohnabrechnung drucken"
+tm send-keys -t e2e Enter
+wait_for "Eingabe Pa"
+tm send-keys -t e2e -l "qwertzuiopasdfghjkl"
+tm send-keys -t e2e Escape
+wait_for "EXIT=0"
+
+# A click chooses the menu item; its window stays open after the release,
+# whether the release comes with the press or a moment later. Holding the
+# button down goes on giving Enter, which closes it.
+"$bin" setup --data "$work/daten" --no-password >/dev/null || fail "setup failed"
+tm kill-server 2>/dev/null
+phase=3
+start_shell
+tm send-keys -t e2e "$bin --data $work/daten --date 15.03.1993; echo EXIT=\$?" Enter
+wait_for "Datum:15.03.1993"
+press="1b 5b 3c 30 3b 31 3b 31 4d"   # ESC [ < 0 ; 1 ; 1 M
+release="1b 5b 3c 30 3b 31 3b 31 6d" # ESC [ < 0 ; 1 ; 1 m
+for pause in 0 0.15; do
+  tm send-keys -t e2e x
+  wait_for "Lohnabrechnung drucken"
+  tm send-keys -t e2e -H $press
+  sleep $pause
+  tm send-keys -t e2e -H $release
+  wait_for "noch nicht verf"
+  sleep 1
+  tm capture-pane -p -t e2e | grep -qF "noch nicht verf" || fail "the window closed after a click"
+  tm send-keys -t e2e q
+  wait_for "Mit einer beliebigen Taste"
+done
+tm send-keys -t e2e x
+wait_for "Lohnabrechnung drucken"
+tm send-keys -t e2e -H $press
+sleep 1.5
+tm capture-pane -p -t e2e | grep -qF "noch nicht verf" && fail "a held button did not repeat Enter"
+tm send-keys -t e2e -H $release
+tm send-keys -t e2e Escape
+wait_for "EXIT=0"
+
 # A directory without its data files that the user may not write to.
 mkdir "$work/readonly"
 chmod 755 "$work"
@@ -72,7 +119,7 @@ if [ "$(id -u)" -eq 0 ]; then
   run="setpriv --reuid=65534 --regid=65534 --clear-groups $run"
 fi
 tm kill-server 2>/dev/null
-phase=2
+phase=4
 start_shell
 tm send-keys -t e2e "$run; echo EXIT=\$?" Enter
 wait_for "EXIT=1"

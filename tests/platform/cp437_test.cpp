@@ -41,6 +41,8 @@ TEST(Cp437, Utf8ConversionBothWays) {
   EXPECT_EQ(utf8ToCp437("a\xC3(b"), "a(b");
   EXPECT_EQ(utf8ToCp437("\xC0\xAF"), "");      // overlong form of "/"
   EXPECT_EQ(utf8ToCp437("\xED\xA0\x80"), "");  // surrogate
+  // For display they become the replacement, one for each.
+  EXPECT_EQ(utf8ToCp437("a€b\xC3(ö", '?'), "a?b?(\x94");
 }
 
 TEST(Cp437, LiteralIsConvertedAtCompileTime) {

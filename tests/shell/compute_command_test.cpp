@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -136,7 +137,10 @@ TEST_F(ComputeCommandTest, MonthsThatCannotBeComputed) {
   // Client 2 has no employee file: a processing error, and no file appears.
   const Outcome r = run({"--client", "2", "--employee", "1", "--month", "1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Verarbeitungsfehler 53"), std::string::npos) << r.err;
+  // German first, the system's text after it.
+  EXPECT_NE(r.err.find("Verarbeitungsfehler 53: Datei nicht gefunden: "), std::string::npos)
+      << r.err;
+  EXPECT_LT(r.err.find("Datei nicht gefunden"), r.err.find("No such file")) << r.err;
   EXPECT_EQ(files(), before);
 }
 
@@ -153,13 +157,77 @@ TEST_F(ComputeCommandTest, MalformedCommandLines) {
       {"--client", "1", "--employee", "1", "--month", "1", "--date", "1.5.1993"},
       {"--client", "1", "--employee", "1", "--month", "1", "--bogus", "1"},
       {"--client", "1", "--employee", "1", "--month"},
+      {"--client", "1", "--employee", "6", "--month", "1", "--hours", "abc"},
+      {"--client", "1", "--employee", "6", "--month", "1", "--hours", "160h"},
+      {"--client", "1", "--employee", "6", "--month", "1", "--hours", "123456789"},
+      {"--client", "1", "--employee", "6", "--month", "1", "--hours", "1,5,0"},
+      {"--client", "1", "--employee", "6", "--month", "1", "--overtime", "1E3"},
+      {"--client", "1", "--employee", "6", "--month", "1", "--one-off", "1234567890"},
+      {"--client", "1", "--employee", "6", "--month", "1", "--one-off", ""},
+      {"--client", "1", "--employee", "1", "--month", "1", "--format", "xml"},
   };
   for (const CommandArgs& args : cases) {
     const Outcome r = run(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    if (args.size() > 7) {
+      EXPECT_NE(r.err.find(args[6]), std::string::npos) << r.err;
+    }
   }
+}
+
+TEST_F(ComputeCommandTest, HourlyPayWithoutHoursSaysSo) {
+  Outcome r = run({"--client", "1", "--employee", "6", "--month", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("0 Stunden"), std::string::npos) << r.err;
+  EXPECT_EQ(lines(r.out).at(3), "04  0");
+  // Hours given, or a monthly wage: no notice.
+  r = run({"--client", "1", "--employee", "6", "--month", "1", "--hours", "-2.5"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(lines(r.out).at(0), "01 -2.5");
+  r = run({"--client", "1", "--employee", "1", "--month", "1"});
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ComputeCommandTest, TableShowsCaptionsAndAmountsInMarks) {
+  const Outcome r = run({"--client", "1", "--employee", "6", "--month", "1", "--hours", "160,25",
+                         "--format", "table"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> out = lines(r.out);
+  // A header and the 38 rows of the account sheet.
+  ASSERT_EQ(out.size(), 39u) << r.out;
+  EXPECT_EQ(out[1], "01  A.Stunden        160.25 Std");
+  EXPECT_EQ(out[3], "03  Einmalzul.");
+  EXPECT_EQ(out[4], "04  Gehalt          2003.13 DM");
+  EXPECT_EQ(out[5], "05  Üst.verst.         0.00 DM");
+  EXPECT_EQ(out[32].substr(0, 16), "40  Auszuzahl.  ");
+  EXPECT_EQ(out.back(), "46  Zahl Kfb   1");
+}
+
+TEST_F(ComputeCommandTest, JsonParsesAndNamesTheItems) {
+  const Outcome r = run(
+      {"--client", "1", "--employee", "1", "--month", "5", "--overtime", "4", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  dir.write("out.json", r.out);
+  const std::string file = (dir.path() / "out.json").string();
+  // jq is the parser: it fails on malformed JSON.
+  const auto jq = [&](const std::string& filter) {
+    const std::string command = "jq -r '" + filter + "' " + file + " 2>&1";
+    std::string result;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe)) result += buffer;
+      EXPECT_EQ(pclose(pipe), 0) << result;
+    }
+    return result;
+  };
+  EXPECT_EQ(jq(".items | length"), "46\n");
+  EXPECT_EQ(jq(".items[29] | [.number, .name, .caption, .text, .value] | @tsv"),
+            "30\twageTaxAmount\tLohnsteuer\t363.83\t363.83\n");
+  EXPECT_EQ(jq(".items[1].caption"), "Ü.Stunden\n");
+  EXPECT_EQ(jq(".items[5] | [.name, .value] | @json"), "[null,null]\n");
+  EXPECT_EQ(jq(".month"), "5\n");
 }
 
 }  // namespace

@@ -67,10 +67,16 @@ TEST_F(PasswordGate, ShowsTheWindowAndOneStarPerCharacter) {
   EXPECT_EQ(attr(22, 16), 112);
 }
 
-TEST_F(PasswordGate, EscEndsTheProgram) {
+TEST_F(PasswordGate, EscEndsTheProgramWhereverItComesInTheKeysTypedAhead) {
   setPassword("abc");
-  screen().type("\"a\" Esc");
-  EXPECT_THROW(passwordGate(), ProgramExit);
+  // First key, within an entry, after a full wrong entry (ninth key), and
+  // in the second attempt after a burst.
+  for (const char* keys : {"Esc", "\"a\" Esc", "\"xxxxxxxx\" Esc", "\"xxxxxxxxxxxx\" Esc"}) {
+    screen().type(keys);
+    EXPECT_THROW(passwordGate(), ProgramExit) << keys;
+    EXPECT_TRUE(screen().scriptDone()) << keys;
+    EXPECT_EQ(enteredPassword, "") << keys;
+  }
 }
 
 TEST_F(PasswordGate, EmptyPasswordPassesWithoutReadingAKey) {

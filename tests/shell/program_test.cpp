@@ -15,6 +15,7 @@
 #include "reports/print_destination.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
+#include "shell/menu_table.h"
 #include "shell/settings.h"
 #include "support/screen_fixture.h"
 #include "ui/window_stack.h"
@@ -147,6 +148,19 @@ TEST_F(Program, WithoutSettingsTheScreenSaysSetupIsMissing) {
   EXPECT_NE(row(18).find("Nicht eingerichtet: vendrax setup"), std::string::npos) << dump();
 }
 
+TEST_F(Program, ALongDataDirectoryShowsItsEndAndUnknownCharactersAsQuestionMarks) {
+  const fs::path data = dir.path() / "ein-recht-langer-Ordnername-€" / "daten";
+  fs::create_directories(data);
+  screen().type("");
+  setDataDirectory(data);
+  try {
+    runProgram(screen(), {data, "15.03.1993", loadSettings()});
+  } catch (const KeyScriptExhausted&) {
+  }
+  const std::string line = text(17, 19, 42);
+  EXPECT_EQ(line, "  Daten: ...echt-langer-Ordnername-?/daten") << dump();
+}
+
 TEST_F(Program, FreeActiveClientRefusesMenusOneAndTwoOnly) {
   dir.write("mandant.dat", freeRecords(99, 153));
   int runs = 0;
@@ -177,6 +191,24 @@ TEST_F(Program, ContributionStatementRunsOnlyWhenTheNoticeIsNotLeftWithEsc) {
 TEST_F(Program, ItemsWithoutActionSayTheyAreNotAvailable) {
   EXPECT_FALSE(run("\"x\" \"D\" Enter"));
   EXPECT_NE(dump().find("Dieser Menüpunkt ist noch nicht verfügbar."), std::string::npos) << dump();
+}
+
+TEST_F(Program, BackupGoesToTheDriveFolderOfTheSettingsAndFailuresShowTheirNumber) {
+  Settings s;
+  s.driveA = "sicherung";  // relative: inside the data directory
+  s.driveB = (dir.path() / "fehlt").string();
+  saveSettings(s);
+  fs::create_directory(dir.path() / "sicherung");
+  installMenuActions();
+  // Menu Dienste, Sichern, drive a; again with drive b, which is missing.
+  EXPECT_FALSE(run("\"x\" \"D\" Enter Enter \"x\" \"D\" Enter \"b\" Enter"));
+  std::vector<std::string> archives;
+  for (const auto& e : fs::directory_iterator(dir.path() / "sicherung")) {
+    archives.push_back(e.path().filename().string());
+  }
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_EQ(archives[0].substr(0, 8), "vendrax-");
+  EXPECT_NE(dump().find(" Fehlercode: 71|"), std::string::npos) << dump();
 }
 
 TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {

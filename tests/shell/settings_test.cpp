@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <iostream>
@@ -66,6 +67,51 @@ TEST_F(SettingsTest, SetupStoresThePrinterAndKeepsTheRest) {
   EXPECT_EQ(loadSettings().ownerName, "Firma");
   ASSERT_EQ(setup({"--data", d, "--printer", "device /dev/usb/lp0"}), 0);
   EXPECT_NE(dir.read("vendrax.cfg").find("\nprinter = device /dev/usb/lp0\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, SetupKeepsTheBackupDrivesAsWritten) {
+  const std::string d = dir.path().string();
+  ASSERT_EQ(setup({"--data", d, "--drive-a", "/media/stick", "--drive-b", "sicherung"}), 0);
+  EXPECT_NE(dir.read("vendrax.cfg").find("drive_a = /media/stick\ndrive_b = sicherung\n"),
+            std::string::npos)
+      << dir.read("vendrax.cfg");
+  Settings s = loadSettings();
+  EXPECT_EQ(s.driveA, "/media/stick");
+  EXPECT_EQ(s.driveB, "sicherung");
+
+  // Other options leave them; an empty folder removes one.
+  ASSERT_EQ(setup({"--data", d, "--owner", "Neu", "--drive-b", ""}), 0);
+  s = loadSettings();
+  EXPECT_EQ(s.driveA, "/media/stick");
+  EXPECT_EQ(s.driveB, "");
+  EXPECT_EQ(dir.read("vendrax.cfg").find("drive_b"), std::string::npos);
+
+  EXPECT_EQ(setup({"--data", d, "--drive-a", "a\nowner = x"}), 2);
+  EXPECT_EQ(loadSettings().ownerName, "Neu");
+}
+
+TEST_F(SettingsTest, AnOlderHashStillVerifiesAndIsReplacedAtTheNextSetup) {
+  ASSERT_GE(sodium_init(), 0);
+  // A hash of the dearer parameters of earlier versions.
+  char older[crypto_pwhash_STRBYTES];
+  ASSERT_EQ(crypto_pwhash_str_alg(older, "geheim", 6, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                  crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13),
+            0);
+  dir.write("vendrax.cfg", std::string("owner = Alt\npassword = ") + older + "\n");
+  Settings s = loadSettings();
+  EXPECT_TRUE(passwordMatches(s.passwordHash, "geheim"));
+  EXPECT_FALSE(passwordMatches(s.passwordHash, "geheimx"));
+  EXPECT_TRUE(passwordNeedsRehash(s.passwordHash));
+
+  // Without the password the hash stays; with it, it is made anew.
+  ASSERT_EQ(setup({"--data", dir.path().string(), "--owner", "Neu"}), 0);
+  EXPECT_EQ(loadSettings().passwordHash, older);
+  ASSERT_EQ(setup({"--data", dir.path().string(), "--password-stdin"}, "Geheim\n"), 0);
+  s = loadSettings();
+  EXPECT_FALSE(passwordNeedsRehash(s.passwordHash));
+  EXPECT_TRUE(passwordMatches(s.passwordHash, "geheim"));
+  EXPECT_EQ(s.ownerName, "Neu");
+  EXPECT_FALSE(passwordNeedsRehash(hashPassword("abc")));
 }
 
 TEST_F(SettingsTest, SetupRefusesBadValues) {

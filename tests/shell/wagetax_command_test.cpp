@@ -52,29 +52,66 @@ TEST(WagetaxCommand, OneOffPrintsTheExtraTax) {
   EXPECT_EQ(r.out, "oneOffWageTax: 291\noneOffChurchTax: 26.19\n");
 }
 
-TEST(WagetaxCommand, MalformedCommandLinesExitWithTwo) {
-  const CommandArgs cases[] = {
-      {},
-      {"--period", "2", "--class", "1"},
-      {"--period", "3", "--wage", "1", "--class", "1"},
-      {"--period", "2", "--wage", "12x", "--class", "1"},
-      {"--period", "2", "--wage", "1", "--class", "7"},
-      {"--period", "2", "--wage", "1", "--class", "1.5"},
-      {"--period", "2", "--wage", "1", "--class", "1", "--children", "-1"},
-      {"--period", "2", "--wage", "1", "--class", "1", "--church", ""},
-      {"--period", "2", "--wage", "1", "--class"},
-      {"--period", "2", "--wage", "1", "--class", "1", "--bogus", "1"},
-      {"--period", "2", "--wage", "1", "--wage", "2", "--class", "1"},
-      {"--wage", "1", "--class", "1", "--one-off", "abc"},
+TEST(WagetaxCommand, PeriodByName) {
+  const CommandArgs base = {"--wage", "3600000", "--class", "1", "--children", "1"};
+  const auto with = [&](const char* period) {
+    CommandArgs args = base;
+    args.insert(args.end(), {"--period", period});
+    return run(args);
   };
-  for (const CommandArgs& args : cases) {
-    const Outcome r = run(args);
+  EXPECT_EQ(with("year").out, with("1").out);
+  EXPECT_EQ(with("month").out, with("2").out);
+  EXPECT_NE(with("year").out, with("month").out);
+  EXPECT_EQ(with("year").status, 0);
+}
+
+TEST(WagetaxCommand, MalformedCommandLinesExitWithTwo) {
+  // Each case with the option its message must name.
+  const struct {
+    CommandArgs args;
+    const char* named;
+  } cases[] = {
+      {{}, "--period"},
+      {{"--period", "2", "--class", "1"}, "--wage"},
+      {{"--period", "3", "--wage", "1", "--class", "1"}, "--period"},
+      {{"--period", "jahr", "--wage", "1", "--class", "1"}, "--period"},
+      {{"--period", "2", "--wage", "12x", "--class", "1"}, "--wage"},
+      {{"--period", "2", "--wage", "3000.50", "--class", "1"}, "--wage"},
+      {{"--period", "2", "--wage", "-100", "--class", "1"}, "--wage"},
+      {{"--period", "2", "--wage", "99999999999999999999", "--class", "1"}, "--wage"},
+      {{"--period", "2", "--wage", "1000000000", "--class", "1"}, "--wage"},
+      {{"--period", "2", "--wage", "1", "--allowance", "1.5", "--class", "1"}, "--allowance"},
+      {{"--period", "2", "--wage", "1", "--class", "7"}, "--class"},
+      {{"--period", "2", "--wage", "1", "--class", "1.5"}, "--class"},
+      {{"--period", "2", "--wage", "1", "--class", "1", "--children", "-1"}, "--children"},
+      {{"--period", "2", "--wage", "1", "--class", "1", "--children", "123456"}, "--children"},
+      {{"--period", "2", "--wage", "1", "--class", "1", "--church", ""}, "--church"},
+      {{"--period", "2", "--wage", "1", "--class", "1", "--church", "200"}, "--church"},
+      {{"--period", "2", "--wage", "1", "--class", "1", "--church", "9%"}, "--church"},
+      {{"--period", "2", "--wage", "1", "--class"}, "--class"},
+      {{"--period", "2", "--wage", "1", "--class", "1", "--bogus", "1"}, "--bogus"},
+      {{"--period", "2", "--wage", "1", "--wage", "2", "--class", "1"}, "--wage"},
+      {{"--wage", "1", "--class", "1", "--one-off", "abc"}, "--one-off"},
+      {{"--wage", "1", "--class", "1", "--one-off", "100.5"}, "--one-off"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_EQ(r.out, "");
-    // One line on standard error.
+    // One German line on standard error, naming the option.
     ASSERT_FALSE(r.err.empty());
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
   }
+  // A refused value says what is allowed.
+  const Outcome r = run({"--period", "2", "--wage", "3000.50", "--class", "1"});
+  EXPECT_NE(r.err.find("erlaubt: ganze Pfennig von 0 bis 999999999"), std::string::npos) << r.err;
+}
+
+TEST(WagetaxCommand, LargestValuesAreAccepted) {
+  const Outcome r = run({"--period", "2", "--wage", "999999999", "--class", "1", "--children",
+                         "99.5", "--church", "99"});
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

@@ -64,7 +64,44 @@ TEST_F(WaitKey, EachCallStartsFromTheRestingPointAndAHeldButtonRepeats) {
   EXPECT_EQ(waitKey(), keyRight);
   screen().pushMouse({44, 12, 1});
   EXPECT_EQ(waitKey(), keyEnter);
-  // The button is still down: no input is read, Enter comes at once.
+  // The button stays down: once the short wait for its release has run
+  // out, Enter again, and again.
+  screen().pushTimeout();
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().pushTimeout();
+  EXPECT_EQ(waitKey(), keyEnter);
+  EXPECT_TRUE(screen().scriptDone());
+}
+
+TEST_F(WaitKey, AClickGivesOneEnterWhenItsReleaseIsWaitingOrComesSoon) {
+  // The release is already waiting when the next box asks for a key.
+  useMouseAt40x12();
+  screen().pushMouse({40, 12, 1});
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().pushWaitingMouse({40, 12, 0});
+  screen().type("\"x\"");
+  EXPECT_EQ(waitKey(), "x");
+  // The release comes while the next wait gives it a moment.
+  screen().pushMouse({40, 12, 1});
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().pushMouse({40, 12, 0});
+  screen().type("\"y\"");
+  EXPECT_EQ(waitKey(), "y");
+  // A key typed in that moment is not lost.
+  screen().pushMouse({40, 12, 1});
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().type("\"z\"");
+  EXPECT_EQ(waitKey(), "z");
+  EXPECT_TRUE(screen().scriptDone());
+}
+
+TEST_F(WaitKey, AMoveBeforeTheWaitIsWhereThePointerRests) {
+  useMouseAt40x12();
+  screen().pushWaitingMouse({44, 12, 0});
+  screen().type("\"y\"");
+  EXPECT_EQ(waitKey(), "y");
+  // A button down when the wait begins gives Enter at once.
+  screen().pushWaitingMouse({44, 12, 1});
   EXPECT_EQ(waitKey(), keyEnter);
   EXPECT_TRUE(screen().scriptDone());
 }

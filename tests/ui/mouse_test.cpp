@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/keys.h"
+#include "platform/memory_console.h"
 #include "support/screen_test.h"
 #include "ui/screen.h"
 
@@ -43,6 +46,34 @@ TEST_F(Mouse, VirtualPointerMovesEightUnitsPerCellFromWhereItWasPlaced) {
   mouseRead(x, y, buttons);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 199);
+}
+
+// A console whose buttons count as pressed until they are asked for once,
+// as a terminal reports a click that came and went between two reads.
+class ClickConsole : public MemoryConsole {
+ public:
+  ClickConsole() : MemoryConsole(false, true) {}
+  MouseState mouseState() override {
+    MouseState state = MemoryConsole::mouseState();
+    state.buttons |= std::exchange(clicked, 0);
+    return state;
+  }
+  int clicked = 0;
+};
+
+TEST(MouseClick, PlacingThePointerDoesNotSwallowAClick) {
+  ClickConsole console;
+  setConsole(&console);
+  mouseReset();
+  console.clicked = 1;
+  mouseSetPosition(300, 100);
+  int x = 0, y = 0, buttons = 0;
+  mouseRead(x, y, buttons);
+  EXPECT_EQ(buttons, 1);
+  // Seen once.
+  mouseRead(x, y, buttons);
+  EXPECT_EQ(buttons, 0);
+  setConsole(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+#include "masterdata/client_dialog.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "data/client_file.h"
+#include "data/employee_file.h"
+#include "data/number_text.h"
+#include "data/record_range.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "session/main_screen.h"
+#include "session/state.h"
+#include "ui/charsets.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> fieldLabels = {"Nummer  :", "Firma   :", "Straße  :"_cp,
+                                                         "PLZ/Ort :", "Telefon :", "Telefax :"};
+
+// 500 Hz for one clock tick.
+void beep() {
+  console().tone(500, 55);
+}
+
+// The whole number typed: ".5" is 0, "9." is 9.
+int typedNumber(const std::string& text) {
+  return static_cast<int>(std::floor(readNumber(text)));
+}
+
+std::string fieldValue(const ClientRecord& rec, int field) {
+  if (field == 1) return rec.number();
+  return rec.text().substr(static_cast<std::size_t>(clientFieldOffsets[field - 1] - 1), 30);
+}
+
+void setFieldValue(ClientRecord& rec, int field, const std::string& value) {
+  switch (field) {
+    case 2:
+      rec.setCompany(value);
+      break;
+    case 3:
+      rec.setStreet(value);
+      break;
+    case 4:
+      rec.setPostcodeTown(value);
+      break;
+    case 5:
+      rec.setPhone(value);
+      break;
+    case 6:
+      rec.setFax(value);
+      break;
+  }
+}
+
+void showField(int field, const std::string& value) {
+  printAt(23, 13 + field, std::string(fieldLabels[field - 1]) + value, 112);
+}
+
+}  // namespace
+
+void showClientList(int& start) {
+  start = std::clamp(start, 1, 80);
+  const auto records = readClients(start, 20);
+  for (int k = 0; k < 20; ++k) {
+    const auto& rec = records[static_cast<std::size_t>(k)];
+    std::string number = std::to_string(start + k);
+    number.insert(0, 3 - number.size(), ' ');
+    const std::string company = rec.isFree() ? std::string(30, ' ') : rec.company();
+    printAt(k < 10 ? 3 : 40, 12 + k % 10, number + " " + company, 112);
+  }
+  start += 20;
+}
+
+void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::string& client,
+                  const std::function<void()>& notesPad) {
+  const int activeNo = clientNo > 0 ? clientNo : 1;
+  const auto keepActive = [&] {
+    clientNo = activeNo;
+    client = readClient(activeNo).text();
+  };
+  const std::string numberKeys = keyPgUp + keyPgDn + keyF[8] + keyEsc + keyEnter;
+  const std::string formKeys = keyF[8] + keyUp + keyDown + keyEsc + keyEnter;
+
+  while (true) {
+    writeStatusLine(std::string(" Esc = Menü              Bild "_cp) + "\x18\x19" +
+                    std::string(" = Blättern      F8=Notiz"_cp));
+    int style = 4;
+    drawWindow(2, 11, 78, 12,
+               " Information  Mandanten (maximal: " + std::to_string(maxClientNo) + ") ", 23, 112,
+               style, 0);
+    int listPos = 1;
+    showClientList(listPos);
+    drawWindow(12, 4, 52, 5, " Auswahl  Mandanten ", 74, 112, style, 0);
+    infoLines[1] = mode == ClientDialogMode::select
+                       ? std::string(" Wählen Sie bitte den ab jetzt aktiven Mandanten."_cp)
+                       : std::string("   Welchen Mandant wollen Sie erfassen/ändern ?  "_cp);
+    infoLines[2] = "       Mandant Nummer:";
+    printAt(13, 6, infoLines[1], 112);
+    printAt(13, 7, infoLines[2], 112);
+
+    // The number.
+    std::string typed = "  ";
+    int n = 0;
+    ClientRecord rec;
+    while (true) {
+      FieldState state;
+      const std::string key = inputField(typed, 35, 7, 2, 2, state, charsNumeric, numberKeys, 48);
+      if (key == keyPgDn || key == keyPgUp) {
+        if (key == keyPgUp) listPos -= 40;
+        showClientList(listPos);
+        continue;
+      }
+      if (key == keyF[8]) {
+        notesPad();
+        continue;
+      }
+      if (key == keyEsc) {
+        keepActive();
+        return;
+      }
+      n = typedNumber(typed);
+      if (n < 1 || n > maxClientNo) {
+        beep();
+        continue;
+      }
+      rec = readClient(n);
+      if (mode == ClientDialogMode::enter) break;
+      if (typedNumber(rec.number()) == n) {
+        ensureEmployeeFile(n);
+        clientNo = n;
+        client = rec.text();
+        return;
+      }
+      beep();
+    }
+
+    // The entry form, on a record of its own: the active client stays what
+    // it is until the record is written.
+    std::string number = std::to_string(n);
+    number.resize(3, ' ');
+    rec.setNumber(number);
+    drawWindow(22, 13, 42, 8, " Mandant ändern/erfassen "_cp, 30, 112, style, 0);
+    for (int field = 1; field <= 6; ++field) showField(field, fieldValue(rec, field));
+    int field = 2;
+    std::string value = fieldValue(rec, field);
+    bool again = false;
+    while (field <= 6) {
+      FieldState state;
+      const std::string key =
+          inputField(value, 32, 13 + field, 30, 30, state, charsAll, formKeys, 48);
+      value.resize(30, ' ');
+      showField(field, value);
+      if (key == keyF[8]) {
+        notesPad();
+      } else if (key == keyEsc) {
+        keepActive();
+        return;
+      } else if (key == keyUp) {
+        if (field == 2) {
+          again = true;
+          break;
+        }
+        showField(field, fieldValue(rec, field));
+        --field;
+        value = fieldValue(rec, field);
+      } else {
+        setFieldValue(rec, field, value);
+        ++field;
+        if (field <= 6) value = fieldValue(rec, field);
+      }
+    }
+    if (again) continue;
+    writeClient(n, rec);
+    keepActive();
+    return;
+  }
+}
+
+}  // namespace vendrax

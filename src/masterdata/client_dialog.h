@@ -1,0 +1,25 @@
+// The client dialog: the list of clients twenty at a time, choosing the
+// active client, and recording or changing a client's address.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vendrax {
+
+enum class ClientDialogMode { select = 1, enter = 2 };
+
+// Shows clients start .. start + 19 (start first limited to 1..80) in the
+// information window; start becomes start + 20.
+void showClientList(int& start);
+
+// Asks for a client number (1 to maxClientNo) and, in select mode, makes
+// that recorded client the active one (clientNo, client: the active
+// client's number and record, in/out; its employee file is created when
+// missing); in enter mode edits that client's record and writes it, after
+// which client is the active client's record read again. Esc keeps the
+// active client. F8 calls notesPad.
+void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::string& client,
+                  const std::function<void()>& notesPad);
+
+}  // namespace vendrax

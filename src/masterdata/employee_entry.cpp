@@ -1,0 +1,330 @@
+#include "masterdata/employee_entry.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/employee_file.h"
+#include "data/fund_file.h"
+#include "data/number_text.h"
+#include "masterdata/fund_list.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "session/main_screen.h"
+#include "session/state.h"
+#include "ui/charsets.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window_stack.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+struct Page {
+  int first;
+  int last;
+  std::string_view title;
+  int labelWidth;
+  int width;
+};
+
+constexpr std::array<Page, 4> pages = {{
+    {1, 14, " Persönliche Daten "_cp, 12, 46},
+    {15, 19, " Zugehörigkeit Kasse "_cp, 12, 46},
+    {20, 34, " Berechnungs-Grundlagen ", 17, 46},
+    {35, 48, " Sonstige Zulagen/Abzüge "_cp, 19, 50},
+}};
+
+constexpr std::string_view pageStatus =
+    " Esc = Menü         F5 = Kartei  F9 = Anzeige Kirchensteuer  F10 = speichern "_cp;
+
+void setPageChars() {
+  for (int field = 1; field <= 48; ++field) {
+    std::string_view chars = charsAll;
+    switch (field) {
+      case 8:
+      case 9:
+      case 11:
+      case 12:
+      case 15:
+      case 16:
+      case 18:
+      case 23:
+      case 24:
+      case 25:
+      case 26:
+      case 27:
+      case 28:
+      case 29:
+      case 31:
+      case 32:
+      case 33:
+        chars = charsNumeric;
+        break;
+      case 13:
+        chars = "01";
+        break;
+      case 14:
+        chars = "0123";
+        break;
+      case 17:
+        chars = "GgHhFf";
+        break;
+      case 19:
+        chars = "012";
+        break;
+      case 20:
+        chars = "VvLlGg";
+        break;
+      case 21:
+      case 22:
+        chars = "0123456";
+        break;
+    }
+    setEmployeeFieldChars(field, chars);
+  }
+}
+
+using HelpLines = std::array<std::string_view, 5>;
+
+HelpLines fieldHelp(int field) {
+  switch (field) {
+    case 6:
+      return {"", "Sozialversicherungsnummer", "des Arbeitnehmers", "", ""};
+    case 7:
+      return {"", "Stellung im Betrieb.     ", "", "", ""};
+    case 13:
+      return {"Wenn Geringverdienergrenze", "unterschritten wird gilt",
+              "Beitragsverteilung:", " 0=AN nichts AG voll", " 1=AN 1/2    AG 1/2"};
+    case 14:
+      return {"     Zahlungsart Lohn ", "0 = Barauszahlung   ", "1 = Scheck          ",
+              "2 = wird überwiesen"_cp, "3 = sonstige"};
+    case 15:
+      return {"", "Kennziffer der zu be-", "rücksichtigenden Kranken-"_cp, "kasse.             ",
+              ""};
+    case 16:
+      return {"", "Mitgliedsnummer des  ", "Arbeitnehmers bei der    ", "Krankenkasse       ", ""};
+    case 17:
+      return {"", "Zugehörigkeit Gruppe "_cp, "F = ermäßigter Satz      "_cp, "G = normaler Satz  ",
+              "H = erhöhter Satz"_cp};
+    case 18:
+      return {"0 =Berechnung nach Steuer-", "   stufen (normal)      ", "1 =Berechnung nach Real-",
+              "    lohn                 ", ""};
+    case 19:
+      return {"             ", "1 = Arbeiter /", "  + Auszubild.", "2 = Angestellt", ""};
+    case 20:
+      return {"V = Verheiratet           ", "L = Ledig               ", "G = Geschieden          ",
+              "", ""};
+    case 21:
+      return {"Steuerklasse des Arbeit-  ", "nehmers                 ", "", "", ""};
+    case 22:
+      return {"Steuerklasse des Ehe-     ", "gatten                  ", "", "", ""};
+    case 23:
+      return {"Anzahl Kinderfreibetrag   ", "laut Lohnsteuerkarte    ", "", "", ""};
+    case 24:
+      return {"Solidaritätszuschlag      "_cp, "in Prozent              ", "", "", ""};
+    case 31:
+      return {"Bruttolohn des Arbeitnehm.", "Betrag unter DM 200.00  ", "gilt als Stundenlohn.",
+              "Ansonsten als Monatslohn", ""};
+    case 32:
+      return {"Freibetrag laut Lohn-     ", "steuerkarte             ", "", "", ""};
+    default:
+      return {};
+  }
+}
+
+constexpr std::array<std::string_view, 8> churchTaxLines = {
+    "Baden-Württemberg          = 8%          Niedersachsen       = 9%  "_cp,
+    "Bayern                     = 8%          Nordrhein-Westfalen = 9%  ",
+    "Berlin                     = 9%          Rheinland-Pfalz     = 9%  ",
+    "Brandenburg                = 9%          Saarland            = 9%  ",
+    "Bremen                     = 8%          Sachsen             = 9%  ",
+    "Hamburg                    = 8%          Sachsen-Anhalt      = 9%  ",
+    "Hessen                     = 9%          Schleswig-Holstein  = 9%  ",
+    "Mecklenburg-Vorpommern     = 9%          Thüringen           = 9%  "_cp,
+};
+
+std::vector<std::string> warningLines(std::string_view l1, std::string_view l2,
+                                      std::string_view l3) {
+  return {std::string(l1), std::string(l2), std::string(l3), " --------------------------------",
+          std::string(" Drücken Sie eine beliebige Taste"_cp)};
+}
+
+bool fundRecorded(int fundNo) {
+  int n = fundNo;
+  readFund(n);
+  return n > 0;
+}
+
+// The check of the fields that are tested when left with key; false after
+// showing the warning.
+bool checkField(int field, const std::string& value, const std::string& key) {
+  const char first = value.empty() ? ' ' : value[0];
+  std::vector<std::string> lines;
+  switch (field) {
+    case 15: {
+      // Below 1 is refused whatever the key. A number without a recorded
+      // fund is refused too (the employee could not be paid), except by
+      // Esc, which leaves without writing: before the first fund is
+      // recorded the page must not become a trap.
+      const float fundNo = readNumber(value);
+      if (fundNo >= 1 && (key == keyEsc || (fundNo <= static_cast<float>(fundCount) &&
+                                            fundRecorded(static_cast<int>(fundNo))))) {
+        return true;
+      }
+      lines = {std::string(" Sie müssen eine gültige Krankenkassen-"_cp),
+               " nummer eingeben.D.h. unter dieser Nummer",
+               std::string(" muß eine Krankenkasse erfaßt sein."_cp),
+               " --------------------------------------",
+               std::string("    Drücken Sie eine beliebige Taste"_cp)};
+      break;
+    }
+    case 17:
+      if (first == 'G' || first == 'H' || first == 'F') return true;
+      lines = warningLines(" Sie müssen eine Beitragsgruppe "_cp, " eingeben.",
+                           " Erlaubt sind G / H / F         ");
+      break;
+    case 19:
+      if (readNumber(value) != 0) return true;
+      lines = warningLines(" Sie müssen eine Zugehörigkeit  "_cp, " eingeben.",
+                           " Erlaubt sind 1 oder 2          ");
+      break;
+    case 20:
+      if (first == 'V' || first == 'L' || first == 'G') return true;
+      lines = warningLines(" Sie müssen den Familienstand   "_cp, " eingeben.",
+                           " Erlaubt sind V / L / G         ");
+      break;
+    case 21:
+      if (readNumber(value) <= 6) return true;
+      lines = warningLines(" Sie müssen die Lohnsteuerklasse"_cp, " des Arbeitnehmers eingeben.",
+                           " Erlaubt sind 0 bis 6           ");
+      break;
+    default:
+      return true;
+  }
+  messageBox(" Warnung ", lines);
+  return false;
+}
+
+// One page; true when a new employee's page was written, so that the
+// following pages come next.
+bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
+  const Page& page = pages[static_cast<std::size_t>(pageNo - 1)];
+  setPageChars();
+  writeStatusLine(" Esc = Menü                 "_cp);
+  EmployeeRecord rec = readEmployee(activeClientNo, employeeNo);
+  const bool isNew = rec.isFree();
+  if (isNew) rec.setFirstChar(' ');
+
+  const int height = page.last - page.first + 3;
+  saveRect(6, 6, page.width, height);
+  int style = 4;
+  drawWindow(6, 6, page.width, height, std::string(page.title) + "(" + trimRight(rec.name()) + ")",
+             23, 112, style, 0);
+  if (pageNo <= 3) drawWindow(50, 8, 28, 7, "Hinweis", 74, 112, style, 0);
+  const int valueCol = page.labelWidth + 9;
+  for (int field = page.first; field <= page.last; ++field) {
+    std::string label(employeeFieldLabel(field));
+    label.resize(static_cast<std::size_t>(page.labelWidth + 1), '.');
+    const int row = 7 + field - page.first;
+    printAt(7, row, label + ":", 112);
+    printAt(valueCol, row, rec.field(field), 112);
+  }
+  writeStatusLine(pageStatus);
+
+  int field = page.first;
+  int listPos = 1;
+  bool listFromStart = true;
+  while (field <= page.last) {
+    const int row = 7 + field - page.first;
+    const int width = employeeFieldWidth(field);
+    std::string exitKeys = keyEsc + keyEnter + keyUp + keyDown + keyF[10] + keyF[5] + keyF[9];
+    if (field < 35) showFieldHelp(field);
+    if (field == 15) {
+      // PgDn and PgUp page the fund list from the fund field only.
+      exitKeys += keyPgDn + keyPgUp;
+      if (listFromStart) {
+        listPos = 1;
+        showFundList(listPos);
+      }
+    }
+    listFromStart = true;
+    std::string value = rec.field(field);
+    FieldState state;
+    std::string key = inputField(value, valueCol, row, width, width, state,
+                                 employeeFieldChars(field), exitKeys, 74);
+    rec.setField(field, value);
+    if (key == keyPgDn || key == keyPgUp) {
+      if (key == keyPgUp) listPos -= 30;
+      showFundList(listPos);
+      printAt(valueCol, row, rec.field(field), 112);
+      listFromStart = false;
+      continue;
+    }
+    if (key == keyF[5]) {
+      indexCard(activeClientNo, employeeNo);
+    } else if (key == keyF[9]) {
+      showChurchTaxInfo();
+    }
+    printAt(valueCol, row, rec.field(field), 112);
+    if (!checkField(field, rec.field(field), key)) key.clear();
+
+    if (key == keyF[10]) break;
+    if (key == keyEsc) {
+      restoreRect(6, 6, page.width, height);
+      return false;
+    }
+    if (key == keyUp) {
+      if (field > page.first) --field;
+    } else if (key == keyEnter || key == keyDown) {
+      ++field;
+    }
+    // Leaving the fund field removes its list.
+    if (field == 16) {
+      const std::string shade(70, static_cast<char>(0xB0));
+      for (int r = 15; r <= 21; ++r) printAt(5, r, shade, 48);
+    }
+  }
+  restoreRect(6, 6, page.width, height);
+  writeEmployee(activeClientNo, employeeNo, rec);
+  return isNew;
+}
+
+}  // namespace
+
+void showFieldHelp(int field) {
+  const HelpLines help = fieldHelp(field);
+  for (int i = 1; i <= 5; ++i) {
+    infoLines[static_cast<std::size_t>(i)] = fitText(help[static_cast<std::size_t>(i - 1)], 26);
+    printAt(51, 8 + i, infoLines[static_cast<std::size_t>(i)], 112);
+  }
+}
+
+void showChurchTaxInfo() {
+  setColour(23, 9);
+  locate(1, 24);
+  printText("                  Zurück durch drücken einer beliebigen Taste                   "_cp);
+  saveRect(3, 12, 75, 11);
+  int style = 4;
+  drawWindow(3, 12, 74, 10, " Information Kirchensteuer in den Bundesländern "_cp, 74, 112, style,
+             1);
+  for (int i = 0; i < 8; ++i) {
+    printAt(4, 13 + i, churchTaxLines[static_cast<std::size_t>(i)], 112);
+  }
+  waitKey();
+  restoreRect(3, 12, 75, 11);
+  writeStatusLine(pageStatus);
+}
+
+void employeeEntry(int page, int employeeNo, const IndexCardAction& indexCard) {
+  if (page < 1 || page > 4) throw std::invalid_argument("employee page outside 1..4");
+  if (!editPage(page, employeeNo, indexCard)) return;
+  for (int next = 2; next <= 4; ++next) editPage(next, employeeNo, indexCard);
+}
+
+}  // namespace vendrax

@@ -1,0 +1,349 @@
+#include "reports/contribution_statement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "data/client_file.h"
+#include "data/file_names.h"
+#include "data/fund_file.h"
+#include "data/number_picture.h"
+#include "data/number_text.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "reports/print_destination.h"
+#include "reports/printer_check.h"
+#include "session/main_screen.h"
+#include "session/state.h"
+#include "ui/charsets.h"
+#include "ui/directory.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+constexpr std::string_view accumulatorMask = "*.kkm";
+
+std::string twoDigits(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
+}
+
+// old + a + b formed exactly and rounded to single precision once.
+float addExactly(float old, float a, float b = 0) {
+  return static_cast<float>(static_cast<double>(old) + static_cast<double>(a) +
+                            static_cast<double>(b));
+}
+
+// The health group of a contribution group letter: 1 G, 2 H, 3 F. Small
+// letters count as their capitals; anything else as the general group G,
+// so that a share is never left out of the statement.
+int healthGroup(std::string_view group) {
+  const char c = group.empty() ? ' ' : group[0];
+  if (c == 'H' || c == 'h') return 2;
+  if (c == 'F' || c == 'f') return 3;
+  return 1;
+}
+
+// Removes the accumulator files when the run ends in any way, a
+// processing error included, so that none is left for the backup.
+struct AccumulatorCleanup {
+  AccumulatorCleanup() { removeAccumulatorFiles(); }
+  ~AccumulatorCleanup() {
+    try {
+      removeAccumulatorFiles();
+    } catch (...) {
+      // The run's own failure is what the handler reports.
+    }
+  }
+  AccumulatorCleanup(const AccumulatorCleanup&) = delete;
+  AccumulatorCleanup& operator=(const AccumulatorCleanup&) = delete;
+};
+
+// The month of the statements, 1 to 12; 0 when the user goes back (Esc or
+// 0). Other numbers ask again.
+int askStatementMonth() {
+  const std::vector<std::string> lines = {
+      std::string("   Für welchen Monat möchten Sie"_cp),
+      " die Krankenkassenmeldungen drucken ?",
+      std::string(35, ' '),
+      std::string("    0 = zurück"_cp),
+  };
+  std::string text = today.size() >= 5 ? today.substr(3, 2) : "";
+  for (;;) {
+    const std::string key = inputDialog(" Drucken Kassenmeldungen ", lines, "     Monat:", text, 2,
+                                        2, charsNumeric, keyEsc + keyEnter);
+    if (key == keyEsc) return 0;
+    const float value = readNumber(text);
+    if (value == 0) return 0;
+    if (value >= 1 && value <= 12 && value == std::floor(value)) return static_cast<int>(value);
+    console().tone(500, 55);
+  }
+}
+
+void showPleaseWait() {
+  int style = 4;
+  drawWindow(20, 10, 40, 8, " Hinweis ", 23, 112, style, 1);
+  printAt(27, 13, "Ich drucke Ihre Meldungen.", 112);
+  printAt(27, 15, "     Bitte warten ...     ", 112);
+}
+
+void noStatementsNotice() {
+  const std::vector<std::string> lines = {
+      std::string(50, ' '),
+      std::string("      Es sind für diesen Monat und für diesen     "_cp),
+      "      Mandanten keine Lohnabrechnungen vorhanden. ",
+      std::string(50, ' '),
+      std::string("         Drücken Sie eine beliebige Taste."_cp),
+  };
+  messageBox(" Hinweis ", lines);
+}
+
+void levyNotAssignedNotice() {
+  const std::vector<std::string> lines = {
+      std::string(50, ' '),
+      "      Die Umlagen U1 und U2 konnten keiner Kasse  ",
+      std::string("      zugeordnet werden: Kasse 1 ist nicht erfaßt."_cp),
+      std::string(50, ' '),
+      std::string("         Drücken Sie eine beliebige Taste."_cp),
+  };
+  messageBox(" Hinweis ", lines);
+}
+
+}  // namespace
+
+std::string accumulatorFileName(int fundNo, int clientNo, int monthNo) {
+  return "KK" + twoDigits(fundNo) + twoDigits(clientNo) + twoDigits(monthNo) + ".kkm";
+}
+
+ContributionTotals readAccumulator(std::string_view fileName) {
+  ContributionTotals totals;
+  const auto text = readWholeFile(fileName);
+  if (!text) return totals;
+  // One number per line; the number reader stops at the line end.
+  std::size_t pos = 0;
+  for (int i = 1; i <= 15 && pos < text->size(); ++i) {
+    totals.total[i] = readNumber(std::string_view(*text).substr(pos));
+    const std::size_t end = text->find('\n', pos);
+    if (end == std::string::npos) break;
+    pos = end + 1;
+  }
+  return totals;
+}
+
+void writeAccumulator(std::string_view fileName, const ContributionTotals& totals) {
+  std::string text;
+  for (int i = 1; i <= 15; ++i) text += unformattedNumber(totals.total[i]) + "\r\n";
+  writeScratchFile(fileName, text);
+}
+
+void accumulateContributions(int clientNo, int monthNo, int fundNo, const EmployeeRecord& employee,
+                             const ResultItems& items) {
+  namespace ri = resultitem;
+  const std::string name = accumulatorFileName(fundNo, clientNo, monthNo);
+  ContributionTotals totals = readAccumulator(name);
+  auto& t = totals.total;
+  const auto value = [&](int k) { return readNumber(items[k]); };
+
+  const int g = healthGroup(employee.contributionGroup());
+  t[g] = addExactly(t[g], value(ri::healthEmployee), value(ri::healthEmployer));
+  // A worker type of 2 is salaried, every other value a worker.
+  const bool salaried = readNumber(employee.workerType()) == 2;
+  if (value(ri::pensionEmployee) != 0) {
+    const int k = salaried ? 5 : 4;
+    t[k] = addExactly(t[k], value(ri::pensionEmployee), value(ri::pensionEmployer));
+  }
+  if (value(ri::unemploymentEmployee) != 0) {
+    t[6] = addExactly(t[6], value(ri::unemploymentEmployee), value(ri::unemploymentEmployer));
+  }
+  if (value(ri::pensionEmployee) == 0) {
+    const int k = salaried ? 8 : 7;
+    t[k] = addExactly(t[k], value(ri::pensionEmployer));
+  }
+  if (value(ri::unemploymentEmployee) == 0 && value(ri::unemploymentEmployer) != 0) {
+    t[9] = addExactly(t[9], value(ri::unemploymentEmployer));
+  }
+  t[10] = 0;
+  t[11] = 0;
+  writeAccumulator(name, totals);
+}
+
+void removeAccumulatorFiles() {
+  for (const auto& entry : findDosFiles(accumulatorMask)) {
+    std::error_code ec;
+    if (!std::filesystem::remove(entry.path, ec) && ec) {
+      throw ProcessingError::fromErrno(ec.value(), "remove", entry.name);
+    }
+  }
+}
+
+void printStatement(PrintJob& job, const StatementHeader& header, const ContributionTotals& totals,
+                    bool withLevies, float levyU1, float levyU2) {
+  const auto empty = [&](int n) {
+    for (int i = 0; i < n; ++i) job.newLine();
+  };
+  const auto cut = [](const std::string& s, std::size_t n) { return s.substr(0, n); };
+  empty(8);
+  job.text("   Arbeitgeber:" + header.company);
+  job.tab(50);
+  job.line("Betriebsnr.:" + header.companyNo);
+  job.line("              :" + header.postcodeTown);
+  empty(4);
+  job.tab(10);
+  job.line(cut(header.fundName, 29));
+  job.tab(10);
+  job.line(cut(header.fundStreet, 29));
+  empty(1);
+  job.tab(10);
+  job.line(cut(header.fundPostcodeTown, 29));
+  empty(2);
+  job.tab(50);
+  job.line("Zeitraum = Monat:" + header.period);
+  empty(1);
+  job.tab(50);
+  job.line("Kennzeichen     :D");
+  empty(3);
+  job.tab(2);
+  job.doubleWidth();
+  job.line("Beitragsnachweis");
+  job.tab(55);
+  job.line("Beitragsgruppe   Betrag");
+
+  static const char* const groups[9] = {
+      " Beiträge zur Krankenversicherung - allgemeiner Beitrag-  G   100",
+      "          zur Krankenversicherung - erhöhter Beitrag   -  H   200",
+      "          zur Krankenversicherung - ermäßigter Beitrag -  F   300",
+      "          zur Rentenversicherung der Arbeiter             K   010",
+      "          zur Rentenversicherung der Angestellten         L   020",
+      "          zur Bundesanstalt für Arbeit                    M   001",
+      "          zur Rentenversicherung der Arbeiter AG-Anteil 1/2 K 030",
+      "          zur Rentenversicherung der Angest.  AG-Anteil 1/2 L 040",
+      "          zur Bundesanstalt für Arbeit        AG-Anteil 1/2 M 002",
+  };
+  // The sum is formed one single-precision addition at a time.
+  float sum = 0;
+  for (int i = 1; i <= 9; ++i) {
+    job.text(utf8ToCp437(groups[i - 1]));
+    job.number("#########.##", totals.total[i]);
+    job.newLine();
+    sum += totals.total[i];
+  }
+  if (withLevies) {
+    job.text(" Umlage nach dem Lohnfortzahl.-Gesetz -Krankheit-       U1  000  ");
+    job.number("#########.##", levyU1);
+    job.newLine();
+    job.text(" Umlage nach dem Lohnfortzahl.-Gesetz -Mutterschaft-    U2  009  ");
+    job.number("#########.##", levyU2);
+    job.newLine();
+    sum += levyU1;
+    sum += levyU2;
+  } else {
+    empty(4);
+  }
+  empty(1);
+  job.text("   Gesamtsumme");
+  job.tab(64);
+  job.number("########,.## DM", sum);
+  job.newLine();
+  job.tab(64);
+  job.line("================");
+  job.line(std::string(80, static_cast<char>(0xCD)));
+  empty(3);
+  job.line(std::string(
+      " Es wird bestätigt,daß die Angaben mit denen der Lohn-und Gehaltsunterlagen"_cp));
+  job.line(std::string(" übereinstimmen und in diesen sämtliche Entgelte enthalten sind."_cp));
+  empty(2);
+  job.line(" ____________________________________________________");
+  job.line("  (Datum,Unterschrift)");
+  job.formFeed();
+}
+
+void printContributionStatements() {
+  std::string port = "LPT1";
+  int ready = 0;
+  checkPrinter(port, ready);
+  if (ready == 0) return;
+  const int month = askStatementMonth();
+  if (month == 0) return;
+  showPleaseWait();
+
+  const AccumulatorCleanup cleanup;
+  const int clientNo = activeClientNo;
+  const int year = today.size() >= 10 ? std::stoi(today.substr(6, 4)) : 0;
+  float levyU1 = 0;
+  float levyU2 = 0;
+  // The employee records are read once; each fund then takes its own.
+  std::vector<EmployeeRecord> employees;
+  if (countFiles(employeeFileName(clientNo)) > 0) {
+    for (int e = 1; e <= maxEmployees; ++e) employees.push_back(readEmployee(clientNo, e));
+  }
+  for (int f = 99; f >= 1 && !employees.empty(); --f) {
+    int n = f;
+    const FundRecord fund = readFund(n);
+    if (readNumber(fund.text().substr(0, 3)) == 0) continue;
+    for (int e = 1; e <= static_cast<int>(employees.size()); ++e) {
+      const EmployeeRecord& employee = employees[e - 1];
+      if (readNumber(employee.fundNo()) != static_cast<float>(f)) continue;
+      const std::string file = yearResultFileName(year, clientNo, e);
+      if (countFiles(file) == 0) continue;
+      const ResultItems items = readResultMonth(file, month);
+      levyU1 += readNumber(items[resultitem::levyU1]);
+      levyU2 += readNumber(items[resultitem::levyU2]);
+      accumulateContributions(clientNo, month, f, employee, items);
+    }
+  }
+
+  // The levies are owed to fund 1 whether or not one of its employees has
+  // the month: its statement then shows zero groups and the levies.
+  const std::string fund1File = accumulatorFileName(1, clientNo, month);
+  if ((levyU1 != 0 || levyU2 != 0) && countFiles(fund1File) == 0) {
+    int n = 1;
+    readFund(n);
+    if (n == 1) {
+      writeAccumulator(fund1File, ContributionTotals{});
+    } else {
+      levyNotAssignedNotice();
+    }
+  }
+  // The accumulator files, in descending fund order: the order in which
+  // they were made.
+  std::vector<std::pair<int, std::string>> files;
+  for (const auto& entry : findDosFiles(accumulatorMask)) {
+    files.emplace_back(static_cast<int>(readNumber(entry.name.substr(2, 2))), entry.name);
+  }
+  if (files.empty()) {
+    noStatementsNotice();
+    return;
+  }
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a > b; });
+
+  const ClientRecord client = readClient(clientNo);
+  activeClient = client.text();
+  PrintJob job;
+  for (const auto& [f, file] : files) {
+    int n = f;
+    const FundRecord fund = readFund(n);
+    StatementHeader header;
+    header.company = client.company();
+    header.postcodeTown = client.postcodeTown();
+    header.companyNo = readCompanyNo(clientNo, f);
+    header.fundName = fund.name();
+    header.fundStreet = fund.street();
+    header.fundPostcodeTown = fund.postcodeTown();
+    header.period = twoDigits(month) + "." + (today.size() >= 10 ? today.substr(6, 4) : "");
+    ContributionTotals totals = readAccumulator(file);
+    for (int i = 11; i <= 15; ++i) totals.total[i] = 0;
+    printStatement(job, header, totals, f == 1, levyU1, levyU2);
+  }
+  deliverPrintJob(job, "Kassenmeldung-" + twoDigits(month));
+}
+
+}  // namespace vendrax

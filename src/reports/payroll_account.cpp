@@ -1,0 +1,218 @@
+#include "reports/payroll_account.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "data/file_names.h"
+#include "data/number_picture.h"
+#include "data/number_text.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "reports/print_destination.h"
+#include "reports/printer_check.h"
+#include "session/main_screen.h"
+#include "session/state.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+constexpr char doubleLine = static_cast<char>(0xCD);  // ═
+constexpr char singleLine = static_cast<char>(0xC4);  // ─
+constexpr int lastAmountItem = 43;
+constexpr int lastCodeItem = 46;
+
+const std::array<std::string, lastCodeItem + 1>& captions() {
+  static const std::array<std::string, lastCodeItem + 1> table = [] {
+    const char* const utf8[lastCodeItem + 1] = {
+        "",           "A.Stunden ", "Ü.Stunden ", "Einmalzul.", "Gehalt    ", "Üst.verst.",
+        "          ", "VWL AG 10 ", "VWL AG 20 ", "Zul.vst.1 ", "Zul.vst.2 ", "Freibetrag",
+        "Steuerbr. ", "          ", "Üst.Stfrei", "VWL AN 10 ", "VWL AN 20 ", "zul.Stfr.1",
+        "zul.Stfr.2", "zul.Stfr.3", "Abz./Zul. ", "Abz.Zul.  ", "          ", "Uml. U1   ",
+        "Uml. U2   ", "          ", "          ", "          ", "          ", "          ",
+        "Lohnsteuer", "Kirchenst.", "Sonderst. ", "KK   AN   ", "Arb. AN   ", "Rent.AN   ",
+        "Brutto G. ", "Ges.Abzüg.", "Steuerbru.", "Sozialbru.", "Auszuzahl.", "KK    AG  ",
+        "Arb.  AG  ", "Rente AG  ", "Kz.Kasse  ", "St.Klasse ", "Zahl Kfb  ",
+    };
+    std::array<std::string, lastCodeItem + 1> t;
+    for (int i = 0; i <= lastCodeItem; ++i) t[i] = utf8ToCp437(utf8[i]);
+    return t;
+  }();
+  return table;
+}
+
+// The column where a centred name starts: 40 − L / 2 with halves going to
+// the even neighbour.
+int centredColumn(int length) {
+  int half = length / 2;
+  if (length % 2 == 1 && half % 2 == 1) ++half;
+  return 40 - half;
+}
+
+// A stored slot as the number reader sees it (an empty slot reads 0).
+std::string slotNumber(const std::string& slot) {
+  return trimRight(slot);
+}
+
+bool confirmAll() {
+  const std::vector<std::string> lines = {
+      std::string(33, ' '),
+      std::string(" Sie drucken jetzt Kontenblätter"_cp),
+      std::string(" für alle Arbeitnehmer.Drücken"_cp),
+      " Sie eine beliebige Taste um den",
+      " Ausdruck zu starten.",
+      " ===============================",
+      std::string("      Esc = zurück zum Menü"_cp),
+  };
+  return messageBox(" Achtung ", lines) != keyEsc;
+}
+
+bool confirmOne(const EmployeeRecord& employee) {
+  const std::string& t = employee.text();
+  const std::vector<std::string> lines = {
+      std::string(" Ich drucke jetzt das Lohnkonto für"_cp),
+      std::string(35, ' '),
+      std::string(7, ' ') + t.substr(0, 25),
+      std::string(7, ' ') + t.substr(25, 25),
+      std::string(7, ' ') + t.substr(50, 25),
+      std::string(38, ' '),
+      std::string("    Drücken Sie eine beliebige Taste"_cp),
+      std::string("       Esc = zurück zum Menü"_cp),
+  };
+  return messageBox(" Achtung ", lines) != keyEsc;
+}
+
+}  // namespace
+
+const std::string& accountRowCaption(int item) {
+  static const std::string none(10, ' ');
+  if (item < 1 || item > lastCodeItem) return none;
+  return captions()[item];
+}
+
+void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const FundRecord& fund,
+                       const ClientRecord& client, const YearResults& year,
+                       const std::string& yearText) {
+  job.normalPrint();
+  const std::string owner = trimRight(ownerName);
+  job.tab(centredColumn(static_cast<int>(owner.size())));
+  job.line(owner);
+  job.line(std::string(80, doubleLine));
+  job.doubleWidth();
+  job.line(" Lohnkonto " + yearText);
+  job.line(std::string(80, doubleLine));
+  job.text("Arbeitnehmer ");
+  job.tab(40);
+  job.line("Aktuelle Krankenkasse ");
+  for (int k = 1; k <= 8; ++k) {
+    job.text(employeeFieldLabel(k));
+    job.tab(13);
+    job.text(":" + employee.field(k));
+    if (k <= 4) {
+      job.tab(40);
+      job.text(fund.field(k));
+    }
+    job.newLine();
+  }
+  job.line(std::string(79, singleLine));
+  job.line(client.company().substr(0, 26) + " " + client.street().substr(0, 26) + " " +
+           client.postcodeTown().substr(0, 26));
+  job.line(std::string(79, singleLine));
+
+  job.condensedPrint();
+  job.text(" Art        ");
+  for (int m = 1; m <= 12; ++m) job.text(" " + padRight(monthName[m].substr(0, 8), 8));
+  job.line("   Summen");
+  for (int k = 1; k <= lastAmountItem; ++k) {
+    const std::string& caption = accountRowCaption(k);
+    if (caption.find_first_not_of(' ') == std::string::npos) continue;
+    job.text(caption);
+    // The sum is kept in single precision, month by month.
+    float sum = 0;
+    for (int m = 1; m <= 12; ++m) {
+      const std::string value = slotNumber(year.slot(k, m));
+      const float v = readNumber(value);
+      job.text(" ");
+      if (v == 0) {
+        job.text("--------");
+      } else {
+        job.number("#####.##", value);
+      }
+      sum += v;
+    }
+    job.text(" ");
+    job.number("#######.##", sum);
+    job.newLine();
+  }
+  for (int k = lastAmountItem + 1; k <= lastCodeItem; ++k) {
+    job.text(accountRowCaption(k));
+    for (int m = 1; m <= 12; ++m) {
+      const std::string value = slotNumber(year.slot(k, m));
+      const float v = readNumber(value);
+      job.text(" ");
+      if (v == 0) {
+        job.text("--------");
+      } else if (v != std::floor(v)) {
+        // Half child allowances keep their fraction.
+        job.number("######.#", value);
+      } else {
+        job.number("########", value);
+      }
+    }
+    job.newLine();
+  }
+  job.normalPrint();
+  job.line(std::string(80, doubleLine));
+  job.formFeed();
+}
+
+void printPayrollAccounts(const std::function<int()>& pickEmployee) {
+  const int chosen = pickEmployee();
+  if (chosen < 0) return;
+  int first = 1;
+  int last = 99;
+  if (chosen == 0) {
+    if (!confirmAll()) return;
+  } else {
+    const EmployeeRecord employee = readEmployee(activeClientNo, chosen);
+    if (employee.isFree()) return;
+    if (!confirmOne(employee)) return;
+    first = last = chosen;
+  }
+  writeStatusLine("");
+
+  const ClientRecord client(activeClient);
+  const std::string yearText = today.size() >= 10 ? today.substr(6, 4) : "";
+  const int yearNo = yearText.empty() ? 0 : std::stoi(yearText);
+  PrintJob job;
+  bool printed = false;
+  for (int e = first; e <= last; ++e) {
+    const EmployeeRecord employee = readEmployee(activeClientNo, e);
+    const char c = employee.text()[0];
+    if (c == '@' || c == ' ') continue;
+    // An employee without a fund number gets no sheet; the run goes on.
+    const double fundValue = std::floor(readNumberDouble(employee.fundNo()));
+    if (!(fundValue >= 1 && fundValue <= 99)) continue;
+    int f = static_cast<int>(fundValue);
+    const FundRecord fund = readFund(f);
+    writeStatusLine("");
+    std::string port = "LPT1";
+    int ready = 0;
+    checkPrinter(port, ready);
+    if (ready == 0) break;
+    int style = 4;
+    drawWindow(20, 10, 40, 6, std::string(" Kontenblätter drucken "_cp), 23, 112, style, 1);
+    printAt(24, 12, " Ich drucke.Bitte warten ...", 112);
+    const YearResults results = readResultYear(yearResultFileName(yearNo, activeClientNo, e));
+    printAccountSheet(job, employee, fund, client, results, yearText);
+    printed = true;
+  }
+  // Sheets printed before the user gave up at the printer check stay printed.
+  if (printed) deliverPrintJob(job, "Lohnkonto");
+}
+
+}  // namespace vendrax

@@ -1,0 +1,30 @@
+// The yearly payroll account sheet of one or all employees of the active
+// client: every stored month of the year's result file, one row per result
+// item, twelve month columns and the year's sum, in condensed print.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "data/client_file.h"
+#include "data/employee_file.h"
+#include "data/fund_file.h"
+#include "data/year_results.h"
+#include "reports/print_job.h"
+
+namespace vendrax {
+
+// The row captions by result item 1 to 46 (10 characters; blank rows are
+// not printed).
+const std::string& accountRowCaption(int item);
+
+// One employee's sheet for the year (four digits) from the stored slots.
+void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const FundRecord& fund,
+                       const ClientRecord& client, const YearResults& year,
+                       const std::string& yearText);
+
+// The report: pickEmployee is the employee selection in its payroll-account
+// form (a number, 0 for all employees, below 0 when left with Esc).
+void printPayrollAccounts(const std::function<int()>& pickEmployee);
+
+}  // namespace vendrax

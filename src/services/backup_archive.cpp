@@ -1,0 +1,322 @@
+#include "services/backup_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+
+namespace vendrax {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The most a restore takes into memory: far above any data directory.
+constexpr std::size_t maxRestoreBytes = std::size_t{256} << 20;
+
+[[noreturn]] void fail(int errnum, const char* operation, const fs::path& file) {
+  throw ProcessingError::fromErrno(errnum, operation, file.string());
+}
+
+[[noreturn]] void driveNotReady(const fs::path& target, const std::string& why) {
+  throw ProcessingError(errorcode::diskNotReady, "backup to " + target.string() + ": " + why,
+                        target.string());
+}
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string upperName(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), upper);
+  return name;
+}
+
+struct ArchiveWriteFree {
+  void operator()(archive* a) const { archive_write_free(a); }
+};
+struct ArchiveReadFree {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+struct EntryFree {
+  void operator()(archive_entry* e) const { archive_entry_free(e); }
+};
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+// Where the compressed bytes go: the temporary file, with the first
+// failure's errno kept for the error number.
+struct Sink {
+  int fd;
+  fs::path target;
+  int error = 0;
+};
+
+la_ssize_t writeToSink(archive* a, void* data, const void* buffer, size_t length) {
+  auto& sink = *static_cast<Sink*>(data);
+  int err = injectedFileFault(FileStep::write, sink.target);
+  if (err == 0) {
+    const char* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < length) {
+      const ssize_t n = ::write(sink.fd, bytes + done, length - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  if (err != 0) {
+    if (sink.error == 0) sink.error = err;
+    archive_set_error(a, err, "%s", std::strerror(err));
+    return -1;
+  }
+  return static_cast<la_ssize_t>(length);
+}
+
+// The data files of the data directory, sorted by name.
+std::vector<fs::path> dataFiles() {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  const fs::path dir = dataDirectory();
+  fs::directory_iterator it(dir, ec);
+  if (ec) fail(ec.value(), "read", dir);
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) fail(ec.value(), "read", dir);
+    const fs::path path = it->path();
+    struct stat st;
+    if (!isDosName(path.filename().string())) continue;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    files.push_back(path);
+  }
+  if (ec) fail(ec.value(), "read", dir);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Fails with the archive's own error, or the sink's errno when writing the
+// archive file failed.
+[[noreturn]] void archiveFailure(archive* a, const Sink& sink, const fs::path& file) {
+  const int err = sink.error != 0 ? sink.error : archive_errno(a);
+  if (err > 0) fail(err, "write", file);
+  throw ProcessingError(errorcode::deviceIoError,
+                        "write " + file.string() + ": " + archive_error_string(a), file.string());
+}
+
+void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path& archivePath) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fail(errno, "open", path);
+  const FdCloser closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) fail(errno, "stat", path);
+  if (!S_ISREG(st.st_mode)) {
+    throw ProcessingError(errorcode::pathFileAccessError,
+                          "open " + path.string() + ": not a regular file", path.string());
+  }
+  std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+  archive_entry_set_pathname(entry.get(), path.filename().c_str());
+  archive_entry_set_filetype(entry.get(), AE_IFREG);
+  archive_entry_set_perm(entry.get(), st.st_mode & 0777);
+  archive_entry_set_size(entry.get(), st.st_size);
+  archive_entry_set_mtime(entry.get(), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  if (archive_write_header(a, entry.get()) != ARCHIVE_OK) archiveFailure(a, sink, archivePath);
+  char buffer[65536];
+  off_t total = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "read", path);
+    }
+    if (n == 0) break;
+    total += n;
+    if (total > st.st_size) break;
+    if (archive_write_data(a, buffer, static_cast<std::size_t>(n)) != n) {
+      archiveFailure(a, sink, archivePath);
+    }
+  }
+  // The size is in the header already: a file that changed meanwhile would
+  // make a wrong archive.
+  if (total != st.st_size) {
+    throw ProcessingError(errorcode::deviceIoError,
+                          "read " + path.string() + ": the file changed during the backup",
+                          path.string());
+  }
+}
+
+void syncDirectory(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail(errno, "open", dir);
+  const int result = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (result != 0 && err != EINVAL && err != ENOTSUP) fail(err, "sync", dir);
+}
+
+std::string archiveName(std::time_t now) {
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "vendrax-%Y%m%d-%H%M%S.tar.gz", &local);
+  return name;
+}
+
+struct ArchivedFile {
+  std::string name;
+  std::string contents;
+  std::time_t mtime;
+  long mtimeNsec;
+};
+
+// The entry's name without a leading "./" (as "tar -C dir ." writes it)
+// and without the trailing "/" of a folder.
+std::string entryName(archive_entry* entry) {
+  const char* raw = archive_entry_pathname(entry);
+  std::string name = raw ? raw : "";
+  if (name.rfind("./", 0) == 0) name.erase(0, 2);
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+fs::path writeBackupArchive(const fs::path& target, std::time_t now) {
+  if (target.empty()) driveNotReady(target, "the drive is not set up");
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0) {
+    driveNotReady(target, std::string("the folder cannot be reached: ") + std::strerror(errno));
+  }
+  if (!S_ISDIR(st.st_mode)) driveNotReady(target, "not a folder");
+
+  const fs::path finalPath = target / archiveName(now);
+  std::string tempName = (target / ".vendrax-XXXXXX").string();
+  const int fd = ::mkstemp(tempName.data());
+  if (fd < 0) fail(errno, "create", finalPath);
+  const fs::path temp = tempName;
+  Sink sink{fd, finalPath};
+  bool renamed = false;
+  try {
+    if (::fchmod(fd, 0600) != 0) fail(errno, "chmod", finalPath);
+    std::unique_ptr<archive, ArchiveWriteFree> a(archive_write_new());
+    if (!a) throw ProcessingError(errorcode::illegalCall, "archive: out of memory");
+    // No padding of the compressed stream to tape blocks.
+    if (archive_write_set_format_ustar(a.get()) != ARCHIVE_OK ||
+        archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK ||
+        archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK ||
+        archive_write_open(a.get(), &sink, nullptr, writeToSink, nullptr) != ARCHIVE_OK) {
+      archiveFailure(a.get(), sink, finalPath);
+    }
+    for (const fs::path& file : dataFiles()) addFile(a.get(), sink, file, finalPath);
+    if (archive_write_close(a.get()) != ARCHIVE_OK) archiveFailure(a.get(), sink, finalPath);
+    if (const int injected = injectedFileFault(FileStep::sync, finalPath)) {
+      fail(injected, "sync", finalPath);
+    }
+    if (::fsync(fd) != 0) fail(errno, "sync", finalPath);
+    const int closed = ::close(std::exchange(sink.fd, -1));
+    if (closed != 0) fail(errno, "close", finalPath);
+    if (const int injected = injectedFileFault(FileStep::rename, finalPath)) {
+      fail(injected, "rename", finalPath);
+    }
+    if (::rename(temp.c_str(), finalPath.c_str()) != 0) fail(errno, "rename", finalPath);
+    renamed = true;
+    syncDirectory(target);
+  } catch (...) {
+    if (sink.fd >= 0) ::close(sink.fd);
+    if (!renamed) ::unlink(temp.c_str());
+    throw;
+  }
+  return finalPath;
+}
+
+RestoreReport restoreBackupArchive(const fs::path& archivePath) {
+  std::unique_ptr<archive, ArchiveReadFree> a(archive_read_new());
+  if (!a) throw ProcessingError(errorcode::illegalCall, "archive: out of memory");
+  // gzip or plain tar only: no filter that would start an outside program.
+  archive_read_support_filter_gzip(a.get());
+  archive_read_support_format_tar(a.get());
+  const auto readFailure = [&]() {
+    const int err = archive_errno(a.get());
+    const char* why = archive_error_string(a.get());
+    const std::string detail = "read " + archivePath.string() + ": " + (why ? why : "damaged");
+    throw ProcessingError(err > 0 ? errorCodeFromErrno(err) : errorcode::deviceIoError, detail,
+                          archivePath.string());
+  };
+  if (archive_read_open_filename(a.get(), archivePath.c_str(), 65536) != ARCHIVE_OK) {
+    readFailure();
+  }
+
+  RestoreReport report;
+  std::vector<ArchivedFile> files;
+  std::vector<std::string> seen;
+  std::size_t total = 0;
+  archive_entry* entry = nullptr;
+  for (;;) {
+    const int r = archive_read_next_header(a.get(), &entry);
+    if (r == ARCHIVE_EOF) break;
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) readFailure();
+    const std::string name = entryName(entry);
+    if (!isDosName(name)) {
+      report.skipped.push_back({name, SkippedBecause::notDosName});
+      continue;
+    }
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
+      report.skipped.push_back({name, SkippedBecause::notRegularFile});
+      continue;
+    }
+    const std::string key = upperName(name);
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+      report.skipped.push_back({name, SkippedBecause::duplicate});
+      continue;
+    }
+    seen.push_back(key);
+    ArchivedFile file{name, {}, archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
+    char buffer[65536];
+    for (;;) {
+      const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
+      if (n < 0) readFailure();
+      if (n == 0) break;
+      total += static_cast<std::size_t>(n);
+      if (total > maxRestoreBytes) {
+        throw ProcessingError(errorcode::pathFileAccessError,
+                              "read " + archivePath.string() + ": more than " +
+                                  std::to_string(maxRestoreBytes) + " bytes of data",
+                              archivePath.string());
+      }
+      file.contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    files.push_back(std::move(file));
+  }
+
+  for (const ArchivedFile& file : files) {
+    // The settings hold the password's hash: readable by the owner only.
+    const bool ownerOnly = upperName(file.name) == "VENDRAX.CFG";
+    replaceFileAtomically(file.name, file.contents, ownerOnly);
+    const fs::path path = resolveDosFile(file.name);
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = file.mtime;
+    times[1].tv_nsec = file.mtimeNsec;
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) fail(errno, "touch", path);
+    report.restored.push_back(file.name);
+  }
+  return report;
+}
+
+}  // namespace vendrax

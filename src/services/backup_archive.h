@@ -1,0 +1,47 @@
+// The backup of the data directory as one compressed tar archive (ustar,
+// gzip), and putting such an archive back. Only the top-level regular files
+// whose names are DOS 8.3 names count as data: every data file, the notes,
+// the index cards, the settings file and the log, but no folder, no link and
+// no dot file (the lock file, temporary files).
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vendrax {
+
+// Writes "vendrax-YYYYMMDD-HHMMSS.tar.gz" (local time of now) into the folder
+// target, holding every data file of the data directory with its name and
+// modification time, and returns its path. The archive is written under a
+// temporary name in target, flushed to disk and renamed, with rights for
+// its owner only, so target never holds half an archive. A target that is
+// empty, missing or not a folder raises a ProcessingError with number 71
+// (drive not ready); a full disk (61) or missing rights (70) raise theirs,
+// and the temporary file is removed.
+std::filesystem::path writeBackupArchive(const std::filesystem::path& target, std::time_t now);
+
+// Why an entry of an archive was not put back.
+enum class SkippedBecause { notDosName, notRegularFile, duplicate };
+
+struct RestoreReport {
+  // Names of the files put back, as the archive spells them.
+  std::vector<std::string> restored;
+  struct Skipped {
+    std::string name;
+    SkippedBecause reason;
+  };
+  std::vector<Skipped> skipped;
+};
+
+// Puts the data files of an archive back into the data directory: top-level
+// regular files with DOS names only (no folders, no paths, no links or
+// devices); any other entry is skipped. Each file replaces the existing file
+// of that name whatever its case, atomically, and gets its modification
+// time. The whole archive is read and checked before the first file is
+// written, so a damaged archive changes nothing. The caller holds the data
+// directory's lock.
+RestoreReport restoreBackupArchive(const std::filesystem::path& archive);
+
+}  // namespace vendrax

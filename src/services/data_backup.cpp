@@ -1,0 +1,44 @@
+#include "services/data_backup.h"
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "services/backup_archive.h"
+#include "session/backup_drives.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+void backupData() {
+  int style = 4;
+  drawWindow(10, 10, 60, 8, " Dateien sichern ", 112, 74, style, 1);
+  printAt(12, 11, "Es werden jetzt alle Dateien von Vendrax V3.2 gesichert.", 74);
+  printAt(12, 13, "Legen Sie bitte Ihre formatierte Sicherungs-Diskette in ", 74);
+  printAt(12, 14, "Laufwerk  : und bestätigen mit der Taste >RETURN<.  "_cp, 74);
+  printAt(12, 16, "            Mit der Taste >ESC< zurück                 "_cp, 74);
+
+  std::string drive = "a";
+  FieldState state{.cursorPos = 1, .overwrite = true};
+  if (inputField(drive, 21, 14, 1, 1, state, "aAbB", keyEsc + keyEnter, 48) == keyEsc) return;
+
+  setColour(7, 0);
+  clearScreen();
+  locate(1, 1);
+  const char letter = drive.empty() ? ' ' : drive[0];
+  const std::filesystem::path target = backupDrive(letter);
+  if (target.empty()) {
+    const char lower = letter == 'B' ? 'b' : letter == 'A' ? 'a' : letter;
+    throw ProcessingError(errorcode::diskNotReady, std::string("backup drive ") + letter +
+                                                       ": not set up (drive_" + lower +
+                                                       " in vendrax.cfg)");
+  }
+  writeBackupArchive(target, std::time(nullptr));
+}
+
+}  // namespace vendrax

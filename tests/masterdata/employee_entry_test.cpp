@@ -1,0 +1,258 @@
+#include "masterdata/employee_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/employee_file.h"
+#include "data/fund_file.h"
+#include "platform/memory_console.h"
+#include "session/state.h"
+#include "support/sample_records.h"
+#include "support/screen_fixture.h"
+#include "ui/window_stack.h"
+
+namespace vendrax {
+namespace {
+
+const std::string pageStatus =
+    " Esc = Menü         F5 = Kartei  F9 = Anzeige Kirchensteuer  F10 = speichern    ";
+
+class EmployeeEntry : public test::ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    createFundFile();
+    writeFund(1, test::fund1993());
+    createEmployeeFile(1);
+    EmployeeRecord known = test::employee3000();
+    known.setName("Müller, Hans"_cp);
+    known.setMaritalStatus("V");
+    known.setStreet(std::string("Weg \x01\x1b[0m", 9));
+    writeEmployee(1, 3, known);
+  }
+
+  void run(int page, int n, const std::string& script) {
+    screen().type(script);
+    employeeEntry(page, n, [this](int c, int e) { onIndexCard(c, e); });
+    EXPECT_TRUE(screen().scriptDone()) << script;
+    EXPECT_EQ(windowStackDepth(), 0);
+  }
+  void runUntilWaiting(int page, int n, const std::string& script) {
+    screen().type(script);
+    EXPECT_THROW(employeeEntry(page, n, [this](int c, int e) { onIndexCard(c, e); }),
+                 KeyScriptExhausted);
+    resetWindowStack();
+  }
+  void onIndexCard(int clientNo, int employeeNo) {
+    cards.push_back(std::to_string(clientNo) + "/" + std::to_string(employeeNo));
+    fileAtCard.push_back(readEmployee(1, employeeNo));
+  }
+  bool shown(const std::string& s) const { return dump().find(s) != std::string::npos; }
+
+  std::vector<std::string> cards;
+  std::vector<EmployeeRecord> fileAtCard;
+};
+
+TEST_F(EmployeeEntry, PageGeometry) {
+  struct Case {
+    int page;
+    const char* firstLabel;
+    int valueCol;
+    const char* firstValue;
+    int width;
+    bool helpBox;
+    const char* title;
+  };
+  const Case cases[] = {
+      {1, "Name.........:", 21, "Müller, Hans", 46, true, " Persönliche Daten (Müller, Hans)"},
+      {2, "Kassennr.....:", 21, "1 ", 46, true, " Zugehörigkeit Kasse (Müller, Hans)"},
+      {3, "Fam.Stand.........:", 26, "V", 46, true, " Berechnungs-Grundlagen (Müller, Hans)"},
+      {4, "Text steuerfrei.....:", 28, "  ", 50, false, " Sonstige Zulagen/Abzüge (Müller, Hans)"},
+  };
+  for (const Case& c : cases) {
+    runUntilWaiting(c.page, 3, "");
+    const std::string label = c.firstLabel;
+    EXPECT_EQ(text(7, 7, static_cast<int>(utf8ToCp437(label).size())), label) << c.page;
+    EXPECT_EQ(text(c.valueCol, 7, static_cast<int>(utf8ToCp437(c.firstValue).size())), c.firstValue)
+        << c.page << "\n"
+        << dump();
+    EXPECT_EQ(text(6 + c.width - 1, 6, 1), "╗") << c.page;
+    EXPECT_EQ(text(50, 8, 1) == "╔", c.helpBox) << c.page << "\n" << dump();
+    EXPECT_TRUE(shown(c.title)) << c.page << "\n" << dump();
+    EXPECT_EQ(attr(6, 6), 23);
+    EXPECT_EQ(attr(c.valueCol, 7), 74);  // the field being edited
+    EXPECT_EQ(row(24), pageStatus);
+  }
+  // The last field's row: page 1 ends with field 14 on row 20.
+  runUntilWaiting(1, 3, "");
+  EXPECT_EQ(text(7, 20, 14), "Zahlungsart..:");
+  EXPECT_EQ(text(6, 21, 1), "╚");
+  // A damaged value shows its bytes as they are.
+  EXPECT_EQ(screen().cell(25, 8).ch, 0x01);
+  EXPECT_EQ(screen().cell(26, 8).ch, 0x1b);
+}
+
+TEST_F(EmployeeEntry, ANewEmployeeIsLedThroughAllPagesAndWrittenAfterEach) {
+  run(1, 8,
+      "\"Neu, Anna\" F10 "
+      "\"1\" F5 Enter \"123\" Enter \"G\" Enter \"0\" Enter \"2\" Enter "
+      "\"L\" F5 Enter \"1\" Enter Enter \"0.5\" F10 "
+      "F5 \"Zulage\" Enter \"50,5\" F10");
+  ASSERT_EQ(cards, (std::vector<std::string>{"1/8", "1/8", "1/8"}));
+  // Page 2 sees page 1 written; page 3 sees page 2; page 4 sees page 3.
+  EXPECT_EQ(fileAtCard[0].text().substr(0, 9), "Neu, Anna");
+  EXPECT_EQ(fileAtCard[0].fundNo(), "  ");
+  EXPECT_EQ(fileAtCard[1].fundNo(), "1 ");
+  EXPECT_EQ(fileAtCard[1].maritalStatus(), " ");
+  EXPECT_EQ(fileAtCard[2].maritalStatus(), "L");
+  EXPECT_EQ(fileAtCard[2].taxFreeText1(), std::string(25, ' '));
+
+  EmployeeRecord expected;
+  expected.setName("Neu, Anna");
+  expected.setFundNo("1");
+  expected.setMemberNo("123");
+  expected.setContributionGroup("G");
+  expected.setTaxMethod("0");
+  expected.setWorkerType("2");
+  expected.setMaritalStatus("L");
+  expected.setTaxClass("1");
+  expected.setChildAllowances("0.5");
+  expected.setTaxFreeText1("Zulage");
+  expected.setTaxFreeAmount1("50,5");
+  EXPECT_EQ(readEmployee(1, 8), expected);
+}
+
+TEST_F(EmployeeEntry, EscWritesNothing) {
+  const std::string before = dir.read("1arbne.dat");
+  // A new employee: Esc on page 1 opens no further page.
+  run(1, 8, "\"Neu, Anna\" Enter \"Weg 1\" Esc");
+  // Up on the first field stays there; Esc after changes on a known one.
+  run(3, 3, "Up \"G\" Enter \"3\" Esc");
+  // The sequence of a new employee: page 2 left with Esc from field 16 on.
+  EXPECT_EQ(dir.read("1arbne.dat"), before);
+  run(1, 9, "\"Neu\" F10 \"1\" Enter Esc \"L\" Esc Esc");
+  EmployeeRecord expected;
+  expected.setName("Neu");
+  EXPECT_EQ(readEmployee(1, 9), expected);
+}
+
+TEST_F(EmployeeEntry, ChecksRefuseWithTheirBox) {
+  EmployeeRecord damaged = test::employee3000();
+  damaged.setTaxClass("9");
+  writeEmployee(1, 4, damaged);
+  struct Case {
+    int page;
+    int n;
+    const char* script;
+    const char* box;  // empty: accepted, the next field is edited
+  };
+  const Case cases[] = {
+      {2, 8, "Enter", "Sie müssen eine gültige Krankenkassen-"},
+      {2, 8, "\"7\" Enter", " muß eine Krankenkasse erfaßt sein."},
+      {2, 8, "\"0\" Enter", " nummer eingeben.D.h. unter dieser Nummer"},
+      {2, 3, "Enter Enter \"h\" Enter", "Sie müssen eine Beitragsgruppe"},
+      {2, 3, "Enter Enter \"H\" Enter", ""},
+      {2, 3, "Enter Enter Enter Enter \"0\" Enter", "Sie müssen eine Zugehörigkeit"},
+      {2, 3, "Enter Enter Enter Enter Ctrl+Y Enter", "Erlaubt sind 1 oder 2"},
+      {2, 3, "Enter Enter Enter Enter \"12\" Up", ""},
+      {2, 3, "Enter Enter Enter Enter \"20\" Up", ""},
+      {3, 3, "\"v\" Enter", "Sie müssen den Familienstand"},
+      {3, 3, "\"V\" Enter", ""},
+      {3, 4, "\"V\" Enter Enter", "Sie müssen die Lohnsteuerklasse"},
+  };
+  for (const Case& c : cases) {
+    runUntilWaiting(c.page, c.n, c.script);
+    if (*c.box) {
+      EXPECT_TRUE(shown(c.box)) << c.script << "\n" << dump();
+      EXPECT_TRUE(shown(" Warnung ")) << c.script;
+      EXPECT_TRUE(shown("Drücken Sie eine beliebige Taste")) << c.script;
+    } else {
+      EXPECT_FALSE(shown(" Warnung ")) << c.script << "\n" << dump();
+    }
+  }
+  // Letters never reach a number field; "7" never reaches the tax class.
+  runUntilWaiting(3, 3, "Enter \"7x\"");
+  EXPECT_EQ(text(26, 8, 1), "1");
+}
+
+TEST_F(EmployeeEntry, ABlankFundNumberCannotBeLeft) {
+  const std::string before = dir.read("1arbne.dat");
+  runUntilWaiting(2, 8, "Esc \"x\" Up \"x\" F10 \"x\" Enter \"x\"");
+  EXPECT_EQ(screen().cursorRow(), 7);
+  EXPECT_EQ(screen().cursorCol(), 21);
+  EXPECT_FALSE(shown(" Warnung "));
+  EXPECT_EQ(dir.read("1arbne.dat"), before);
+  // A number without a recorded fund is refused, but Esc leaves the page
+  // without writing (no fund may be recorded yet).
+  runUntilWaiting(2, 8, "\"7\" F10 \"x\" Up");
+  EXPECT_TRUE(shown(" Warnung ")) << dump();
+  run(2, 8, "\"7\" Esc");
+  EXPECT_EQ(dir.read("1arbne.dat"), before);
+}
+
+TEST_F(EmployeeEntry, TheFundListOnTheFundField) {
+  std::string shade;
+  for (int i = 0; i < 70; ++i) shade += "░";
+  // Shown on field 15; gone once field 16 is reached; back from fund 1 on Up.
+  runUntilWaiting(2, 3, "");
+  EXPECT_EQ(text(6, 16, 21), "1  > AOK Musterstadt ");
+  runUntilWaiting(2, 3, "Enter");
+  for (int r = 15; r <= 21; ++r) EXPECT_EQ(text(5, r, 70), shade) << r << "\n" << dump();
+  runUntilWaiting(2, 3, "PgDn Enter Up");
+  EXPECT_EQ(text(6, 16, 21), "1  > AOK Musterstadt ");
+  EXPECT_EQ(screen().cursorRow(), 7);
+  // PgDn and PgUp page it and stay on the blank field without its check.
+  runUntilWaiting(2, 8, "PgDn");
+  EXPECT_EQ(text(6, 16, 4), "16 >");
+  runUntilWaiting(2, 8, "PgDn PgDn PgUp");
+  EXPECT_EQ(text(6, 16, 4), "16 >");
+  EXPECT_FALSE(shown(" Warnung "));
+  EXPECT_EQ(screen().cursorRow(), 7);
+}
+
+TEST_F(EmployeeEntry, ChurchTaxRatesOnF9) {
+  runUntilWaiting(3, 3, "Enter Enter Enter Enter Enter Enter Enter Enter Enter \"8\" F9");
+  EXPECT_TRUE(shown(" Information Kirchensteuer in den Bundesländern ")) << dump();
+  EXPECT_EQ(text(4, 13, 67), "Baden-Württemberg          = 8%          Niedersachsen       = 9%  ");
+  EXPECT_EQ(text(4, 20, 67), "Mecklenburg-Vorpommern     = 9%          Thüringen           = 9%  ");
+  EXPECT_EQ(row(24),
+            "                  Zurück durch drücken einer beliebigen Taste                   ");
+  EXPECT_EQ(attr(1, 24), 128 + 16 + 7);
+
+  // Any key: the page is back, on the same field with its value.
+  runUntilWaiting(3, 3, "Enter Enter Enter Enter Enter Enter Enter Enter Enter \"8\" F9 \"x\"");
+  EXPECT_FALSE(shown("Kirchensteuer in den")) << dump();
+  EXPECT_EQ(row(24), pageStatus);
+  EXPECT_EQ(screen().cursorRow(), 16);
+  EXPECT_EQ(text(26, 16, 3), "8  ");
+}
+
+TEST_F(EmployeeEntry, IndexCardOnF5KeepsTheField) {
+  run(1, 3, "\"Abc\" F5 \"d\" F10");
+  EXPECT_EQ(cards, (std::vector<std::string>{"1/3"}));
+  // The value typed before F5 is kept; the next character starts afresh.
+  EXPECT_EQ(readEmployee(1, 3).name(), "d" + std::string(24, ' '));
+  runUntilWaiting(1, 3, "\"Abc\" F5");
+  EXPECT_EQ(text(21, 7, 4), "Abc ");
+  EXPECT_EQ(screen().cursorRow(), 7);
+}
+
+TEST_F(EmployeeEntry, HelpBoxFollowsTheField) {
+  runUntilWaiting(1, 3, "");
+  expectRows(9, {std::string(26, ' '), std::string(26, ' ')}, 51);
+  runUntilWaiting(1, 3, "Down Down Down Down Down Down Down Down Down Down Down Down");
+  expectRows(
+      9,
+      {"Wenn Geringverdienergrenze", "unterschritten wird gilt  ",
+       "Beitragsverteilung:       ", " 0=AN nichts AG voll      ", " 1=AN 1/2    AG 1/2       "},
+      51);
+  EXPECT_EQ(infoLines[4], " 0=AN nichts AG voll      ");
+  runUntilWaiting(2, 3, "Enter Enter");
+  expectRows(9, {std::string(26, ' '), "Zugehörigkeit Gruppe      ", "F = ermäßigter Satz      "},
+             51);
+}
+
+}  // namespace
+}  // namespace vendrax

@@ -1,0 +1,351 @@
+#include "services/backup_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+#include "support/data_dir_test.h"
+#include "support/temp_dir.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 1993-03-15 12:34:56 UTC.
+constexpr std::time_t backupTime = 732198896;
+
+// Every regular file of a folder with its bytes.
+std::map<std::string, std::string> filesIn(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (!e.is_symlink() && e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Bytes 0 to 255 and a CR LF, so that any conversion would show.
+std::string allBytes() {
+  std::string s;
+  for (int c = 0; c < 256; ++c) s += static_cast<char>(c);
+  return s + "\r\n";
+}
+
+class BackupArchive : public test::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    ::unsetenv("TZ");
+    ::tzset();
+    DataDirTest::TearDown();
+  }
+
+  // A data directory as the program leaves it: data files in both cases,
+  // notes, an index card, settings, the log, and what a backup must leave
+  // out (the print folder, the lock, a temporary file, a long name, a link).
+  void fillDataDirectory() {
+    dir.write("mandant.dat", allBytes());
+    dir.write("KASSE.DAT", std::string(299, '@'));
+    dir.write("Ja9315.dat", std::string(12000, ' '));
+    dir.write("Notiz", "Termin\r\n");
+    dir.write("K15.kar", "Karte\r\n");
+    dir.write("vendrax.cfg", "owner = Muster\n");
+    dir.write("vendrax.log", "Fehlercode 61\n");
+    dir.write("EMPTY.DAT", "");
+    fs::create_directory(dir.path() / "Druck");
+    dir.write("Druck/LISTE.TXT", "Liste");
+    dir.write(".vendrax.lock", "");
+    dir.write(".vendrax-abc123", "half");
+    dir.write("langer-name.txt", "x");
+    fs::create_symlink(dir.path() / "mandant.dat", dir.path() / "LINK.DAT");
+    // An old time in whole seconds, which is what a tar header holds.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {backupTime - 86400 * 400, 0}};
+    ::utimensat(AT_FDCWD, (dir.path() / "mandant.dat").c_str(), times, 0);
+  }
+
+  const std::map<std::string, std::string> expectedFiles() const {
+    auto files = filesIn(dir.path());
+    for (const char* left : {".vendrax.lock", ".vendrax-abc123", "langer-name.txt", "LINK.DAT"}) {
+      files.erase(left);
+    }
+    return files;
+  }
+
+  test::TempDir target;
+};
+
+TEST_F(BackupArchive, HoldsExactlyTheDosNamedFilesAsTarReadsThem) {
+  fillDataDirectory();
+  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  EXPECT_EQ(archive, target.path() / "vendrax-19930315-123456.tar.gz");
+  EXPECT_EQ(namesIn(target.path()), std::vector<std::string>{archive.filename().string()});
+  struct stat st {};
+  ASSERT_EQ(::stat(archive.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  test::TempDir out;
+  const std::string command =
+      "tar -xzf '" + archive.string() + "' -C '" + out.path().string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(namesIn(out.path()),
+            (std::vector<std::string>{"EMPTY.DAT", "Ja9315.dat", "K15.kar", "KASSE.DAT", "Notiz",
+                                      "mandant.dat", "vendrax.cfg", "vendrax.log"}));
+  EXPECT_EQ(filesIn(out.path()), expectedFiles());
+  EXPECT_EQ(fs::last_write_time(out.path() / "mandant.dat"),
+            fs::last_write_time(dir.path() / "mandant.dat"));
+}
+
+// Drive not ready (71) for a target that is not set up, missing or a file.
+TEST_F(BackupArchive, UnusableTargetsAreDriveNotReady) {
+  dir.write("mandant.dat", "x");
+  target.write("datei", "x");
+  for (const fs::path& t : {fs::path(), target.path() / "fehlt", target.path() / "datei"}) {
+    try {
+      writeBackupArchive(t, backupTime);
+      ADD_FAILURE() << t;
+    } catch (const ProcessingError& e) {
+      EXPECT_EQ(e.code(), errorcode::diskNotReady) << t << ": " << e.what();
+    }
+  }
+  EXPECT_EQ(namesIn(target.path()), std::vector<std::string>{"datei"});
+}
+
+// A folder nobody may write to, root included (immutable flag); false when
+// this file system cannot make one.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const fs::path& dir) : dir_(dir) {
+    if (::geteuid() != 0) {
+      fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+      ok_ = true;
+      return;
+    }
+    ok_ = setFlags(FS_IMMUTABLE_FL);
+  }
+  ~ReadOnlyFolder() {
+    if (::geteuid() == 0) {
+      if (ok_) setFlags(0);
+    } else {
+      fs::permissions(dir_, fs::perms::owner_all);
+    }
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool setFlags(int flags) {
+    const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+  fs::path dir_;
+  bool ok_ = false;
+};
+
+TEST_F(BackupArchive, ReadOnlyTargetIsPermissionDenied) {
+  dir.write("mandant.dat", "x");
+  ReadOnlyFolder readOnly(target.path());
+  if (!readOnly.ok()) GTEST_SKIP() << "no read-only folder on this file system";
+  try {
+    writeBackupArchive(target.path(), backupTime);
+    ADD_FAILURE() << "written into a read-only folder";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::permissionDenied) << e.what();
+  }
+  EXPECT_TRUE(namesIn(target.path()).empty());
+}
+
+FileStep failingStep;
+int failingErrno;
+int failAt(FileStep step, const fs::path&) {
+  return step == failingStep ? failingErrno : 0;
+}
+
+// A failure at any step of writing leaves neither an archive nor its
+// temporary file, and shows the number of its cause.
+TEST_F(BackupArchive, FailuresWhileWritingLeaveNothingBehind) {
+  fillDataDirectory();
+  const struct {
+    FileStep step;
+    int err;
+    int code;
+  } cases[] = {
+      {FileStep::write, ENOSPC, errorcode::diskFull},
+      {FileStep::sync, EIO, errorcode::deviceIoError},
+      {FileStep::rename, EACCES, errorcode::permissionDenied},
+  };
+  for (const auto& c : cases) {
+    failingStep = c.step;
+    failingErrno = c.err;
+    setFileFaultHook(failAt);
+    try {
+      writeBackupArchive(target.path(), backupTime);
+      ADD_FAILURE() << "no failure at step " << static_cast<int>(c.step);
+    } catch (const ProcessingError& e) {
+      EXPECT_EQ(e.code(), c.code) << e.what();
+    }
+    setFileFaultHook(nullptr);
+    EXPECT_TRUE(namesIn(target.path()).empty()) << static_cast<int>(c.step);
+  }
+}
+
+TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
+  fillDataDirectory();
+  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  const auto expected = expectedFiles();
+
+  test::TempDir restored;
+  setDataDirectory(restored.path());
+  const RestoreReport report = restoreBackupArchive(archive);
+  EXPECT_TRUE(report.skipped.empty());
+  EXPECT_EQ(report.restored.size(), expected.size());
+  EXPECT_EQ(filesIn(restored.path()), expected);
+  EXPECT_EQ(namesIn(restored.path()).size(), expected.size());
+  EXPECT_EQ(fs::last_write_time(restored.path() / "mandant.dat"),
+            fs::last_write_time(dir.path() / "mandant.dat"));
+  struct stat st {};
+  ASSERT_EQ(::stat((restored.path() / "vendrax.cfg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_F(BackupArchive, RestoreReplacesFilesWhateverTheirCase) {
+  dir.write("mandant.dat", "neu");
+  dir.write("Notiz", "neue Notiz");
+  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+
+  test::TempDir old;
+  old.write("MANDANT.DAT", "alt");
+  old.write("NOTIZ", "alte Notiz");
+  old.write("KASSE.DAT", "bleibt");
+  setDataDirectory(old.path());
+  restoreBackupArchive(archive);
+  EXPECT_EQ(namesIn(old.path()), (std::vector<std::string>{"KASSE.DAT", "MANDANT.DAT", "NOTIZ"}));
+  EXPECT_EQ(old.read("MANDANT.DAT"), "neu");
+  EXPECT_EQ(old.read("NOTIZ"), "neue Notiz");
+  EXPECT_EQ(old.read("KASSE.DAT"), "bleibt");
+}
+
+struct Entry {
+  std::string name;
+  int type;              // AE_IFREG, AE_IFLNK, AE_IFDIR, or 0 for a hard link
+  std::string contents;  // the data, or the link's target
+};
+
+// An archive as anyone could write it.
+fs::path writeArchive(const fs::path& file, const std::vector<Entry>& entries) {
+  archive* a = archive_write_new();
+  archive_write_set_format_pax_restricted(a);
+  archive_write_add_filter_gzip(a);
+  EXPECT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
+  for (const auto& e : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.name.c_str());
+    archive_entry_set_perm(entry, 0644);
+    if (e.type == 0) {
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_set_hardlink(entry, e.contents.c_str());
+    } else {
+      archive_entry_set_filetype(entry, static_cast<unsigned>(e.type));
+      if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.contents.c_str());
+      if (e.type == AE_IFREG) archive_entry_set_size(entry, e.contents.size());
+    }
+    EXPECT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << e.name;
+    if (e.type == AE_IFREG) archive_write_data(a, e.contents.data(), e.contents.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return file;
+}
+
+TEST_F(BackupArchive, HostileEntriesRestoreNothingOutsideTheDirectory) {
+  // The data directory sits one level below a folder an escape would reach.
+  const fs::path data = dir.path() / "daten";
+  fs::create_directory(data);
+  const fs::path outside = dir.path() / "outside.dat";
+  const fs::path archive =
+      writeArchive(target.path() / "boese.tar.gz", {
+                                                       {"../outside.dat", AE_IFREG, "escaped"},
+                                                       {outside.string(), AE_IFREG, "absolute"},
+                                                       {"Druck/LISTE.TXT", AE_IFREG, "nested"},
+                                                       {"Druck/", AE_IFDIR, ""},
+                                                       {"LINK.DAT", AE_IFLNK, outside.string()},
+                                                       {"GUT.DAT", AE_IFREG, "gut"},
+                                                       {"HART.DAT", 0, "GUT.DAT"},
+                                                       {"gut.dat", AE_IFREG, "doppelt"},
+                                                   });
+  setDataDirectory(data);
+  const RestoreReport report = restoreBackupArchive(archive);
+  EXPECT_EQ(report.restored, std::vector<std::string>{"GUT.DAT"});
+  std::map<std::string, SkippedBecause> skipped;
+  for (const auto& s : report.skipped) skipped[s.name] = s.reason;
+  const std::map<std::string, SkippedBecause> expected = {
+      {"../outside.dat", SkippedBecause::notDosName},
+      {outside.string(), SkippedBecause::notDosName},
+      {"Druck/LISTE.TXT", SkippedBecause::notDosName},
+      {"Druck", SkippedBecause::notRegularFile},
+      {"LINK.DAT", SkippedBecause::notRegularFile},
+      {"HART.DAT", SkippedBecause::notRegularFile},
+      {"gut.dat", SkippedBecause::duplicate},
+  };
+  EXPECT_EQ(skipped, expected);
+  EXPECT_EQ(namesIn(data), std::vector<std::string>{"GUT.DAT"});
+  EXPECT_FALSE(fs::exists(outside));
+  EXPECT_EQ(filesIn(data).at("GUT.DAT"), "gut");
+}
+
+TEST_F(BackupArchive, DamagedArchiveChangesNothing) {
+  // Bytes that do not compress, so that the cut falls into the file's data.
+  std::string noise;
+  unsigned seed = 1;
+  for (int i = 0; i < 100000; ++i)
+    noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  dir.write("KASSE.DAT", allBytes());
+  dir.write("mandant.dat", noise);
+  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  const std::string whole = filesIn(target.path()).at(archive.filename().string());
+  target.write("kurz.tar.gz", whole.substr(0, whole.size() / 2));
+
+  test::TempDir old;
+  old.write("mandant.dat", "alt");
+  setDataDirectory(old.path());
+  EXPECT_THROW(restoreBackupArchive(target.path() / "kurz.tar.gz"), ProcessingError);
+  EXPECT_THROW(restoreBackupArchive(target.path() / "fehlt.tar.gz"), ProcessingError);
+  EXPECT_EQ(namesIn(old.path()), std::vector<std::string>{"mandant.dat"});
+  EXPECT_EQ(old.read("mandant.dat"), "alt");
+}
+
+}  // namespace
+}  // namespace vendrax

@@ -1,0 +1,98 @@
+#include "services/data_backup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "session/backup_drives.h"
+#include "support/screen_fixture.h"
+#include "support/temp_dir.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataBackup : public test::ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    dir.write("mandant.dat", "Mandanten");
+    setBackupDrives(driveA.path(), driveB.path());
+  }
+
+  static std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      names.push_back(e.path().filename().string());
+    }
+    return names;
+  }
+
+  // Runs the dialog with the keys; false when they ran out while it waited.
+  bool backup(const std::string& keys) {
+    screen().type(keys);
+    try {
+      backupData();
+      return true;
+    } catch (const KeyScriptExhausted&) {
+      return false;
+    }
+  }
+
+  test::TempDir driveA;
+  test::TempDir driveB;
+};
+
+TEST_F(DataBackup, DialogOffersDriveAAndReturnWritesOneArchiveThere) {
+  EXPECT_FALSE(backup(""));
+  expectRows(10,
+             {
+                 "╔═════════════════════ Dateien sichern ════════════════════╗",
+                 "║ Es werden jetzt alle Dateien von Vendrax V3.2 gesichert. ║",
+                 "║                                                          ║",
+                 "║ Legen Sie bitte Ihre formatierte Sicherungs-Diskette in  ║",
+                 "║ Laufwerk a: und bestätigen mit der Taste >RETURN<.       ║",
+                 "║                                                          ║",
+                 "║             Mit der Taste >ESC< zurück                   ║",
+                 "╚══════════════════════════════════════════════════════════╝",
+             },
+             10);
+  EXPECT_EQ(attr(21, 14), 48);
+
+  ASSERT_TRUE(backup("Enter"));
+  const auto names = namesIn(driveA.path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].substr(0, 8), "vendrax-");
+  EXPECT_TRUE(namesIn(driveB.path()).empty());
+  EXPECT_EQ(row(1), std::string(80, ' '));  // the screen is cleared for the backup
+}
+
+TEST_F(DataBackup, OnlyTheTwoDriveLettersCanBeTypedAndEscWritesNothing) {
+  ASSERT_TRUE(backup("\"x\" \"B\" \"c\" Enter"));
+  EXPECT_EQ(namesIn(driveB.path()).size(), 1u);
+  EXPECT_TRUE(namesIn(driveA.path()).empty());
+
+  ASSERT_TRUE(backup("\"b\" Esc"));
+  EXPECT_EQ(namesIn(driveB.path()).size(), 1u);
+  EXPECT_TRUE(namesIn(driveA.path()).empty());
+}
+
+TEST_F(DataBackup, ADriveThatIsNotSetUpIsDriveNotReady) {
+  setBackupDrives(driveA.path(), {});
+  screen().type("\"b\" Enter");
+  try {
+    backupData();
+    ADD_FAILURE() << "no failure for a drive that is not set up";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::diskNotReady);
+    EXPECT_NE(std::string(e.what()).find("drive_b"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(namesIn(driveA.path()).empty());
+}
+
+}  // namespace
+}  // namespace vendrax

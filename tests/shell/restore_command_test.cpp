@@ -1,0 +1,116 @@
+#include "shell/restore_command.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/data_dir_lock.h"
+#include "platform/dos_files.h"
+#include "services/backup_archive.h"
+#include "support/data_dir_test.h"
+#include "support/temp_dir.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RestoreCommand : public test::DataDirTest {
+ protected:
+  void TearDown() override {
+    unlockDataDirectory();
+    DataDirTest::TearDown();
+  }
+
+  // Runs the command, keeping what it prints.
+  int restore(const CommandArgs& args) {
+    std::ostringstream out, err;
+    auto* oldOut = std::cout.rdbuf(out.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+    const int status = runRestoreCommand(args);
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    printed = out.str();
+    errors = err.str();
+    return status;
+  }
+
+  // An archive of a data directory holding the given file.
+  fs::path archiveOf(const std::string& name, const std::string& bytes) {
+    source.write(name, bytes);
+    setDataDirectory(source.path());
+    const fs::path archive = writeBackupArchive(backups.path(), 0);
+    setDataDirectory(dir.path());
+    return archive;
+  }
+
+  test::TempDir source;
+  test::TempDir backups;
+  std::string printed;
+  std::string errors;
+};
+
+TEST_F(RestoreCommand, PutsTheFilesBackAndSaysWhich) {
+  const fs::path archive = archiveOf("mandant.dat", "Mandanten");
+  const fs::path target = dir.path() / "neu";
+  EXPECT_EQ(restore({archive.string(), "--data", target.string()}), 0) << errors;
+  std::ifstream in(target / "mandant.dat");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Mandanten");
+  EXPECT_NE(printed.find("wiederhergestellt: mandant.dat"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("1 Dateien"), std::string::npos) << printed;
+}
+
+TEST_F(RestoreCommand, RefusesWhileTheProgramHoldsTheDirectory) {
+  const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
+  dir.write("mandant.dat", "in Arbeit");
+  // The running program: another process holding the directory's lock.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::close(ready[0]);
+    try {
+      lockDataDirectory();
+    } catch (...) {
+      ::_exit(1);
+    }
+    [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string()}), 1);
+  EXPECT_NE(errors.find("nichts wiederhergestellt"), std::string::npos) << errors;
+  EXPECT_EQ(dir.read("mandant.dat"), "in Arbeit");
+
+  ::kill(holder, SIGKILL);
+  int status;
+  ::waitpid(holder, &status, 0);
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string()}), 0) << errors;
+  EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
+}
+
+TEST_F(RestoreCommand, MalformedCommandLinesExitWithTwo) {
+  for (const CommandArgs& args : std::vector<CommandArgs>{{},
+                                                          {"--data", dir.path().string()},
+                                                          {"a.tar.gz", "b.tar.gz"},
+                                                          {"a.tar.gz", "--data"},
+                                                          {"a.tar.gz", "--force"}}) {
+    EXPECT_EQ(restore(args), 2) << (args.empty() ? "" : args.back());
+  }
+}
+
+}  // namespace
+}  // namespace vendrax
