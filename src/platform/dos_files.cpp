@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/program_log.h"
 
 namespace vendrax {
 
@@ -101,6 +103,13 @@ bool isRegular(const fs::directory_entry& e) {
   return e.is_regular_file(ec);
 }
 
+// Any entry at all, a dangling symbolic link included: a name that is taken
+// must be found, so that it is refused rather than replaced.
+bool isAnyEntry(const fs::directory_entry& e) {
+  std::error_code ec;
+  return e.is_symlink(ec) || e.exists(ec);
+}
+
 bool isDirectory(const fs::directory_entry& e) {
   std::error_code ec;
   return e.is_directory(ec);
@@ -144,6 +153,7 @@ class Fd {
   Fd(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -159,13 +169,64 @@ class Fd {
   fs::path path_;
 };
 
+[[noreturn]] void failNotRegular(const fs::path& file, const char* why) {
+  throw ProcessingError(errorcode::pathFileAccessError, "open " + file.string() + ": " + why,
+                        file.string());
+}
+
+// True when inner is dir or lies below it (both canonical).
+bool isInside(const fs::path& inner, const fs::path& dir) {
+  auto i = inner.begin();
+  for (auto d = dir.begin(); d != dir.end(); ++d, ++i) {
+    if (i == inner.end() || *i != *d) return false;
+  }
+  return true;
+}
+
+// The file a data file's name stands for: itself, or, for a symbolic link,
+// the regular file it leads to, which must lie inside the link's own
+// directory (a data directory never reaches out of itself). Anything that is
+// not a regular file is refused; a missing name is returned as it is.
+fs::path regularFileBehind(const fs::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return path;
+    fail(errno, "open", path);
+  }
+  if (S_ISREG(st.st_mode)) return path;
+  if (!S_ISLNK(st.st_mode)) failNotRegular(path, "not a regular file");
+  std::error_code ec;
+  const fs::path target = fs::canonical(path, ec);
+  if (ec) failNotRegular(path, "symbolic link to nothing");
+  fs::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  const fs::path base = fs::canonical(dir, ec);
+  if (ec || !isInside(target, base)) failNotRegular(path, "symbolic link out of the directory");
+  if (::stat(target.c_str(), &st) != 0) fail(errno, "open", path);
+  if (!S_ISREG(st.st_mode)) failNotRegular(path, "symbolic link to a file that is not regular");
+  return target;
+}
+
+// Opens a data file only when it is a regular file. Checked before opening
+// (a device is never opened) and again on the open descriptor, which is
+// opened without following a last link and without blocking, so a FIFO or a
+// link put in place meanwhile is refused and cannot hang the program.
 Fd openFile(const fs::path& path, int flags) {
+  const fs::path real = regularFileBehind(path);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(real.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(errno, "open", path);
-  return Fd(fd, path);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENXIO) failNotRegular(path, "not a regular file");
+    fail(errno, "open", path);
+  }
+  Fd guard(fd, path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) fail(errno, "stat", path);
+  if (!S_ISREG(st.st_mode)) failNotRegular(path, "not a regular file");
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return guard;
 }
 
 void writeAll(int fd, std::string_view bytes, off_t offset, const fs::path& path) {
@@ -190,13 +251,23 @@ off_t recordOffset(long recordNo, std::size_t length, std::string_view name) {
 }
 
 // Flushes the directory entry of a rename; file systems that cannot sync a
-// directory say so with EINVAL, which is no failure of the data.
-void syncDirectory(const fs::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) fail(errno, "open", dir);
-  Fd guard(fd, dir);
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno, "sync", dir);
-  guard.close();
+// directory say so with EINVAL, which is no failure of the data. The new
+// file is in place by then, so a failure is only logged as a warning.
+void syncDirectory(const fs::path& dir, const fs::path& target) {
+  int err = injectedFault(FileStep::directorySync, target);
+  if (err == 0) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      err = errno;
+    } else {
+      if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) err = errno;
+      ::close(fd);
+    }
+  }
+  if (err != 0) {
+    logWarning(target.string() + " is stored, but its directory " + dir.string() +
+               " could not be flushed to disk: " + std::strerror(err));
+  }
 }
 
 mode_t newFileMode() {
@@ -283,6 +354,7 @@ fs::path resolveDosFile(std::string_view name) {
   const fs::path dir = resolveDirectory(name, last);
   if (isDosName(last)) {
     if (auto found = findNoCase(dir, last, isRegular)) return *found;
+    if (auto taken = findNoCase(dir, last, isAnyEntry)) return *taken;
   }
   return dir / std::string(last);
 }
@@ -324,7 +396,12 @@ void writeRecord(std::string_view name, long recordNo, std::string_view record) 
 }
 
 void createNewFile(std::string_view name, std::string_view contents) {
-  if (auto existing = findDosFile(name)) fail(EEXIST, "create", *existing);
+  const fs::path path = resolveDosFile(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) failNotRegular(path, "not a regular file");
+    fail(EEXIST, "create", path);
+  }
   replaceFileAtomically(name, contents);
 }
 
@@ -335,19 +412,33 @@ void createRecordFile(std::string_view name, long count, std::string_view record
   createNewFile(name, contents);
 }
 
-std::optional<std::string> readWholeFile(std::string_view name) {
-  const auto path = findDosFile(name);
-  if (!path) return std::nullopt;
-  Fd fd = openFile(*path, O_RDONLY);
+std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxBytes) {
+  const fs::path path = resolveDosFile(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    fail(errno, "stat", path);
+  }
+  Fd fd = openFile(path, O_RDONLY);
+  const auto tooLarge = [&] {
+    throw ProcessingError(
+        errorcode::pathFileAccessError,
+        "read " + path.string() + ": file larger than " + std::to_string(maxBytes) + " bytes",
+        path.string());
+  };
+  if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", path);
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge();
   std::string contents;
   char buffer[65536];
   while (true) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, "read", *path);
+      fail(errno, "read", path);
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (contents.size() + static_cast<std::size_t>(n) > maxBytes) tooLarge();
     contents.append(buffer, static_cast<std::size_t>(n));
   }
   fd.close();
@@ -355,7 +446,9 @@ std::optional<std::string> readWholeFile(std::string_view name) {
 }
 
 void replaceFileAtomically(std::string_view name, std::string_view contents, bool ownerOnly) {
-  const fs::path target = resolveDosFile(name);
+  // A link to a regular file in the directory replaces that file and keeps
+  // the link; anything else that is not a regular file is refused.
+  const fs::path target = regularFileBehind(resolveDosFile(name));
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   // A rename ignores the old file's own rights: a write-protected file must
@@ -376,9 +469,9 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
   try {
     Fd fd(rawFd, target);
     struct stat old;
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777)
-                        : ownerOnly                       ? 0600
-                                                          : newFileMode();
+    const mode_t mode = ownerOnly                            ? 0600
+                        : ::lstat(target.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                             : newFileMode();
     if (::fchmod(fd.get(), mode) != 0) fail(errno, "chmod", target);
     writeAll(fd.get(), contents, 0, target);
     if (const int injected = injectedFault(FileStep::sync, target)) fail(injected, "sync", target);
@@ -389,7 +482,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, "rename", target);
     renamed = true;
-    syncDirectory(dir);
+    syncDirectory(dir, target);
   } catch (...) {
     if (!renamed) ::unlink(temp.c_str());
     throw;

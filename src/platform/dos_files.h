@@ -78,20 +78,33 @@ void createNewFile(std::string_view name, std::string_view contents);
 // A new file of count copies of record, as createNewFile.
 void createRecordFile(std::string_view name, long count, std::string_view record);
 
-// The whole file; nullopt when it does not exist.
-std::optional<std::string> readWholeFile(std::string_view name);
+// Data files are opened only when they are regular files. A symbolic link
+// is followed only to a regular file inside the link's own directory; a
+// FIFO, a device, a directory, a dangling link or a link leading out of the
+// directory is refused with a ProcessingError naming the file, and is never
+// replaced.
+
+// The most a whole-file read takes in unless told otherwise.
+inline constexpr std::size_t wholeFileLimit = std::size_t{16} << 20;
+
+// The whole file; nullopt when it does not exist. A file larger than
+// maxBytes raises a ProcessingError instead of filling the memory.
+std::optional<std::string> readWholeFile(std::string_view name,
+                                         std::size_t maxBytes = wholeFileLimit);
 
 // Replaces (or creates) the file with contents, all or nothing: a temporary
 // file in the same directory is written and flushed to disk, then renamed
-// over the old one, and the directory is flushed. On any failure the old
-// file is left as it was and the temporary file removed. The file keeps its
-// rights; a new one gets the usual ones, or with ownerOnly only its owner's.
+// over the old one, and the directory is flushed (a failure of that last
+// flush is only logged: the file is stored). On any failure the old file is
+// left as it was and the temporary file removed. The file keeps its rights;
+// a new one gets the usual ones. With ownerOnly the file is always stored
+// readable and writable by its owner only.
 void replaceFileAtomically(std::string_view name, std::string_view contents,
                            bool ownerOnly = false);
 
 // For tests: a failure injected at a step of the write operations. The hook
 // returns the errno value to fail with, or 0 to go on; nullptr removes it.
-enum class FileStep { write, sync, rename };
+enum class FileStep { write, sync, rename, directorySync };
 using FileFaultHook = int (*)(FileStep step, const std::filesystem::path& file);
 void setFileFaultHook(FileFaultHook hook);
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,81 @@ TEST_F(DosFilesTest, ReadsWholeFiles) {
   EXPECT_FALSE(readWholeFile("x.dat"));
   dir.write("X.DAT", std::string(70000, 'q'));
   EXPECT_EQ(readWholeFile("x.dat"), std::string(70000, 'q'));
+  EXPECT_EQ(readWholeFile("x.dat", 70000), std::string(70000, 'q'));
+  EXPECT_EQ(errorCodeOf([] { readWholeFile("x.dat", 69999); }), errorcode::pathFileAccessError);
+}
+
+TEST_F(DosFilesTest, AHugeFileIsRefusedWithoutReadingIt) {
+  // 2 GiB without disk blocks: reading it all would take gigabytes.
+  { std::ofstream(dir.path() / "big.cfg"); }
+  fs::resize_file(dir.path() / "big.cfg", std::uintmax_t{2} << 30);
+  try {
+    readWholeFile("big.cfg", 65536);
+    ADD_FAILURE() << "read a 2 GiB file";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.file(), (dir.path() / "big.cfg").string());
+    EXPECT_NE(std::string(e.what()).find("larger than 65536 bytes"), std::string::npos);
+  }
+}
+
+// Every operation on a name that is not a regular file: refused with the
+// processing error naming it, and the entry left as it was.
+TEST_F(DosFilesTest, RefusesEverythingThatIsNotARegularFile) {
+  test::TempDir other;
+  other.write("out.dat", "outside");
+  const fs::path outside = other.path() / "out.dat";
+  struct Entry {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const Entry entries[] = {
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+      {"dangling link", [](const fs::path& p) { fs::create_symlink("missing.dat", p); }},
+      {"link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+      {"link out of the directory", [&](const fs::path& p) { fs::create_symlink(outside, p); }},
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  const std::function<void()> operations[] = {
+      [] { readRecord("kasse.dat", 1, 10); },
+      [] { writeRecord("kasse.dat", 1, "record"); },
+      [] { readWholeFile("kasse.dat"); },
+      [] { createNewFile("kasse.dat", "new"); },
+      [] { replaceFileAtomically("kasse.dat", "new"); },
+      [] { replaceFileAtomically("kasse.dat", "new", true); },
+  };
+  const fs::path file = dir.path() / "kasse.dat";
+  for (const Entry& entry : entries) {
+    fs::remove_all(file);
+    entry.make(file);
+    const auto type = fs::symlink_status(file).type();
+    for (std::size_t op = 0; op < std::size(operations); ++op) {
+      SCOPED_TRACE(std::string(entry.what) + ", operation " + std::to_string(op));
+      try {
+        operations[op]();
+        ADD_FAILURE() << "not refused";
+      } catch (const ProcessingError& e) {
+        EXPECT_EQ(e.code(), errorcode::pathFileAccessError);
+        EXPECT_EQ(e.file(), file.string());
+      }
+      EXPECT_EQ(fs::symlink_status(file).type(), type);
+      EXPECT_EQ(realNames(), std::vector<std::string>{"kasse.dat"});
+    }
+  }
+  EXPECT_EQ(other.read("out.dat"), "outside");
+}
+
+TEST_F(DosFilesTest, ALinkToARegularFileInTheDirectoryIsFollowed) {
+  fs::create_directory(dir.path() / "alt");
+  dir.write("alt/kasse.dat", "0123456789");
+  fs::create_symlink("alt/kasse.dat", dir.path() / "KASSE.DAT");
+  EXPECT_EQ(readRecord("kasse.dat", 2, 5), "56789");
+  writeRecord("kasse.dat", 1, "abcde");
+  EXPECT_EQ(dir.read("alt/kasse.dat"), "abcde56789");
+  replaceFileAtomically("kasse.dat", "replaced");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "KASSE.DAT"));
+  EXPECT_EQ(dir.read("alt/kasse.dat"), "replaced");
 }
 
 TEST_F(DosFilesTest, ReplacesAFileAndKeepsItsName) {
@@ -212,6 +289,28 @@ TEST_F(DosFilesTest, ReplacesAFileAndKeepsItsName) {
   EXPECT_EQ(realNames(), std::vector<std::string>{"JA9317.DAT"});
   EXPECT_EQ(fs::status(dir.path() / "JA9317.DAT").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(DosFilesTest, AnOwnerOnlyFileIsStoredOwnerOnlyWhateverItsOldRights) {
+  dir.write("vendrax.cfg", "old");
+  fs::permissions(dir.path() / "vendrax.cfg", fs::perms(0666));
+  replaceFileAtomically("vendrax.cfg", "new", true);
+  EXPECT_EQ(fs::status(dir.path() / "vendrax.cfg").permissions(), fs::perms(0600));
+  replaceFileAtomically("fresh.cfg", "new", true);
+  EXPECT_EQ(fs::status(dir.path() / "fresh.cfg").permissions(), fs::perms(0600));
+}
+
+TEST_F(DosFilesTest, AFailedDirectorySyncAfterTheRenameIsAWarning) {
+  dir.write("JA9317.DAT", "old");
+  setFileFaultHook(
+      [](FileStep step, const fs::path&) { return step == FileStep::directorySync ? EIO : 0; });
+  replaceFileAtomically("ja9317.dat", "new");
+  EXPECT_EQ(dir.read("JA9317.DAT"), "new");
+  const std::string log = dir.read("vendrax.log");
+  EXPECT_NE(log.find("Warnung: " + (dir.path() / "JA9317.DAT").string() + " is stored"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(std::strerror(EIO)), std::string::npos) << log;
 }
 
 TEST_F(DosFilesTest, AWriteProtectedFileIsNotReplaced) {

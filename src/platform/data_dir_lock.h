@@ -1,0 +1,43 @@
+// One program per data directory: an exclusive advisory lock on a lock file
+// in it, held until the process ends (the kernel releases it on every way
+// out, a crash included).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vendrax {
+
+// A dot name: never an 8.3 name, so no directory query or "*.*" backup of
+// the data files sees it.
+inline constexpr std::string_view lockFileName = ".vendrax.lock";
+
+// Another process holds the data directory.
+class DataDirectoryInUse : public std::runtime_error {
+ public:
+  DataDirectoryInUse(const std::string& directory, long pid);
+  // The holder's process id; 0 when it cannot be told.
+  long pid() const { return pid_; }
+
+ private:
+  long pid_;
+};
+
+// Takes the lock on the data directory of the run, for the rest of the
+// process, then removes the temporary files that an earlier run killed in
+// the middle of replacing a file left there (only the program's own, only in
+// that directory; safe because no other run can be writing). Raises
+// DataDirectoryInUse when another process holds it, a ProcessingError when
+// the lock file cannot be made in a directory the user may write to. A
+// directory the user may not write to is not locked: nothing can be written
+// there anyway.
+void lockDataDirectory();
+
+// Releases the lock (tests; the process end releases it in any case).
+void unlockDataDirectory();
+
+// True when name is a temporary file the replacement of a file makes.
+bool isTemporaryFileName(std::string_view name);
+
+}  // namespace vendrax

@@ -1,0 +1,16 @@
+// The program's log, "vendrax.log" in the data directory: full messages of
+// failures and warnings that the screen shows only briefly or not at all.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vendrax {
+
+inline constexpr std::string_view logFileName = "vendrax.log";
+
+// Appends "<date time> Warnung: <message>" to the log. A log that cannot be
+// written is left alone: a warning must not become a failure.
+void logWarning(const std::string& message);
+
+}  // namespace vendrax

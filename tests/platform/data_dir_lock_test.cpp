@@ -1,0 +1,114 @@
+#include "platform/data_dir_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/data_dir_test.h"
+
+namespace vendrax {
+namespace {
+
+class DataDirLockTest : public test::DataDirTest {
+ protected:
+  void TearDown() override {
+    unlockDataDirectory();
+    test::DataDirTest::TearDown();
+  }
+
+  // A second start: a child process that takes the lock and keeps it until
+  // killed. Returns its id once it holds the lock.
+  pid_t startHolder() {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      try {
+        lockDataDirectory();
+      } catch (...) {
+        ::_exit(1);
+      }
+      [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c;
+    const bool locked = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    return locked ? pid : -1;
+  }
+
+  void kill(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    int status;
+    ::waitpid(pid, &status, 0);
+  }
+};
+
+TEST_F(DataDirLockTest, ASecondStartIsRefusedUntilTheFirstIsGoneEvenByAKill) {
+  const pid_t first = startHolder();
+  ASSERT_GT(first, 0);
+  try {
+    lockDataDirectory();
+    ADD_FAILURE() << "the directory was locked twice";
+  } catch (const DataDirectoryInUse& e) {
+    EXPECT_EQ(e.pid(), first);
+  }
+  kill(first);
+  EXPECT_NO_THROW(lockDataDirectory());
+  // Now this process holds it: a further start is refused.
+  const pid_t second = startHolder();
+  EXPECT_EQ(second, -1);
+}
+
+TEST_F(DataDirLockTest, TheLockFileIsNoDosNameAndNoBackupSeesIt) {
+  lockDataDirectory();
+  EXPECT_EQ(realNames(), std::vector<std::string>{std::string(lockFileName)});
+  EXPECT_FALSE(isDosName(lockFileName));
+  EXPECT_TRUE(findDosFiles("*.*").empty());
+}
+
+TEST_F(DataDirLockTest, RemovesOnlyItsOwnStaleTemporaryFiles) {
+  for (const char* name : {".vendrax-a1B2c3", ".vendrax-ZZZZZZ", ".vendrax-short",
+                           ".vendrax-abc1234", ".other-a1B2c3", "KASSE.DAT"}) {
+    dir.write(name, "x");
+  }
+  std::filesystem::create_directory(dir.path() / ".vendrax-dir123");
+  test::TempDir elsewhere;
+  elsewhere.write(".vendrax-a1B2c3", "x");
+  lockDataDirectory();
+  EXPECT_EQ(realNames(),
+            (std::vector<std::string>{".other-a1B2c3", ".vendrax-abc1234", ".vendrax-dir123",
+                                      ".vendrax-short", ".vendrax.lock", "KASSE.DAT"}));
+  EXPECT_EQ(elsewhere.read(".vendrax-a1B2c3"), "x");
+}
+
+TEST_F(DataDirLockTest, TheNextStartRemovesWhatAKillBeforeTheRenameLeft) {
+  dir.write("KASSE.DAT", "old");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Killed between writing the temporary copy and renaming it.
+    setFileFaultHook([](FileStep step, const std::filesystem::path&) {
+      if (step == FileStep::rename) ::_exit(0);
+      return 0;
+    });
+    replaceFileAtomically("kasse.dat", "new");
+    ::_exit(1);
+  }
+  int status;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(realNames().size(), 2u);
+  EXPECT_TRUE(isTemporaryFileName(realNames()[0])) << realNames()[0];
+  lockDataDirectory();
+  EXPECT_EQ(realNames(), (std::vector<std::string>{".vendrax.lock", "KASSE.DAT"}));
+  EXPECT_EQ(dir.read("KASSE.DAT"), "old");
+}
+
+}  // namespace
+}  // namespace vendrax
