@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "data/number_text.h"
 #include "payroll/church_tax.h"
@@ -24,6 +25,16 @@ inline float single(double exact) {
 
 float fieldNumber(const std::string& text) {
   return readNumber(text);
+}
+
+// INT of a numeric code field (class, method, type, split). A record may
+// hold any number there ("9E9"); beyond the range of int it is held at the
+// range's end, which like the number itself is none of the field's codes.
+int fieldCode(const std::string& text) {
+  const double value = std::floor(static_cast<double>(fieldNumber(text)));
+  if (!(value >= std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(value);
 }
 
 // The sum of the items in the order given, one value at a time in single
@@ -70,10 +81,10 @@ ContributionInputs contributionInputs(const EmployeeRecord& employee, const Fund
   in.marginalLimit = fieldNumber(fund.marginalLimit());
   in.levyRateU1 = fieldNumber(fund.levyRateU1());
   in.levyRateU2 = fieldNumber(fund.levyRateU2());
-  in.lowEarnerSplit = static_cast<int>(std::floor(fieldNumber(employee.lowEarnerSplit())));
-  in.taxMethod = static_cast<int>(std::floor(fieldNumber(employee.taxMethod())));
-  in.workerType = static_cast<int>(std::floor(fieldNumber(employee.workerType())));
-  in.taxClass = static_cast<int>(std::floor(fieldNumber(employee.taxClass())));
+  in.lowEarnerSplit = fieldCode(employee.lowEarnerSplit());
+  in.taxMethod = fieldCode(employee.taxMethod());
+  in.workerType = fieldCode(employee.workerType());
+  in.taxClass = fieldCode(employee.taxClass());
   in.childAllowances = fieldNumber(employee.childAllowances());
   return in;
 }
@@ -121,7 +132,7 @@ void computePayroll(const EmployeeRecord& employee, const FundRecord& fund, int 
   // 6. Wage tax and church tax of the regular wage, then of a large one-off
   // allowance. A class below 1 runs as class 0: no tax, but the wage after
   // allowances all the same.
-  int taxClass = static_cast<int>(std::floor(fieldNumber(employee.taxClass())));
+  int taxClass = fieldCode(employee.taxClass());
   if (taxClass < 1) taxClass = 0;
   const float children = fieldNumber(employee.childAllowances());
   const float churchRate = fieldNumber(employee.churchTaxRate());

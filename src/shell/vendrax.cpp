@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/terminal_console.h"
@@ -64,16 +66,35 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
                  dataDir.c_str(), ec.message().c_str());
     return 1;
   }
-  const fs::path absolute = fs::absolute(dataDir).lexically_normal();
+  // A working directory that has been deleted has no absolute path.
+  fs::path absolute = fs::absolute(dataDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "vendrax: Das Datenverzeichnis %s ist nicht erreichbar: %s\n",
+                 dataDir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  absolute = absolute.lexically_normal();
+  vendrax::setDataDirectory(absolute);
+  try {
+    vendrax::lockDataDirectory();
+  } catch (const vendrax::DataDirectoryInUse& e) {
+    std::fprintf(stderr, "vendrax: %s\n", e.what());
+    return 1;
+  } catch (const vendrax::ProcessingError& e) {
+    std::fprintf(stderr, "vendrax: Das Datenverzeichnis %s kann nicht gesperrt werden: %s\n",
+                 absolute.c_str(), e.what());
+    return 1;
+  }
   vendrax::ProgramResult result;
   try {
-    vendrax::setDataDirectory(absolute);
     const vendrax::Settings settings = vendrax::loadSettings();
     vendrax::TerminalOptions options;
     options.bell = settings.bell;
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
     result = vendrax::runProgram(terminal, {absolute, today, settings});
+  } catch (const vendrax::SettingsError& e) {
+    result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {
     result = {1,
               std::string("vendrax: Die Einstellungen können nicht gelesen werden: ") + e.what()};
@@ -87,7 +108,8 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command line: a sub-command or the interactive program.
+int run(int argc, char** argv) {
   if (argc > 1) {
     for (const auto& sub : subCommands) {
       if (sub.name == argv[1]) return sub.run(vendrax::CommandArgs(argv + 2, argv + argc));
@@ -119,4 +141,19 @@ int main(int argc, char** argv) {
     return usageError("unbekannte Option: " + std::string(arg));
   }
   return runInteractive(dataDir, today ? *today : vendrax::systemDateText());
+}
+
+// Every failure ends here at the latest, with a message and status 1; the
+// terminal is restored by then, as the console is undone while unwinding.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vendrax: Nicht genug Arbeitsspeicher, das Programm wird beendet.\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vendrax: Unerwarteter Fehler, das Programm wird beendet: %s\n", e.what());
+  } catch (...) {
+    std::fputs("vendrax: Unerwarteter Fehler, das Programm wird beendet.\n", stderr);
+  }
+  return 1;
 }
