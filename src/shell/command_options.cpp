@@ -24,7 +24,8 @@ bool isDecimalNumber(const std::string& text, bool allowSign, bool allowFraction
 
 CommandOptions::CommandOptions(const CommandArgs& args,
                                std::initializer_list<std::string_view> known) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  // Options come in pairs: the name, then its value.
+  for (std::size_t i = 0; i < args.size(); i += 2) {
     const std::string& name = args[i];
     bool isKnown = false;
     for (std::string_view k : known) isKnown = isKnown || name == k;
@@ -33,7 +34,6 @@ CommandOptions::CommandOptions(const CommandArgs& args,
     if (!values_.emplace(name, args[i + 1]).second) {
       throw UsageError{"Option doppelt angegeben: " + name};
     }
-    ++i;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,6 +14,8 @@
 #include "platform/dos_files.h"
 #include "support/sample_records.h"
 #include "support/temp_dir.h"
+
+#include <sys/stat.h>
 
 namespace vendrax {
 namespace {
@@ -159,6 +162,31 @@ TEST_F(ComputeCommandTest, MalformedCommandLines) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+TEST_F(ComputeCommandTest, ADataFileThatIsNotARegularFileIsRefusedWithoutHanging) {
+  struct Case {
+    const char* file;
+    std::function<void(const std::filesystem::path&)> make;
+  };
+  const Case cases[] = {
+      {"1arbne.dat", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"kasse.dat", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"kasse.dat", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/urandom", p); }},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = dir.path() / c.file;
+    const std::filesystem::path saved = dir.path() / "saved";
+    std::filesystem::rename(file, saved);
+    c.make(file);
+    const Outcome o = run({"--client", "1", "--employee", "1", "--month", "5"});
+    EXPECT_EQ(o.status, 1) << c.file;
+    EXPECT_NE(o.err.find("Verarbeitungsfehler 75"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(file.string()), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+    std::filesystem::remove(file);
+    std::filesystem::rename(saved, file);
   }
 }
 
