@@ -7,7 +7,8 @@ set -uo pipefail
 bin=$1
 work=$(mktemp -d)
 phase=1
-tm() { tmux -L "vendrax-e2e-$$-$phase" "$@"; }
+# The sockets lie in the work directory and go with it.
+tm() { tmux -S "$work/tmux-$phase" "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null
   chmod -R u+w "$work" 2>/dev/null

@@ -1,0 +1,92 @@
+#!/bin/bash
+# The real binary where a start can go wrong: a deleted working directory,
+# a huge settings file under a memory limit, two starts on one data
+# directory (and one after the first was killed), and Ctrl+C or Ctrl+\ at
+# the password prompt of setup, after which the terminal must echo again.
+set -uo pipefail
+
+bin=$1
+work=$(mktemp -d)
+tm() { tmux -S "$work/tmux" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  tm capture-pane -p -J -t e2e 2>/dev/null
+  exit 1
+}
+
+# Waits until the pane shows the text (up to about 10 seconds).
+wait_for() {
+  for _ in $(seq 100); do
+    tm capture-pane -p -J -t e2e 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+# Runs the binary; sets out and status.
+run() {
+  out=$("$@" 2>&1 </dev/null)
+  status=$?
+}
+
+# Deleted working directory: a German message and status 1, no abort.
+mkdir "$work/gone"
+for args in "" "setup --no-password"; do
+  out=$(cd "$work/gone" && rmdir "$work/gone" && "$bin" $args 2>&1 </dev/null)
+  status=$?
+  mkdir -p "$work/gone"
+  [ "$status" -eq 1 ] || fail "deleted directory ($args): status $status: $out"
+  echo "$out" | grep -q "^vendrax" || fail "deleted directory ($args): no message: $out"
+done
+
+# A 2 GiB settings file under a 512 MiB memory limit.
+mkdir "$work/big"
+truncate -s 2G "$work/big/vendrax.cfg"
+for args in "--data $work/big" "setup --data $work/big --no-password"; do
+  out=$(ulimit -v 524288 && "$bin" $args 2>&1 </dev/null)
+  status=$?
+  [ "$status" -eq 1 ] || fail "huge settings ($args): status $status: $out"
+  echo "$out" | grep -q "larger than 65536 bytes" || fail "huge settings ($args): $out"
+done
+
+# Two starts on one data directory, then a start after a kill.
+command -v tmux >/dev/null || { echo "SKIP: tmux missing"; exit 0; }
+tm new-session -d -s e2e -x 80 -y 25 \
+  "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work bash --norc --noprofile" ||
+  fail "tmux did not start"
+tm send-keys -t e2e "PS1='$ '" Enter
+tm send-keys -t e2e "$bin --data $work/daten --date 15.03.1993" Enter
+wait_for "Datum:15.03.1993"
+run "$bin" --data "$work/daten"
+[ "$status" -eq 1 ] || fail "second start: status $status: $out"
+echo "$out" | grep -q "wird schon von einem anderen Vendrax benutzt (Prozess [0-9]*)" ||
+  fail "second start: $out"
+first=$(echo "$out" | sed -n 's/.*(Prozess \([0-9]*\)).*/\1/p')
+[ "$(ps -o comm= -p "$first")" = vendrax ] || fail "the message names process $first"
+run "$bin" setup --data "$work/daten" --no-password
+[ "$status" -eq 1 ] || fail "setup beside the program: status $status: $out"
+kill -KILL "$first"
+for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+run "$bin" setup --data "$work/daten" --no-password
+[ "$status" -eq 0 ] || fail "setup after the kill: status $status: $out"
+
+# Ctrl+C and Ctrl+\ at the password prompt.
+tm send-keys -t e2e "stty sane; clear" Enter
+for key in C-c 'C-\'; do
+  tm send-keys -t e2e "clear; $bin setup --data $work/daten" Enter
+  wait_for "Neues Pa"
+  tm send-keys -t e2e "$key"
+  tm send-keys -t e2e "echo MODE; stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?echo'" Enter
+  wait_for "MODE"
+  sleep 0.3
+  screen=$(tm capture-pane -p -J -t e2e)
+  echo "$screen" | grep -qx -- "-echo" && fail "$key at the prompt left the terminal without echo"
+  echo "$screen" | grep -qx -- "echo" || fail "$key: no terminal mode seen"
+done
+echo "PASS"
