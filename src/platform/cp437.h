@@ -162,8 +162,7 @@ struct Cp437Literal {
 #endif
 template <typename Char, Char... chars>
 constexpr std::string_view operator""_cp() {
-  using Literal =
-      detail::Cp437Literal<detail::Utf8Literal<sizeof...(chars) + 1>({chars..., '\0'})>;
+  using Literal = detail::Cp437Literal<detail::Utf8Literal<sizeof...(chars) + 1>({chars..., '\0'})>;
   return {Literal::bytes.data(), Literal::size};
 }
 #pragma GCC diagnostic pop

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -41,13 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const int month = data[0] % 12 + 1;
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::size_t employeeBytes = std::min<std::size_t>(rest.size(), vendrax::employeeRecordLength);
+  const std::size_t employeeBytes =
+      std::min<std::size_t>(rest.size(), vendrax::employeeRecordLength);
   const std::string employeeText(rest.substr(0, employeeBytes));
   const std::string fundText(rest.substr(employeeBytes));
-  vendrax::replaceFileAtomically(vendrax::employeeFileName(1), employeeText);
-  vendrax::replaceFileAtomically(vendrax::fundFileName, fundText);
+  // Written plainly: the atomic replacement's flushes to disk would slow
+  // the run a hundredfold.
+  std::ofstream(dataDir / vendrax::employeeFileName(1), std::ios::binary | std::ios::trunc)
+      << employeeText;
+  std::ofstream(dataDir / std::string(vendrax::fundFileName), std::ios::binary | std::ios::trunc)
+      << fundText;
   try {
-    const vendrax::EmployeeRecord employee = vendrax::readEmployee(1, 1);
+    vendrax::EmployeeRecord employee = vendrax::readEmployee(1, 1);
+    // The first byte also picks a valid contribution group, so that most
+    // runs get past it; with its top bit set the record's own is kept.
+    if ((data[0] & 0x80) == 0)
+      employee.setContributionGroup(std::string(1, "GHF"[((data[0] >> 4) & 3) % 3]));
     int fundNo = 1;
     const vendrax::FundRecord fund = vendrax::readFund(fundNo);
     vendrax::ResultItems items;

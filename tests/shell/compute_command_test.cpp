@@ -171,9 +171,12 @@ TEST_F(ComputeCommandTest, ADataFileThatIsNotARegularFileIsRefusedWithoutHanging
     std::function<void(const std::filesystem::path&)> make;
   };
   const Case cases[] = {
-      {"1arbne.dat", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
-      {"kasse.dat", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
-      {"kasse.dat", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/urandom", p); }},
+      {"1arbne.dat",
+       [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"kasse.dat",
+       [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"kasse.dat",
+       [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/urandom", p); }},
   };
   for (const Case& c : cases) {
     const std::filesystem::path file = dir.path() / c.file;
