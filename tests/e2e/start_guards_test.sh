@@ -1,6 +1,7 @@
 #!/bin/bash
 # The real binary where a start can go wrong: a deleted working directory,
-# a huge settings file under a memory limit, two starts on one data
+# a huge settings file under a memory limit, a settings line that is not
+# understood, two starts on one data
 # directory (and one after the first was killed), and Ctrl+C or Ctrl+\ at
 # the password prompt of setup, after which the terminal must echo again.
 set -uo pipefail
@@ -54,6 +55,14 @@ for args in "--data $work/big" "setup --data $work/big --no-password"; do
   [ "$status" -eq 1 ] || fail "huge settings ($args): status $status: $out"
   echo "$out" | grep -q "larger than 65536 bytes" || fail "huge settings ($args): $out"
 done
+
+# A settings line the program does not understand stops the start.
+mkdir "$work/bad"
+printf 'owner = Firma\nbell = 2\n' >"$work/bad/vendrax.cfg"
+run "$bin" --data "$work/bad"
+[ "$status" -eq 1 ] || fail "bad settings: status $status: $out"
+echo "$out" | grep -qF "Die Einstellungsdatei $work/bad/vendrax.cfg, Zeile 2: „bell“ muss 0 oder 1 sein" ||
+  fail "bad settings: $out"
 
 # Two starts on one data directory, then a start after a kill.
 command -v tmux >/dev/null || { echo "SKIP: tmux missing"; exit 0; }
