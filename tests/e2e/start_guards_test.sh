@@ -67,7 +67,7 @@ echo "$out" | grep -qF "Die Einstellungsdatei $work/bad/vendrax.cfg, Zeile 2: â€
 # Two starts on one data directory, then a start after a kill.
 command -v tmux >/dev/null || { echo "SKIP: tmux missing"; exit 0; }
 tm new-session -d -s e2e -x 80 -y 25 \
-  "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work bash --norc --noprofile" ||
+  "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work HISTFILE=/dev/null bash --norc --noprofile" ||
   fail "tmux did not start"
 tm send-keys -t e2e "PS1='$ '" Enter
 tm send-keys -t e2e "$bin --data $work/daten --date 15.03.1993" Enter
