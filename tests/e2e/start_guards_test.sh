@@ -85,17 +85,20 @@ for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 run "$bin" setup --data "$work/daten" --no-password
 [ "$status" -eq 0 ] || fail "setup after the kill: status $status: $out"
 
-# Ctrl+C and Ctrl+\ at the password prompt.
-tm send-keys -t e2e "stty sane; clear" Enter
+# Ctrl+C and Ctrl+\ at the password prompt. A plain sh under the program
+# records the terminal's mode after it: an interactive bash would restore
+# the mode itself and hide the fault.
+tm kill-server 2>/dev/null
 for key in C-c 'C-\'; do
-  tm send-keys -t e2e "clear; $bin setup --data $work/daten" Enter
+  rm -f "$work/mode"
+  tm new-session -d -s e2e -x 80 -y 25 "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work \
+    sh -c 'trap \"stty -a >$work/mode; exit\" INT QUIT; $bin setup --data $work/daten; \
+    stty -a >$work/mode; sleep 10'" || fail "tmux did not start"
   wait_for "Neues Pa"
   tm send-keys -t e2e "$key"
-  tm send-keys -t e2e "echo MODE; stty -a | tr ' ;' '\\n\\n' | grep -xE -- '-?echo'" Enter
-  wait_for "MODE"
-  sleep 0.3
-  screen=$(tm capture-pane -p -J -t e2e)
-  echo "$screen" | grep -qx -- "-echo" && fail "$key at the prompt left the terminal without echo"
-  echo "$screen" | grep -qx -- "echo" || fail "$key: no terminal mode seen"
+  for _ in $(seq 50); do [ -s "$work/mode" ] && break; sleep 0.1; done
+  mode=$(tr ' ;' '\n\n' <"$work/mode" | grep -xE -- '-?echo')
+  [ "$mode" = echo ] || fail "$key at the prompt left the terminal in mode '$mode'"
+  tm kill-server 2>/dev/null
 done
 echo "PASS"
