@@ -8,7 +8,10 @@ set -uo pipefail
 
 bin=$1
 work=$(mktemp -d)
-tm() { tmux -S "$work/tmux" "$@"; }
+# One server per session, each with a socket of its own: a new server on the
+# socket of one just killed may meet it still ending.
+server=1
+tm() { tmux -S "$work/tmux-$server" "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null
   rm -rf "$work"
@@ -91,6 +94,7 @@ run "$bin" setup --data "$work/daten" --no-password
 tm kill-server 2>/dev/null
 for key in C-c 'C-\'; do
   rm -f "$work/mode"
+  server=$((server + 1))
   tm new-session -d -s e2e -x 80 -y 25 "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work \
     sh -c 'trap \"stty -a >$work/mode; exit\" INT QUIT; $bin setup --data $work/daten; \
     stty -a >$work/mode; sleep 10'" || fail "tmux did not start"
