@@ -8,9 +8,14 @@
 // digits, the exponent form is written:
 //   3000 -> " 3000"   -12.5 -> "-12.5"   0.5 -> " .5"   1e-7 -> " .0000001"
 //   12345678 -> " 1.234568E+07"   1e-8 -> " 1E-08"   1/300 -> " 3.333333E-03"
+// The 7 digits do not always tell the float apart: the float nearest 1E+28
+// writes " 1E+28", which reads back as a neighbouring float (" 9.999999E+27");
+// likewise near 1E-38. The old program wrote them so.
 // numberTextDouble is the same for a double with up to 16 significant
-// digits: the shortest text that reads back as the same double (2003.125 ->
-// " 2003.125", 0.1 -> " .1").
+// digits: the shortest such text that reads back as the same double
+// (2003.125 -> " 2003.125", 0.1 -> " .1"); a double that needs 17 digits
+// (DBL_MAX, 1.0000000000000002) is written rounded to 16 and reads back as
+// a neighbour.
 //
 // Reading (readNumber, readNumberDouble): after leading blanks, the longest
 // leading decimal number: an optional sign, digits, an optional "." and

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "data/number_text.h"
 #include "payroll/church_tax.h"
@@ -19,6 +20,16 @@ constexpr float oneOffTaxThreshold = 300.00f;  // DM; more than this is taxed by
 
 float fieldNumber(const std::string& text) {
   return readNumber(text);
+}
+
+// The whole part of a code field (tax class, worker type, ...). A record may
+// hold any number there ("9E9"); beyond the range of int it is held at the
+// range's end, which like the number itself is none of the field's codes.
+int fieldCode(const std::string& text) {
+  const double value = std::floor(static_cast<double>(fieldNumber(text)));
+  if (!(value >= std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(value);
 }
 
 // The sum of the items in the order given, one value at a time in single
@@ -63,7 +74,7 @@ struct TaxData {
 
 TaxData taxData(const EmployeeRecord& employee) {
   TaxData t;
-  t.taxClass = static_cast<int>(std::floor(fieldNumber(employee.taxClass())));
+  t.taxClass = fieldCode(employee.taxClass());
   if (t.taxClass < 1) t.taxClass = 0;
   t.childAllowances = fieldNumber(employee.childAllowances());
   t.churchRate = fieldNumber(employee.churchTaxRate());
@@ -197,9 +208,9 @@ ContributionInputs contributionInputs(const EmployeeRecord& employee, const Fund
   in.marginalLimit = fieldNumber(fund.marginalLimit());
   in.levyRateU1 = fieldNumber(fund.levyRateU1());
   in.levyRateU2 = fieldNumber(fund.levyRateU2());
-  in.lowEarnerSplit = static_cast<int>(std::floor(fieldNumber(employee.lowEarnerSplit())));
-  in.taxMethod = static_cast<int>(std::floor(fieldNumber(employee.taxMethod())));
-  in.workerType = static_cast<int>(std::floor(fieldNumber(employee.workerType())));
+  in.lowEarnerSplit = fieldCode(employee.lowEarnerSplit());
+  in.taxMethod = fieldCode(employee.taxMethod());
+  in.workerType = fieldCode(employee.workerType());
   in.taxClass = t.taxClass;
   in.childAllowances = t.childAllowances;
   return in;

@@ -154,10 +154,20 @@ struct Cp437Literal {
 }  // namespace detail
 
 // "Menü"_cp: a UTF-8 source literal converted to code page 437 at compile
-// time; yields a std::string_view of static bytes.
-template <detail::Utf8Literal S>
+// time; yields a std::string_view of static bytes. The operator takes the
+// characters as a pack (an extension both GCC and clang accept): clang 14
+// crashes printing a use of an operator whose one parameter is the literal
+// as a class object, which it does while trying a constant initialiser.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename Char, Char... chars>
 constexpr std::string_view operator""_cp() {
-  return {detail::Cp437Literal<S>::bytes.data(), detail::Cp437Literal<S>::size};
+  using Literal = detail::Cp437Literal<detail::Utf8Literal<sizeof...(chars) + 1>({chars..., '\0'})>;
+  return {Literal::bytes.data(), Literal::size};
 }
+#pragma GCC diagnostic pop
 
 }  // namespace vendrax

@@ -41,8 +41,9 @@ void removeTemporaryFiles(const fs::path& dir) {
 }  // namespace
 
 DataDirectoryInUse::DataDirectoryInUse(const std::string& directory, long pid)
-    : std::runtime_error("data directory " + directory + " is in use by process " +
-                         std::to_string(pid)),
+    : std::runtime_error(
+          "Das Datenverzeichnis " + directory + " wird schon von einem anderen Vendrax benutzt" +
+          (pid > 0 ? " (Prozess " + std::to_string(pid) + ")" : std::string()) + "."),
       pid_(pid) {}
 
 bool isTemporaryFileName(std::string_view name) {

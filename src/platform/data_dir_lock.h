@@ -13,7 +13,8 @@ namespace vendrax {
 // the data files sees it.
 inline constexpr std::string_view lockFileName = ".vendrax.lock";
 
-// Another process holds the data directory.
+// Another process holds the data directory; the message is the German one
+// for the user, naming the directory and the holder's process id.
 class DataDirectoryInUse : public std::runtime_error {
  public:
   DataDirectoryInUse(const std::string& directory, long pid);

@@ -22,7 +22,10 @@ namespace {
 bool matches(const std::string& typed) {
   if (accessPasswordHash.empty()) return typed.empty();
   if (typed.empty() || typed.size() > maxPasswordLength) return false;
-  return passwordMatches(accessPasswordHash, normalisePassword(typed));
+  std::string normalised = normalisePassword(typed);
+  const bool same = passwordMatches(accessPasswordHash, normalised);
+  wipePassword(normalised);
+  return same;
 }
 
 }  // namespace
@@ -42,14 +45,20 @@ void passwordGate() {
     drawWindow(20, 10, 42, 8, std::string(" Eingabe Paßwort "_cp), 74, 112, style, 1);
     for (int i = 1; i <= 5; ++i) printAt(22, 11 + i, lines[i], 112);
 
+    // Room for every key the gate takes, so that the text is never moved
+    // and leaves no copy behind; wiped once checked.
     std::string typed;
+    typed.reserve(32);
     // No password: the empty entry matches before any key is read.
     bool accepted = matches(typed);
     while (!accepted) {
-      const std::string key = console().readKey(-1);
+      std::string key = console().readKey(-1);
       if (key.empty()) continue;
       typed += key;
-      if (key == keyEsc) {
+      const bool esc = key == keyEsc;
+      wipePassword(key);
+      if (esc) {
+        wipePassword(typed);
         clearScreen();
         throw ProgramExit{0, ""};
       }
@@ -59,8 +68,11 @@ void passwordGate() {
     }
 
     restoreRect(20, 10, 44, 10);
+    const std::size_t length = typed.size();
+    wipePassword(typed);
     if (accepted) {
-      enteredPassword = typed;
+      // The gate is passed; what stays is a mask, never the password.
+      enteredPassword.assign(length, '*');
       return;
     }
   }

@@ -59,8 +59,12 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
                             std::string(settingsFileName));
     }
     setPrinterSetting(*printer);
-    setBackupDrives(driveFolder(settings.driveA, options.dataDirectory),
-                    driveFolder(settings.driveB, options.dataDirectory));
+    const auto drive = [&](char letter) {
+      const auto it = settings.drives.find(letter);
+      return driveFolder(it == settings.drives.end() ? std::string() : it->second,
+                         options.dataDirectory);
+    };
+    setBackupDrives(drive('a'), drive('b'));
     setErrorLogFile(options.dataDirectory / "vendrax.log");
     setProgramInfoLines(utf8ToCp437(options.dataDirectory.string(), '?'), installationSetUp);
     startUp(options.today);

@@ -2,6 +2,14 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 
@@ -14,67 +22,203 @@ void ensureSodium() {
 }
 
 std::string trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r");
+  const auto first = s.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r");
+  const auto last = s.find_last_not_of(" \t");
   return std::string(s.substr(first, last - first + 1));
 }
 
-bool parseFlag(const std::string& value) {
-  return value == "1" || value == "yes" || value == "on" || value == "true";
+std::string inQuotes(std::string_view cp437) {
+  return "„" + cp437ToUtf8(cp437) + "“";
+}
+
+// One known key: how its value is read into the settings (an error text in
+// German when it is not valid) and how it is written back (nothing for a
+// value that is not set).
+struct KeyRule {
+  std::string key;
+  std::function<std::string(Settings&, const std::string& value)> read;
+  std::function<std::optional<std::string>(const Settings&)> write;
+};
+
+std::string readFlag(bool& flag, const std::string& key, const std::string& value) {
+  const std::string v = trim(value);
+  if (v == "1" || v == "yes" || v == "on" || v == "true") {
+    flag = true;
+  } else if (v == "0" || v == "no" || v == "off" || v == "false") {
+    flag = false;
+  } else {
+    return inQuotes(key) + " muss 0 oder 1 sein, nicht " + inQuotes(v);
+  }
+  return {};
+}
+
+// The table of keys: a new setting is one entry here.
+const std::vector<KeyRule>& keyRules() {
+  static const std::vector<KeyRule> rules = [] {
+    std::vector<KeyRule> r = {
+        {"owner",
+         [](Settings& s, const std::string& v) -> std::string {
+           if (v.size() > maxOwnerNameLength) return "der Name hat mehr als 37 Zeichen";
+           s.ownerName = v;
+           return {};
+         },
+         [](const Settings& s) -> std::optional<std::string> { return s.ownerName; }},
+        {"password",
+         [](Settings& s, const std::string& v) -> std::string {
+           const std::string hash = trim(v);
+           if (!hash.empty() && !isAcceptedPasswordHash(hash)) {
+             return "kein gültiger Paßwort-Hash (Argon2id mit höchstens " +
+                    std::to_string(maxPasswordHashPasses) + " Durchläufen, " +
+                    std::to_string(maxPasswordHashMemory >> 20) + " MiB und " +
+                    std::to_string(maxPasswordHashLanes) + " Spur)";
+           }
+           s.passwordHash = hash;
+           return {};
+         },
+         [](const Settings& s) -> std::optional<std::string> { return s.passwordHash; }},
+        {"bell", [](Settings& s, const std::string& v) { return readFlag(s.bell, "bell", v); },
+         [](const Settings& s) -> std::optional<std::string> { return s.bell ? "1" : "0"; }},
+        {"mouse", [](Settings& s, const std::string& v) { return readFlag(s.mouse, "mouse", v); },
+         [](const Settings& s) -> std::optional<std::string> { return s.mouse ? "1" : "0"; }},
+        {"printer",
+         [](Settings& s, const std::string& v) -> std::string {
+           s.printer = v;
+           return {};
+         },
+         [](const Settings& s) -> std::optional<std::string> {
+           if (s.printer.empty()) return std::nullopt;
+           return s.printer;
+         }},
+    };
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+      r.push_back({std::string("drive_") + letter,
+                   [letter](Settings& s, const std::string& v) -> std::string {
+                     s.drives[letter] = v;
+                     return {};
+                   },
+                   [letter](const Settings& s) -> std::optional<std::string> {
+                     const auto it = s.drives.find(letter);
+                     if (it == s.drives.end()) return std::nullopt;
+                     return it->second;
+                   }});
+    }
+    return r;
+  }();
+  return rules;
+}
+
+// Parses "$argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$<salt>$<hash>" far
+// enough to read the cost parameters.
+bool readCost(std::string_view hash, unsigned long long& memoryKiB, unsigned long long& passes,
+              unsigned long long& lanes) {
+  constexpr std::string_view prefix = "$argon2id$v=19$m=";
+  if (hash.substr(0, prefix.size()) != prefix) return false;
+  hash.remove_prefix(prefix.size());
+  const auto number = [&](unsigned long long& out, std::string_view next) {
+    if (hash.empty() || hash[0] < '0' || hash[0] > '9') return false;
+    const auto [end, ec] = std::from_chars(hash.data(), hash.data() + hash.size(), out);
+    if (ec != std::errc()) return false;
+    hash.remove_prefix(static_cast<std::size_t>(end - hash.data()));
+    if (hash.substr(0, next.size()) != next) return false;
+    hash.remove_prefix(next.size());
+    return true;
+  };
+  if (!number(memoryKiB, ",t=") || !number(passes, ",p=") || !number(lanes, "$")) return false;
+  // Salt and hash in unpadded Base64 of the lengths libsodium writes (16
+  // and 32 bytes): a shorter hash could never match.
+  const auto base64 = [](std::string_view part, std::size_t length) {
+    return part.size() == length && std::all_of(part.begin(), part.end(), [](char c) {
+             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '+' || c == '/';
+           });
+  };
+  const auto dollar = hash.find('$');
+  return dollar != std::string_view::npos && base64(hash.substr(0, dollar), 22) &&
+         base64(hash.substr(dollar + 1), 43);
 }
 
 }  // namespace
 
-Settings loadSettings() {
+SettingsError::SettingsError(const std::string& file, int line, const std::string& problem)
+    : std::runtime_error("Die Einstellungsdatei " + file +
+                         (line > 0 ? ", Zeile " + std::to_string(line) : std::string()) + ": " +
+                         problem + "."),
+      line_(line) {}
+
+bool hasControlBytes(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) return true;
+  }
+  return false;
+}
+
+Settings parseSettings(std::string_view text, const std::string& file) {
   Settings settings;
-  const auto file = readWholeFile(settingsFileName);
-  if (!file) return settings;
   settings.present = true;
+  std::set<std::string> seen;
+  int lineNo = 0;
   std::size_t from = 0;
-  while (from < file->size()) {
-    auto end = file->find('\n', from);
-    if (end == std::string::npos) end = file->size();
-    const std::string line = file->substr(from, end - from);
+  while (from < text.size()) {
+    auto end = text.find('\n', from);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(from, end - from);
     from = end + 1;
-    if (line.empty() || line[0] == '#') continue;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (trim(line).empty() || line[0] == '#') continue;
+    const auto fail = [&](const std::string& problem) {
+      throw SettingsError(file, lineNo, problem);
+    };
     const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = trim(std::string_view(line).substr(0, eq));
+    if (eq == std::string_view::npos) fail("die Zeile hat nicht die Form „Schlüssel = Wert“");
+    const std::string key = trim(line.substr(0, eq));
     // The value keeps inner blanks; one blank around "=" is layout.
-    std::string value = line.substr(eq + 1);
-    if (!value.empty() && value.back() == '\r') value.pop_back();
+    std::string value(line.substr(eq + 1));
     if (!value.empty() && value.front() == ' ') value.erase(0, 1);
-    if (key == "owner") {
-      settings.ownerName = value.substr(0, maxOwnerNameLength);
-    } else if (key == "password") {
-      settings.passwordHash = trim(value);
-    } else if (key == "bell") {
-      settings.bell = parseFlag(trim(value));
-    } else if (key == "mouse") {
-      settings.mouse = parseFlag(trim(value));
-    } else if (key == "printer") {
-      settings.printer = trim(value);
-    } else if (key == "drive_a") {
-      settings.driveA = trim(value);
-    } else if (key == "drive_b") {
-      settings.driveB = trim(value);
+    const KeyRule* rule = nullptr;
+    for (const KeyRule& r : keyRules()) {
+      if (r.key == key) rule = &r;
     }
+    if (!rule) fail("unbekannter Schlüssel " + inQuotes(key));
+    if (!seen.insert(key).second) fail(inQuotes(key) + " steht mehr als einmal in der Datei");
+    if (hasControlBytes(value)) fail("der Wert von " + inQuotes(key) + " enthält Steuerzeichen");
+    if (const std::string problem = rule->read(settings, value); !problem.empty()) fail(problem);
   }
   return settings;
 }
 
+std::string settingsText(const Settings& settings) {
+  std::string text = "# Vendrax installation settings (owner in code page 437)\n";
+  for (const KeyRule& rule : keyRules()) {
+    if (const auto value = rule.write(settings)) text += rule.key + " = " + *value + "\n";
+  }
+  return text;
+}
+
+Settings loadSettings() {
+  const auto file = readWholeFile(settingsFileName, maxSettingsFileSize);
+  if (!file) return Settings();
+  return parseSettings(*file, resolveDosFile(settingsFileName).string());
+}
+
 void saveSettings(const Settings& settings) {
-  std::string text;
-  text += "# Vendrax installation settings (owner in code page 437)\n";
-  text += "owner = " + settings.ownerName + "\n";
-  text += "password = " + settings.passwordHash + "\n";
-  text += std::string("bell = ") + (settings.bell ? "1" : "0") + "\n";
-  text += std::string("mouse = ") + (settings.mouse ? "1" : "0") + "\n";
-  if (!settings.printer.empty()) text += "printer = " + settings.printer + "\n";
-  if (!settings.driveA.empty()) text += "drive_a = " + settings.driveA + "\n";
-  if (!settings.driveB.empty()) text += "drive_b = " + settings.driveB + "\n";
+  const std::string text = settingsText(settings);
+  // What is written must read back as it is: a value with a line break
+  // would add a line of its own.
+  const std::string file = resolveDosFile(settingsFileName).string();
+  Settings stored = settings;
+  stored.present = true;
+  if (parseSettings(text, file) != stored) {
+    throw SettingsError(file, 0, "die Werte lassen sich nicht unverändert speichern");
+  }
   replaceFileAtomically(settingsFileName, text, true);
+}
+
+void wipePassword(std::string& text) {
+  text.resize(text.capacity());
+  sodium_memzero(text.data(), text.size());
+  text.clear();
 }
 
 std::string normalisePassword(std::string_view password) {
@@ -101,6 +245,24 @@ bool passwordNeedsRehash(const std::string& hash) {
   if (hash.empty()) return false;
   ensureSodium();
   return crypto_pwhash_str_needs_rehash(hash.c_str(), passwordHashPasses, passwordHashMemory) != 0;
+}
+
+bool isAcceptedPasswordHash(std::string_view hash) {
+  unsigned long long memoryKiB = 0, passes = 0, lanes = 0;
+  if (hash.size() >= crypto_pwhash_STRBYTES || hasControlBytes(hash) ||
+      !readCost(hash, memoryKiB, passes, lanes)) {
+    return false;
+  }
+  if (passes < 1 || passes > maxPasswordHashPasses || lanes != maxPasswordHashLanes ||
+      memoryKiB < 8 * lanes || memoryKiB > maxPasswordHashMemory / 1024 ||
+      passes * memoryKiB > maxPasswordHashWork / 1024) {
+    return false;
+  }
+  // The rest (salt and hash in Base64 of the right lengths) as libsodium
+  // reads it; -1 means it cannot read the string.
+  ensureSodium();
+  const std::string text(hash);
+  return crypto_pwhash_str_needs_rehash(text.c_str(), passes, memoryKiB * 1024) != -1;
 }
 
 bool passwordMatches(const std::string& hash, std::string_view normalised) {

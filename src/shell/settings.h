@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -20,26 +22,67 @@ struct Settings {
   // Terminal bell for tones, and mouse reporting.
   bool bell = true;
   bool mouse = true;
-  // Where print jobs go ("pdf", "file", "device PATH", "command PROGRAM
-  // ARGS", ...); empty for the default, PDF files in "Druck".
+  // The printer ("printer"), empty when not set.
   std::string printer;
-  // The folders that stand for the backup's drives A and B, as written
-  // (a relative path is taken from the data directory); empty: not set up.
-  std::string driveA;
-  std::string driveB;
+  // Paths for the DOS drive letters ("drive_a" to "drive_z"), by lower-case
+  // letter; only those set.
+  std::map<char, std::string> drives;
+
+  bool operator==(const Settings&) const = default;
 };
 
 inline constexpr std::string_view settingsFileName = "vendrax.cfg";
 inline constexpr std::size_t maxOwnerNameLength = 37;
 inline constexpr std::size_t maxPasswordLength = 8;
+// A settings file is a few lines; anything larger is not one.
+inline constexpr std::size_t maxSettingsFileSize = 64 * 1024;
+
+// The costliest password hash the settings may hold: Argon2id, one lane, at
+// most this many passes and this much memory, and passes times memory no
+// more than the dearest hash the program ever wrote (two passes over 64 MiB,
+// before the cost was lowered; now five over 7 MiB). This bounds the time
+// the password gate spends on a key.
+inline constexpr unsigned long long maxPasswordHashPasses = 5;
+inline constexpr std::size_t maxPasswordHashMemory = std::size_t{64} << 20;  // bytes
+inline constexpr unsigned long long maxPasswordHashWork = 2 * (std::size_t{64} << 20);
+inline constexpr unsigned maxPasswordHashLanes = 1;
+
+// A settings file or value the program does not understand. The message is
+// German, in UTF-8, and names the file and the line.
+class SettingsError : public std::runtime_error {
+ public:
+  SettingsError(const std::string& file, int line, const std::string& problem);
+  // The line concerned (1 or more), 0 for the whole file.
+  int line() const { return line_; }
+
+ private:
+  int line_;
+};
 
 // Reads the settings in the data directory of the run; no file gives the
 // defaults (no owner, no password). A file that cannot be read raises a
-// ProcessingError.
+// ProcessingError, one that is not understood a SettingsError.
 Settings loadSettings();
 
-// Writes them there atomically; a new file is readable only by its owner.
+// Writes them there atomically, readable only by the file's owner. Values
+// the file cannot hold raise a SettingsError before anything is written.
 void saveSettings(const Settings& settings);
+
+// The settings in the text of a settings file; file names the file in
+// errors. Every line must be empty, a comment ("#" first) or a known key
+// with a valid value, each key at most once.
+Settings parseSettings(std::string_view text, const std::string& file);
+
+// The text of a settings file holding them.
+std::string settingsText(const Settings& settings);
+
+// True when the text contains a control byte (below 0x20), which a
+// settings value cannot hold.
+bool hasControlBytes(std::string_view text);
+
+// Overwrites the text of a password with zeros in all the memory the string
+// holds, then empties it.
+void wipePassword(std::string& text);
 
 // The password as the gate compares it: a to z lowered, nothing else.
 std::string normalisePassword(std::string_view password);
@@ -50,6 +93,9 @@ std::string normalisePassword(std::string_view password);
 // the gate's check of one key stays under 30 ms.
 inline constexpr std::size_t passwordHashMemory = 7u * 1024 * 1024;
 inline constexpr unsigned long long passwordHashPasses = 5;
+static_assert(passwordHashPasses <= maxPasswordHashPasses &&
+              passwordHashMemory <= maxPasswordHashMemory &&
+              passwordHashPasses * passwordHashMemory <= maxPasswordHashWork);
 
 // Hash of an already normalised password; the cost parameters are stored in
 // the hash, so hashes of other parameters still verify. Tests may ask for
@@ -59,6 +105,10 @@ std::string hashPassword(std::string_view normalised, bool minimumCost = false);
 // True when a stored hash was made with other parameters (or another
 // algorithm) than hashPassword uses now; "" needs none.
 bool passwordNeedsRehash(const std::string& hash);
+
+// True when the text is an Argon2id hash string whose cost lies within the
+// limits above.
+bool isAcceptedPasswordHash(std::string_view hash);
 
 // True when the normalised text matches the hash.
 bool passwordMatches(const std::string& hash, std::string_view normalised);

@@ -3,6 +3,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "reports/print_destination.h"
@@ -31,44 +34,100 @@ int usageError(const std::string& message) {
   return 2;
 }
 
+// The terminal modes around a prompt without echo, for the signal handler.
+termios promptSaved{};
+termios promptQuiet{};
+constexpr int promptSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+
+// A signal during the prompt: echo back on, then the signal's own effect.
+// Only a stop comes back here (after fg): echo off again for the rest.
+void restoreEchoOnSignal(int sig) {
+  const int savedErrno = errno;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &promptSaved);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  struct sigaction mine {};
+  ::sigaction(sig, &standard, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+  ::sigaction(sig, &mine, nullptr);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &promptQuiet);
+  errno = savedErrno;
+}
+
+// Echo off on the terminal for as long as the object lives, whatever
+// signal comes meanwhile.
+class EchoOff {
+ public:
+  EchoOff() {
+    ::tcgetattr(STDIN_FILENO, &promptSaved);
+    promptQuiet = promptSaved;
+    promptQuiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    struct sigaction handler {};
+    handler.sa_handler = restoreEchoOnSignal;
+    sigemptyset(&handler.sa_mask);
+    handler.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(promptSignals); ++i) {
+      ::sigaction(promptSignals[i], &handler, &previous_[i]);
+    }
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &promptQuiet);
+  }
+  ~EchoOff() {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &promptSaved);
+    for (std::size_t i = 0; i < std::size(promptSignals); ++i) {
+      ::sigaction(promptSignals[i], &previous_[i], nullptr);
+    }
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  struct sigaction previous_[std::size(promptSignals)]{};
+};
+
 // Reads one line from standard input without echo when it is a terminal.
 std::optional<std::string> readSecretLine(const char* prompt) {
   const bool terminal = ::isatty(STDIN_FILENO);
-  termios saved{};
+  std::string line;
+  line.reserve(256);  // room enough that typing does not leave copies behind
+  bool ok;
   if (terminal) {
     std::cerr << prompt << std::flush;
-    ::tcgetattr(STDIN_FILENO, &saved);
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    EchoOff quiet;
+    ok = static_cast<bool>(std::getline(std::cin, line));
+  } else {
+    ok = static_cast<bool>(std::getline(std::cin, line));
   }
-  std::string line;
-  const bool ok = static_cast<bool>(std::getline(std::cin, line));
-  if (terminal) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::cerr << "\n";
+  if (terminal) std::cerr << "\n";
+  if (!ok) {
+    wipePassword(line);
+    return std::nullopt;
   }
-  if (!ok) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 
 // Checks a typed password and gives its code-page-437 form.
 std::optional<std::string> checkedPassword(const std::string& utf8, std::string& error) {
-  const std::string cp = utf8ToCp437(utf8);
-  if (cp437ToUtf8(cp) != utf8) {
+  std::string cp = utf8ToCp437(utf8);
+  std::string back = cp437ToUtf8(cp);
+  const bool representable = back == utf8;
+  wipePassword(back);
+  if (!representable) {
     error = "Das Paßwort enthält Zeichen, die das Programm nicht darstellen kann.";
-    return std::nullopt;
-  }
-  if (cp.empty()) {
+  } else if (cp.empty()) {
     error = "Das Paßwort ist leer (ohne Paßwort: --no-password).";
-    return std::nullopt;
-  }
-  if (cp.size() > maxPasswordLength) {
+  } else if (cp.size() > maxPasswordLength) {
     error = "Das Paßwort hat mehr als 8 Zeichen.";
-    return std::nullopt;
+  } else {
+    return cp;
   }
-  return cp;
+  wipePassword(cp);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -113,6 +172,10 @@ int runSetupCommand(const CommandArgs& args) {
     if (ownerCp->size() > maxOwnerNameLength) {
       return usageError("Der Name hat mehr als 37 Zeichen.");
     }
+    // In code page 437 "◙" is a line feed and "♪" a carriage return.
+    if (hasControlBytes(*ownerCp)) {
+      return usageError("Der Name enthält Steuerzeichen (wie ◙ oder ♪).");
+    }
   }
 
   std::string error;
@@ -128,14 +191,17 @@ int runSetupCommand(const CommandArgs& args) {
     auto line = readSecretLine("Paßwort: ");
     if (!line) return usageError("kein Paßwort auf der Standardeingabe");
     password = checkedPassword(*line, error);
+    wipePassword(*line);
     if (!password) return usageError(error);
   } else if (!noPassword && ::isatty(STDIN_FILENO)) {
     auto first = readSecretLine("Neues Paßwort (leer = unverändert): ");
     if (first && !first->empty()) {
       auto second = readSecretLine("Paßwort wiederholen: ");
-      if (!second || *second != *first)
-        return usageError("Die beiden Eingaben stimmen nicht überein.");
-      password = checkedPassword(*first, error);
+      const bool same = second && *second == *first;
+      if (same) password = checkedPassword(*first, error);
+      if (second) wipePassword(*second);
+      wipePassword(*first);
+      if (!same) return usageError("Die beiden Eingaben stimmen nicht überein.");
       if (!password) return usageError(error);
     }
   }
@@ -149,19 +215,38 @@ int runSetupCommand(const CommandArgs& args) {
       return 1;
     }
     setDataDirectory(dataDir);
+    lockDataDirectory();
     Settings settings = loadSettings();
     if (ownerCp) settings.ownerName = *ownerCp;
     if (printer) settings.printer = *printer;
-    if (driveA) settings.driveA = *driveA;
-    if (driveB) settings.driveB = *driveB;
+    // An empty folder removes the drive.
+    for (const auto& [letter, folder] : {std::pair{'a', &driveA}, {'b', &driveB}}) {
+      if (!*folder) continue;
+      if ((*folder)->empty()) {
+        settings.drives.erase(letter);
+      } else {
+        settings.drives[letter] = **folder;
+      }
+    }
     if (noPassword) settings.passwordHash.clear();
-    if (password) settings.passwordHash = hashPassword(normalisePassword(*password));
+    if (password) {
+      std::string normalised = normalisePassword(*password);
+      wipePassword(*password);
+      settings.passwordHash = hashPassword(normalised);
+      wipePassword(normalised);
+    }
     saveSettings(settings);
     if (passwordNeedsRehash(settings.passwordHash)) {
       std::cerr << "vendrax setup: Hinweis: Das Paßwort ist noch mit den Parametern einer älteren "
                    "Version gespeichert; geben Sie es neu ein (--password-stdin oder am "
                    "Terminal), dann wird es neu gespeichert.\n";
     }
+  } catch (const DataDirectoryInUse& e) {
+    std::cerr << "vendrax setup: " << e.what() << "\n";
+    return 1;
+  } catch (const SettingsError& e) {
+    std::cerr << "vendrax setup: " << e.what() << "\n";
+    return 1;
   } catch (const ProcessingError& e) {
     std::cerr << "vendrax setup: Die Einstellungen können nicht gespeichert werden: "
               << processingErrorText(e) << "\n";

@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/terminal_console.h"
@@ -87,10 +89,27 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
                  dataDir.c_str(), ec.message().c_str());
     return 1;
   }
-  const fs::path absolute = fs::absolute(dataDir).lexically_normal();
+  // A working directory that has been deleted has no absolute path.
+  fs::path absolute = fs::absolute(dataDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "vendrax: Das Datenverzeichnis %s ist nicht erreichbar: %s\n",
+                 dataDir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  absolute = absolute.lexically_normal();
+  vendrax::setDataDirectory(absolute);
+  try {
+    vendrax::lockDataDirectory();
+  } catch (const vendrax::DataDirectoryInUse& e) {
+    std::fprintf(stderr, "vendrax: %s\n", e.what());
+    return 1;
+  } catch (const vendrax::ProcessingError& e) {
+    std::fprintf(stderr, "vendrax: Das Datenverzeichnis %s kann nicht gesperrt werden: %s\n",
+                 absolute.c_str(), e.what());
+    return 1;
+  }
   vendrax::ProgramResult result;
   try {
-    vendrax::setDataDirectory(absolute);
     const vendrax::Settings settings = vendrax::loadSettings();
     vendrax::TerminalOptions options;
     options.bell = settings.bell;
@@ -98,6 +117,8 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
     vendrax::TerminalConsole terminal(options);
     vendrax::installMenuActions();
     result = vendrax::runProgram(terminal, {absolute, today, settings});
+  } catch (const vendrax::SettingsError& e) {
+    result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {
     result = {1,
               std::string("vendrax: Die Einstellungen können nicht gelesen werden: ") + e.what()};
@@ -111,21 +132,22 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command line: a sub-command or the interactive program.
+int runCommandLine(int argc, char** argv) {
   const vendrax::CommandArgs args(argv + 1, argv + argc);
-  int (*run)(const vendrax::CommandArgs&) = nullptr;
+  int (*command)(const vendrax::CommandArgs&) = nullptr;
   if (!args.empty()) {
     for (const auto& sub : subCommands) {
-      if (sub.name == args[0]) run = sub.run;
+      if (sub.name == args[0]) command = sub.run;
     }
   }
-  if (run) {
+  if (command) {
     const vendrax::CommandArgs rest(args.begin() + 1, args.end());
     if (rest.size() == 1 && rest[0] == "--help") {
       printUsage(stdout);
       return 0;
     }
-    return run(rest);
+    return command(rest);
   }
   try {
     const vendrax::CommandOptions options(args, {"--data", "--date"}, {"--help", "--version"});
@@ -143,4 +165,19 @@ int main(int argc, char** argv) {
   } catch (const vendrax::UsageError& e) {
     return usageError(e.message);
   }
+}
+
+// Every failure ends here at the latest, with a message and status 1; the
+// terminal is restored by then, as the console is undone while unwinding.
+int main(int argc, char** argv) {
+  try {
+    return runCommandLine(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vendrax: Nicht genug Arbeitsspeicher, das Programm wird beendet.\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vendrax: Unerwarteter Fehler, das Programm wird beendet: %s\n", e.what());
+  } catch (...) {
+    std::fputs("vendrax: Unerwarteter Fehler, das Programm wird beendet.\n", stderr);
+  }
+  return 1;
 }

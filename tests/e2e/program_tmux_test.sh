@@ -8,7 +8,8 @@ set -uo pipefail
 bin=$1
 work=$(mktemp -d)
 phase=1
-tm() { tmux -L "vendrax-e2e-$$-$phase" "$@"; }
+# The sockets lie in the work directory and go with it.
+tm() { tmux -S "$work/tmux-$phase" "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null
   chmod -R u+w "$work" 2>/dev/null
@@ -34,7 +35,7 @@ wait_for() {
 
 # A shell in an 80 x 25 pane, so that stty can be asked after the program.
 start_shell() {
-  tm new-session -d -s e2e -x 80 -y 25 "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work bash --norc --noprofile" ||
+  tm new-session -d -s e2e -x 80 -y 25 "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work HISTFILE=/dev/null bash --norc --noprofile" ||
     fail "tmux did not start"
   tm send-keys -t e2e "PS1='$ '" Enter
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -52,11 +54,21 @@ Result run(const std::vector<std::string>& args) {
 
 class Tmux {
  public:
-  Tmux() : socket_("vendrax-e2e-" + std::to_string(getpid())) {}
-  ~Tmux() { tmux({"kill-server"}); }
+  // The server's socket lies in a directory of the test's own, removed with
+  // it: tmux leaves the socket behind when the server ends.
+  Tmux() {
+    std::string dir = (std::filesystem::temp_directory_path() / "vendrax-e2e-XXXXXX").string();
+    if (mkdtemp(dir.data())) dir_ = dir;
+    socket_ = (dir_ / "tmux").string();
+  }
+  ~Tmux() {
+    tmux({"kill-server"});
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
 
   Result tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-u", "-L", socket_, "-f", "/dev/null"});
+    args.insert(args.begin(), {"tmux", "-u", "-S", socket_, "-f", "/dev/null"});
     return run(args);
   }
   std::string pane(bool withEscapes = false) {
@@ -74,6 +86,7 @@ class Tmux {
   }
 
  private:
+  std::filesystem::path dir_;
   std::string socket_;
 };
 

@@ -49,6 +49,26 @@ TEST(ComputePayroll, MonthOf3000) {
   EXPECT_EQ(items[ri::adjustment2], std::string(10, ' '));
 }
 
+TEST(ComputePayroll, AWorkerTypeBeyondTheRangeOfIntIsNoCode) {
+  // Any character may stand in the field; "9E9" and "3E9" are no worker
+  // type and compute as any other number that is not 2 does.
+  EmployeeRecord worker = employee3000();
+  worker.setWorkerType("1");
+  ResultItems expected;
+  expected[ri::hoursWorked] = "1";
+  computePayroll(worker, fund1993(), 5, expected);
+  for (const char* type : {"9E9", "3E9"}) {
+    EmployeeRecord e = employee3000();
+    e.setWorkerType(type);
+    ResultItems items;
+    items[ri::hoursWorked] = "1";
+    computePayroll(e, fund1993(), 5, items);
+    for (int k = 1; k <= ri::childAllowancesText; ++k) {
+      EXPECT_EQ(items[k], expected[k]) << type << ", item " << k;
+    }
+  }
+}
+
 TEST(ComputePayroll, HourlyPayAndOvertime) {
   EmployeeRecord e = employee3000();
   e.setPayRate("12.50");

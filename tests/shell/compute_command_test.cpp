@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include "platform/dos_files.h"
 #include "support/sample_records.h"
 #include "support/temp_dir.h"
+
+#include <sys/stat.h>
 
 namespace vendrax {
 namespace {
@@ -228,6 +231,34 @@ TEST_F(ComputeCommandTest, JsonParsesAndNamesTheItems) {
   EXPECT_EQ(jq(".items[1].caption"), "Ü.Stunden\n");
   EXPECT_EQ(jq(".items[5] | [.name, .value] | @json"), "[null,null]\n");
   EXPECT_EQ(jq(".month"), "5\n");
+}
+
+TEST_F(ComputeCommandTest, ADataFileThatIsNotARegularFileIsRefusedWithoutHanging) {
+  struct Case {
+    const char* file;
+    std::function<void(const std::filesystem::path&)> make;
+  };
+  const Case cases[] = {
+      {"1arbne.dat",
+       [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"kasse.dat",
+       [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"kasse.dat",
+       [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/urandom", p); }},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = dir.path() / c.file;
+    const std::filesystem::path saved = dir.path() / "saved";
+    std::filesystem::rename(file, saved);
+    c.make(file);
+    const Outcome o = run({"--client", "1", "--employee", "1", "--month", "5"});
+    EXPECT_EQ(o.status, 1) << c.file;
+    EXPECT_NE(o.err.find("Verarbeitungsfehler 75"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(file.string()), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+    std::filesystem::remove(file);
+    std::filesystem::rename(saved, file);
+  }
 }
 
 }  // namespace

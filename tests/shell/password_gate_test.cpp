@@ -37,7 +37,8 @@ TEST_F(PasswordGate, AcceptsAtTheLastLetterInAnyCaseWithoutEnter) {
   screen().type("\"aBC\" Enter");
   passwordGate();
   EXPECT_EQ(screen().keysRead(), 3);
-  EXPECT_EQ(normalisePassword(enteredPassword), "abc");
+  // Passed, but the password itself is not kept.
+  EXPECT_EQ(enteredPassword, "***");
   EXPECT_EQ(text(20, 10, 14), "under the gate");
   EXPECT_EQ(windowStackDepth(), 0);
 }
@@ -52,7 +53,7 @@ TEST_F(PasswordGate, AWrongEntryTakesNineKeysThenStartsAgain) {
 
   screen().type("\"abc\"");
   passwordGate();
-  EXPECT_EQ(enteredPassword, "abc");
+  EXPECT_EQ(enteredPassword, "***");
 }
 
 TEST_F(PasswordGate, ShowsTheWindowAndOneStarPerCharacter) {
@@ -94,7 +95,7 @@ TEST_F(PasswordGate, UmlautsAreComparedAsTheyAre) {
   screen().type("\"Ä12345678ä\"");
   passwordGate();
   EXPECT_EQ(screen().keysRead(), 10);
-  EXPECT_EQ(enteredPassword, "ä"_cp);
+  EXPECT_EQ(enteredPassword, "*");
 }
 
 TEST(PasswordHash, StoresNoClearTextAndComparesLoweredLettersOnly) {
@@ -104,6 +105,40 @@ TEST(PasswordHash, StoresNoClearTextAndComparesLoweredLettersOnly) {
   EXPECT_TRUE(passwordMatches(hash, normalisePassword("GEHEIM")));
   EXPECT_FALSE(passwordMatches(hash, normalisePassword("geheim1")));
   EXPECT_EQ(normalisePassword("AZ\x8E"), "az\x8E");
+}
+
+TEST(PasswordHash, WipingOverwritesAllTheMemoryOfTheText) {
+  std::string secret = "geheim";
+  secret.reserve(40);
+  const char* buffer = secret.data();
+  const std::size_t capacity = secret.capacity();
+  wipePassword(secret);
+  EXPECT_TRUE(secret.empty());
+  EXPECT_EQ(secret.data(), buffer);
+  EXPECT_EQ(std::string(buffer, capacity), std::string(capacity, '\0'));
+}
+
+TEST(PasswordHash, AcceptsOnlyArgon2idHashesUpToTheProgramsCost) {
+  const std::string cheap = hashPassword("abc", true);
+  EXPECT_TRUE(isAcceptedPasswordHash(cheap));
+  // Salt and hash of the cheap one, with other parameters in front.
+  const std::string tail = cheap.substr(cheap.find('$', cheap.find("p=")));
+  EXPECT_TRUE(isAcceptedPasswordHash("$argon2id$v=19$m=65536,t=2,p=1" + tail));
+  for (const std::string& bad : {
+           "$argon2id$v=19$m=65536,t=4294967295,p=1" + tail,
+           "$argon2id$v=19$m=65536,t=3,p=1" + tail,
+           "$argon2id$v=19$m=65537,t=2,p=1" + tail,
+           "$argon2id$v=19$m=4294967295,t=1,p=1" + tail,
+           "$argon2id$v=19$m=65536,t=2,p=2" + tail,
+           "$argon2id$v=19$m=65536,t=0,p=1" + tail,
+           "$argon2id$v=19$m=65536,t=99999999999999999999999,p=1" + tail,
+           "$argon2i$v=19$m=65536,t=2,p=1" + tail,
+           std::string("$argon2id$v=19$m=65536,t=2,p=1$"),
+           cheap.substr(0, cheap.size() - 5),
+           std::string("geheim"),
+       }) {
+    EXPECT_FALSE(isAcceptedPasswordHash(bad)) << bad;
+  }
 }
 
 }  // namespace

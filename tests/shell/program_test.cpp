@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include <filesystem>
 #include <optional>
 
@@ -195,8 +199,8 @@ TEST_F(Program, ItemsWithoutActionSayTheyAreNotAvailable) {
 
 TEST_F(Program, BackupGoesToTheDriveFolderOfTheSettingsAndFailuresShowTheirNumber) {
   Settings s;
-  s.driveA = "sicherung";  // relative: inside the data directory
-  s.driveB = (dir.path() / "fehlt").string();
+  s.drives['a'] = "sicherung";  // relative: inside the data directory
+  s.drives['b'] = (dir.path() / "fehlt").string();
   saveSettings(s);
   fs::create_directory(dir.path() / "sicherung");
   installMenuActions();
@@ -276,6 +280,29 @@ TEST_F(Program, StartFailureNamesTheFile) {
   EXPECT_EQ(result->status, 1);
   EXPECT_NE(result->message.find("Fehlercode 70"), std::string::npos) << result->message;
   EXPECT_NE(result->message.find("kasse.dat"), std::string::npos) << result->message;
+}
+
+TEST_F(Program, ASpecialFileInPlaceOfADataFileStopsTheStartAndStays) {
+  const std::function<void(const fs::path&)> makers[] = {
+      [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+      [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+      [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+      [](const fs::path& p) { fs::create_symlink("missing.dat", p); },
+      [](const fs::path& p) { fs::create_symlink("1arbne.dat", p); },
+  };
+  const fs::path file = dir.path() / "1arbne.dat";
+  for (const auto& make : makers) {
+    fs::remove(file);
+    make(file);
+    const auto type = fs::symlink_status(file).type();
+    auto result = run("Esc");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 1);
+    EXPECT_NE(result->message.find("Fehlercode 75) bei der Datei " + file.string()),
+              std::string::npos)
+        << result->message;
+    EXPECT_EQ(fs::symlink_status(file).type(), type);
+  }
 }
 
 }  // namespace

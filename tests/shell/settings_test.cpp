@@ -4,10 +4,14 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/errors.h"
 #include "shell/setup_command.h"
 #include "support/data_dir_test.h"
 
@@ -76,14 +80,12 @@ TEST_F(SettingsTest, SetupKeepsTheBackupDrivesAsWritten) {
             std::string::npos)
       << dir.read("vendrax.cfg");
   Settings s = loadSettings();
-  EXPECT_EQ(s.driveA, "/media/stick");
-  EXPECT_EQ(s.driveB, "sicherung");
+  EXPECT_EQ(s.drives, (std::map<char, std::string>{{'a', "/media/stick"}, {'b', "sicherung"}}));
 
   // Other options leave them; an empty folder removes one.
   ASSERT_EQ(setup({"--data", d, "--owner", "Neu", "--drive-b", ""}), 0);
   s = loadSettings();
-  EXPECT_EQ(s.driveA, "/media/stick");
-  EXPECT_EQ(s.driveB, "");
+  EXPECT_EQ(s.drives, (std::map<char, std::string>{{'a', "/media/stick"}}));
   EXPECT_EQ(dir.read("vendrax.cfg").find("drive_b"), std::string::npos);
 
   EXPECT_EQ(setup({"--data", d, "--drive-a", "a\nowner = x"}), 2);
@@ -139,6 +141,88 @@ TEST_F(SettingsTest, SetupRefusesBadValues) {
   EXPECT_EQ(dir.read("vendrax.cfg"), "");
   EXPECT_EQ(setup({"--data", d, "--owner", std::string(37, 'x'), "--password-stdin"}, "achtZeic\n"),
             0);
+}
+
+TEST_F(SettingsTest, ReadsEveryKnownKeyAndSavesWhatReadsBackTheSame) {
+  dir.write("vendrax.cfg",
+            "# comment\r\nowner =  Firma  Nord \r\n\nbell = 0\nmouse=1\nprinter = /dev/usb/lp0\n"
+            "drive_a = /media/diskette\ndrive_z = \npassword =\n");
+  const Settings s = loadSettings();
+  EXPECT_EQ(s.ownerName, " Firma  Nord ");
+  EXPECT_FALSE(s.bell);
+  EXPECT_TRUE(s.mouse);
+  EXPECT_EQ(s.printer, "/dev/usb/lp0");
+  EXPECT_EQ(s.drives, (std::map<char, std::string>{{'a', "/media/diskette"}, {'z', ""}}));
+  EXPECT_EQ(s.passwordHash, "");
+  saveSettings(s);
+  EXPECT_EQ(loadSettings(), s);
+}
+
+TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProblem) {
+  const std::string hash = hashPassword("abc", true);
+  const std::string costly =
+      "$argon2id$v=19$m=65536,t=4294967295,p=1" + hash.substr(hash.find('$', hash.find("p=")));
+  struct Case {
+    std::string line;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"colour = 1", "unbekannter Schlüssel „colour“"},
+      {"bell = 2", "„bell“ muss 0 oder 1 sein, nicht „2“"},
+      {"password = geheim", "kein gültiger Paßwort-Hash"},
+      {"password = " + hash.substr(0, hash.size() - 3), "kein gültiger Paßwort-Hash"},
+      {"password = " + costly, "kein gültiger Paßwort-Hash"},
+      {"owner Firma", "nicht die Form „Schlüssel = Wert“"},
+      {"owner = " + std::string(38, 'x'), "mehr als 37 Zeichen"},
+      {"owner = Firma\rpassword = x", "enthält Steuerzeichen"},
+      {"mouse = 0", "„mouse“ steht mehr als einmal"},
+  };
+  for (const Case& c : cases) {
+    dir.write("vendrax.cfg", "# settings\nmouse = 1\n" + c.line + "\n");
+    try {
+      loadSettings();
+      ADD_FAILURE() << "accepted: " << c.line;
+    } catch (const SettingsError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(e.line(), 3) << c.line;
+      EXPECT_EQ(
+          message.rfind(
+              "Die Einstellungsdatei " + (dir.path() / "vendrax.cfg").string() + ", Zeile 3: ", 0),
+          0u)
+          << message;
+      EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+    }
+  }
+  // setup does not overwrite a file it does not understand.
+  EXPECT_EQ(setup({"--data", dir.path().string(), "--owner", "Neu"}), 1);
+  EXPECT_EQ(dir.read("vendrax.cfg"), "# settings\nmouse = 1\nmouse = 0\n");
+}
+
+TEST_F(SettingsTest, AHugeSettingsFileIsRefusedUnread) {
+  { std::ofstream(dir.path() / "vendrax.cfg"); }
+  std::filesystem::resize_file(dir.path() / "vendrax.cfg", std::uintmax_t{2} << 30);
+  EXPECT_THROW(loadSettings(), ProcessingError);
+  EXPECT_EQ(setup({"--data", dir.path().string(), "--owner", "Neu"}), 1);
+}
+
+TEST_F(SettingsTest, SetupStoresTheFileOwnerOnlyWhateverItsOldRights) {
+  dir.write("vendrax.cfg", "owner = Alt\n");
+  std::filesystem::permissions(dir.path() / "vendrax.cfg", std::filesystem::perms(0666));
+  ASSERT_EQ(setup({"--data", dir.path().string(), "--owner", "Neu"}), 0);
+  EXPECT_EQ(std::filesystem::status(dir.path() / "vendrax.cfg").permissions(),
+            std::filesystem::perms(0600));
+}
+
+TEST_F(SettingsTest, AnOwnerWithALineBreakInCodePage437IsRefused) {
+  // "◙" is 0x0A and "♪" 0x0D in code page 437.
+  for (const char* owner : {"Firma◙password = x", "Firma♪", "Tab\tFirma"}) {
+    EXPECT_EQ(setup({"--data", dir.path().string(), "--owner", owner}), 2) << owner;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "vendrax.cfg"));
+  Settings s;
+  s.ownerName = "Firma\npassword = x";
+  EXPECT_THROW(saveSettings(s), SettingsError);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "vendrax.cfg"));
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#!/bin/bash
+# The real binary where a start can go wrong: a deleted working directory,
+# a huge settings file under a memory limit, a settings line that is not
+# understood, two starts on one data
+# directory (and one after the first was killed), and Ctrl+C or Ctrl+\ at
+# the password prompt of setup, after which the terminal must echo again.
+set -uo pipefail
+
+bin=$1
+work=$(mktemp -d)
+# One server per session, each with a socket of its own: a new server on the
+# socket of one just killed may meet it still ending.
+server=1
+tm() { tmux -S "$work/tmux-$server" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  tm capture-pane -p -J -t e2e 2>/dev/null
+  exit 1
+}
+
+# Waits until the pane shows the text (up to about 10 seconds).
+wait_for() {
+  for _ in $(seq 100); do
+    tm capture-pane -p -J -t e2e 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+# Runs the binary; sets out and status.
+run() {
+  out=$("$@" 2>&1 </dev/null)
+  status=$?
+}
+
+# Deleted working directory: a German message and status 1, no abort.
+mkdir "$work/gone"
+for args in "" "setup --no-password"; do
+  out=$(cd "$work/gone" && rmdir "$work/gone" && "$bin" $args 2>&1 </dev/null)
+  status=$?
+  mkdir -p "$work/gone"
+  [ "$status" -eq 1 ] || fail "deleted directory ($args): status $status: $out"
+  echo "$out" | grep -q "^vendrax" || fail "deleted directory ($args): no message: $out"
+done
+
+# A 2 GiB settings file under a 512 MiB memory limit.
+mkdir "$work/big"
+truncate -s 2G "$work/big/vendrax.cfg"
+for args in "--data $work/big" "setup --data $work/big --no-password"; do
+  out=$(ulimit -v 524288 && "$bin" $args 2>&1 </dev/null)
+  status=$?
+  [ "$status" -eq 1 ] || fail "huge settings ($args): status $status: $out"
+  echo "$out" | grep -q "larger than 65536 bytes" || fail "huge settings ($args): $out"
+done
+
+# A settings line the program does not understand stops the start.
+mkdir "$work/bad"
+printf 'owner = Firma\nbell = 2\n' >"$work/bad/vendrax.cfg"
+run "$bin" --data "$work/bad"
+[ "$status" -eq 1 ] || fail "bad settings: status $status: $out"
+echo "$out" | grep -qF "Die Einstellungsdatei $work/bad/vendrax.cfg, Zeile 2: „bell“ muss 0 oder 1 sein" ||
+  fail "bad settings: $out"
+
+# Two starts on one data directory, then a start after a kill.
+command -v tmux >/dev/null || { echo "SKIP: tmux missing"; exit 0; }
+tm new-session -d -s e2e -x 80 -y 25 \
+  "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work HISTFILE=/dev/null bash --norc --noprofile" ||
+  fail "tmux did not start"
+tm send-keys -t e2e "PS1='$ '" Enter
+tm send-keys -t e2e "$bin --data $work/daten --date 15.03.1993" Enter
+wait_for "Datum:15.03.1993"
+run "$bin" --data "$work/daten"
+[ "$status" -eq 1 ] || fail "second start: status $status: $out"
+echo "$out" | grep -q "wird schon von einem anderen Vendrax benutzt (Prozess [0-9]*)" ||
+  fail "second start: $out"
+first=$(echo "$out" | sed -n 's/.*(Prozess \([0-9]*\)).*/\1/p')
+[ "$(ps -o comm= -p "$first")" = vendrax ] || fail "the message names process $first"
+run "$bin" setup --data "$work/daten" --no-password
+[ "$status" -eq 1 ] || fail "setup beside the program: status $status: $out"
+kill -KILL "$first"
+for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+run "$bin" setup --data "$work/daten" --no-password
+[ "$status" -eq 0 ] || fail "setup after the kill: status $status: $out"
+
+# Ctrl+C and Ctrl+\ at the password prompt. A plain sh under the program
+# records the terminal's mode after it: an interactive bash would restore
+# the mode itself and hide the fault.
+tm kill-server 2>/dev/null
+for key in C-c 'C-\'; do
+  rm -f "$work/mode"
+  server=$((server + 1))
+  tm new-session -d -s e2e -x 80 -y 25 "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work \
+    sh -c 'trap \"stty -a >$work/mode; exit\" INT QUIT; $bin setup --data $work/daten; \
+    stty -a >$work/mode; sleep 10'" || fail "tmux did not start"
+  wait_for "Neues Pa"
+  tm send-keys -t e2e "$key"
+  for _ in $(seq 50); do [ -s "$work/mode" ] && break; sleep 0.1; done
+  mode=$(tr ' ;' '\n\n' <"$work/mode" | grep -xE -- '-?echo')
+  [ "$mode" = echo ] || fail "$key at the prompt left the terminal in mode '$mode'"
+  tm kill-server 2>/dev/null
+done
+echo "PASS"
