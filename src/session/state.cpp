@@ -4,6 +4,7 @@
 #include "data/fund_file.h"
 #include "data/result_table.h"
 #include "platform/cp437.h"
+#include "session/run_environment.h"
 #include "ui/charsets.h"
 
 namespace vendrax {
@@ -40,6 +41,8 @@ void resetSessionState() {
   setupEmployeeFields(charsAll);
   setupFundFields(charsAll, charsNumeric);
   resultItems.clear();
+  setDriveMap({});
+  setRunLogFile({});
 }
 
 }  // namespace vendrax

@@ -31,7 +31,8 @@ extern std::array<std::string, 8> infoLines;
 
 // Back to the values before start-up: client 1 without its record, no date,
 // owner or password, blank information lines, the field tables accepting
-// every character and an empty result table (tests run screens one after
+// every character, an empty result table, no drive map and no note log
+// (tests run screens one after
 // another in one process).
 void resetSessionState();
 
