@@ -396,6 +396,38 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
   }
 }
 
+fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(int)>& name,
+                          std::string_view contents) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) fail(ec.value(), "create", dir);
+  std::string tempName = (dir / ".vendrax-XXXXXX").string();
+  const int rawFd = ::mkstemp(tempName.data());
+  if (rawFd < 0) fail(errno, "create", dir / name(1));
+  const fs::path temp = tempName;
+  try {
+    Fd fd(rawFd, temp);
+    if (::fchmod(fd.get(), newFileMode()) != 0) fail(errno, "chmod", temp);
+    writeAll(fd.get(), contents, 0, dir / name(1));
+    if (const int injected = injectedFault(FileStep::sync, temp)) fail(injected, "sync", temp);
+    if (::fsync(fd.get()) != 0) fail(errno, "sync", temp);
+    fd.close();
+    // link() refuses an existing name: the next attempt's name is tried.
+    for (int attempt = 1;; ++attempt) {
+      const fs::path target = dir / name(attempt);
+      if (::link(temp.c_str(), target.c_str()) == 0) {
+        ::unlink(temp.c_str());
+        syncDirectory(dir);
+        return target;
+      }
+      if (errno != EEXIST || attempt >= 999) fail(errno, "link", target);
+    }
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
 void setFileFaultHook(FileFaultHook hook) {
   faultHook = hook;
 }

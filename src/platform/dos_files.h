@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,14 @@ std::optional<std::string> readWholeFile(std::string_view name);
 // rights; a new one gets the usual ones, or with ownerOnly only its owner's.
 void replaceFileAtomically(std::string_view name, std::string_view contents,
                            bool ownerOnly = false);
+
+// A new file in dir (any path, created when missing) holding contents,
+// complete or not at all: written to a temporary file, flushed, then linked
+// under the first of name(1), name(2), ... that does not exist yet, so no
+// file is ever overwritten. Returns the new file's path.
+std::filesystem::path createUniqueFile(const std::filesystem::path& dir,
+                                       const std::function<std::string(int attempt)>& name,
+                                       std::string_view contents);
 
 // For tests: a failure injected at a step of the write operations. The hook
 // returns the errno value to fail with, or 0 to go on; nullptr removes it.

@@ -15,6 +15,7 @@ namespace errorcode {
 inline constexpr int illegalCall = 5;
 inline constexpr int overflow = 6;
 inline constexpr int divisionByZero = 11;
+inline constexpr int deviceTimeout = 24;
 inline constexpr int deviceFault = 25;
 inline constexpr int outOfPaper = 27;
 inline constexpr int fileNotFound = 53;

@@ -14,6 +14,7 @@
 #include "shell/compute_command.h"
 #include "shell/dates.h"
 #include "shell/menu_table.h"
+#include "shell/print_command.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "shell/setup_command.h"
@@ -28,6 +29,7 @@ constexpr const char* usageText =
     "                        [--children N] [--church SATZ] [--one-off PFENNIG]\n"
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off Z] [--date TT.MM.JJJJ]\n"
+    "        vendrax print DATEI.prn [--output DATEI.pdf]\n"
     "        vendrax --help | --version\n"
     "\n"
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
@@ -53,6 +55,7 @@ const std::vector<SubCommand> subCommands = {
     {"setup", vendrax::runSetupCommand},
     {"wagetax", vendrax::runWagetaxCommand},
     {"compute", vendrax::runComputeCommand},
+    {"print", vendrax::runPrintCommand},
 };
 
 // The interactive program on the terminal.

@@ -1,0 +1,86 @@
+#include "platform/printer_device.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/errors.h"
+
+namespace vendrax {
+
+namespace {
+
+int openDevice(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The printer errors of the old BASIC numbers: paper out and device fault
+// are what the lp driver reports with ENOSPC and EIO.
+[[noreturn]] void failPrinter(int errnum, const std::string& path) {
+  int code = errorCodeFromErrno(errnum);
+  if (errnum == ENOSPC) code = errorcode::outOfPaper;
+  if (errnum == EIO) code = errorcode::deviceFault;
+  throw ProcessingError(code, "printer " + path + ": " + std::strerror(errnum), path);
+}
+
+}  // namespace
+
+int printerDeviceStatus(const std::string& path, std::string& reason) {
+  const int fd = openDevice(path);
+  if (fd < 0) {
+    reason = "printer " + path + " cannot be opened: " + std::strerror(errno);
+    return printerStatusNoDevice;
+  }
+  int status = 0;
+  int result = ::ioctl(fd, LPGETSTATUS, &status);
+  const int err = errno;
+  ::close(fd);
+  if (result != 0) {
+    if (err == ENOTTY || err == EINVAL) return printerStatusWithoutPort;
+    reason = "printer " + path + " gives no status: " + std::strerror(err);
+    return printerStatusNoDevice;
+  }
+  return status & 0xFF;
+}
+
+void writePrinterDevice(const std::string& path, std::string_view bytes, int timeoutMs) {
+  const int fd = openDevice(path);
+  if (fd < 0) failPrinter(errno, path);
+  try {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) failPrinter(errno, path);
+      // The printer's buffer is full: wait until it takes data again.
+      pollfd p{fd, POLLOUT, 0};
+      int ready;
+      do {
+        ready = ::poll(&p, 1, timeoutMs);
+      } while (ready < 0 && errno == EINTR);
+      if (ready == 0) {
+        throw ProcessingError(errorcode::deviceTimeout,
+                              "printer " + path + " takes no data (timeout)", path);
+      }
+      if (ready < 0) failPrinter(errno, path);
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) failPrinter(errno, path);
+}
+
+}  // namespace vendrax

@@ -1,0 +1,90 @@
+#include "shell/print_command.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/errors.h"
+#include "reports/pdf_render.h"
+
+namespace vendrax {
+
+namespace {
+
+constexpr const char* printUsage = "Aufruf: vendrax print DATEI.prn [--output DATEI.pdf]\n";
+
+}  // namespace
+
+int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
+  namespace fs = std::filesystem;
+  std::optional<fs::path> input;
+  std::optional<fs::path> output;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--output") {
+      if (i + 1 >= args.size() || output) {
+        err << "vendrax print: --output braucht genau einen Dateinamen\n" << printUsage;
+        return 2;
+      }
+      output = args[++i];
+    } else if (!input && !args[i].starts_with("--")) {
+      input = args[i];
+    } else {
+      err << "vendrax print: unbekanntes Argument: " << args[i] << "\n" << printUsage;
+      return 2;
+    }
+  }
+  if (!input) {
+    err << "vendrax print: die Druckdatei fehlt\n" << printUsage;
+    return 2;
+  }
+  if (!output) output = fs::path(*input).replace_extension(".pdf");
+  if (fs::weakly_canonical(*output) == fs::weakly_canonical(*input)) {
+    err << "vendrax print: die PDF-Datei darf die Druckdatei nicht ersetzen\n";
+    return 2;
+  }
+
+  std::ifstream in(*input, std::ios::binary);
+  if (!in) {
+    err << "vendrax print: " << input->string() << " kann nicht gelesen werden\n";
+    return 1;
+  }
+  const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string pdf;
+  try {
+    pdf = renderPrintStreamPdf(stream);
+  } catch (const ProcessingError& e) {
+    err << "vendrax print: " << e.what() << "\n";
+    return 1;
+  }
+  // Written beside the target and renamed, so a failure leaves no half file.
+  const fs::path temp = fs::path(output->string() + ".tmp");
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+    file.close();
+    if (!file) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      err << "vendrax print: " << output->string() << " kann nicht geschrieben werden\n";
+      return 1;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, *output, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    err << "vendrax print: " << output->string() << " kann nicht geschrieben werden\n";
+    return 1;
+  }
+  out << output->string() << "\n";
+  return 0;
+}
+
+int runPrintCommand(const CommandArgs& args) {
+  return runPrintCommand(args, std::cout, std::cerr);
+}
+
+}  // namespace vendrax

@@ -1,0 +1,19 @@
+// "vendrax print": a raw print stream made elsewhere (a .prn file of the
+// "file" destination, or of the DOS program printing to a file) rendered
+// to PDF as the program renders its own jobs.
+//   vendrax print FILE.prn [--output FILE.pdf]
+// Without --output the PDF goes beside the input with the extension .pdf.
+#pragma once
+
+#include <ostream>
+
+#include "shell/commands.h"
+
+namespace vendrax {
+
+int runPrintCommand(const CommandArgs& args);
+
+// The same with the output streams given (for tests).
+int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
+}  // namespace vendrax

@@ -1,0 +1,100 @@
+#include "reports/pdf_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/cp437.h"
+#include "reports/print_job.h"
+#include "support/temp_dir.h"
+
+namespace vendrax {
+namespace {
+
+// Runs a poppler tool on the file and gives its standard output.
+std::string runTool(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+TEST(PdfRender, TwoPagesWithCondensedAndDoubleWidthLines) {
+  PrintJob job;
+  job.line("Erste Seite normal");
+  job.doubleWidth();
+  job.line("Breit");
+  job.condensedPrint();
+  job.text("Schmal");
+  job.tab(125);
+  job.line("Ende");
+  job.normalPrint();
+  job.line(std::string(80, static_cast<char>(0xCD)));  // "═"
+  job.line("Größe ┌─┐"_cp);
+  job.formFeed();
+  job.line("Zweite Seite");
+  job.formFeed();
+  test::TempDir dir;
+  const std::string pdf = renderPrintStreamPdf(job.bytes());
+  dir.write("t.pdf", pdf);
+  const std::string file = (dir.path() / "t.pdf").string();
+
+  const std::string info = runTool("pdfinfo '" + file + "'");
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+
+  const std::string text = runTool("pdftotext -layout '" + file + "' -");
+  const std::string expected = "Erste Seite normal\nBreit\nSchmal";
+  EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+  EXPECT_NE(text.find(cp437ToUtf8(std::string(80, static_cast<char>(0xCD)))), std::string::npos);
+  EXPECT_NE(text.find("Größe ┌─┐"), std::string::npos) << text;
+  EXPECT_NE(text.find("\fZweite Seite"), std::string::npos) << text;
+
+  // The characters stand on their cell grid: 80 normal cells, 130 condensed
+  // ones and 40 double-width ones all span the same line.
+  const std::string boxes = runTool("pdftotext -bbox '" + file + "' -");
+  const auto xOf = [&](const std::string& word, const char* edge) {
+    const auto at = boxes.find(">" + word + "</word>");
+    const auto tag = boxes.rfind("<word", at);
+    const auto key = boxes.find(edge, tag);
+    return std::stod(boxes.substr(key + std::string(edge).size() + 2));
+  };
+  const double normalCell = (xOf("normal", "xMin") - xOf("Erste", "xMin")) / 12;
+  const double condensedCell = (xOf("Ende", "xMin") - xOf("Schmal", "xMin")) / 124;
+  const double wideCell = (xOf("Breit", "xMax") - xOf("Breit", "xMin")) / 5;
+  EXPECT_NEAR(normalCell * 80, condensedCell * 130, 0.05);
+  EXPECT_NEAR(wideCell, 2 * normalCell, 0.05);
+  EXPECT_NEAR(normalCell * 80, 595.276 - 2 * 8 / 25.4 * 72, 0.05);  // A4 less 8 mm each side
+
+  // One font for the whole file (cairo splits it into a Latin and a CID
+  // subset, each glyph once), not one per page or per size.
+  const std::string fonts = runTool("pdffonts '" + file + "'");
+  int entries = 0;
+  for (auto at = fonts.find("+DejaVuSansMono "); at != std::string::npos;
+       at = fonts.find("+DejaVuSansMono ", at + 1)) {
+    ++entries;
+  }
+  EXPECT_GE(entries, 1) << fonts;
+  EXPECT_LE(entries, 2) << fonts;
+  EXPECT_EQ(fonts.find(" no "), std::string::npos) << fonts;  // all embedded, with Unicode
+}
+
+TEST(PdfRender, FullPageBreaksLikeFanfoldPaper) {
+  std::string stream;
+  for (int i = 1; i <= pdfLinesPerPage() + 1; ++i) stream += "Zeile " + std::to_string(i) + "\r\n";
+  stream += "\x0c";
+  test::TempDir dir;
+  dir.write("t.pdf", renderPrintStreamPdf(stream));
+  const std::string file = (dir.path() / "t.pdf").string();
+  EXPECT_NE(runTool("pdfinfo '" + file + "'").find("Pages:           2"), std::string::npos);
+  const std::string second = runTool("pdftotext -f 2 -l 2 '" + file + "' -");
+  EXPECT_EQ(second.substr(0, 9), "Zeile " + std::to_string(pdfLinesPerPage() + 1) + "\n") << second;
+}
+
+}  // namespace
+}  // namespace vendrax

@@ -1,0 +1,183 @@
+#include "reports/print_destination.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/printer_device.h"
+#include "reports/printer_check.h"
+#include "support/data_dir_test.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PrinterSettingValue, IsParsed) {
+  const struct {
+    const char* value;
+    PrinterKind kind;
+    const char* folderOrDevice;
+    std::vector<std::string> command;
+  } cases[] = {
+      {"", PrinterKind::pdf, "Druck", {}},
+      {"pdf", PrinterKind::pdf, "Druck", {}},
+      {" pdf  /srv/Ablage Lohn ", PrinterKind::pdf, "/srv/Ablage Lohn", {}},
+      {"file", PrinterKind::file, "Druck", {}},
+      {"file Roh", PrinterKind::file, "Roh", {}},
+      {"device /dev/usb/lp0", PrinterKind::device, "/dev/usb/lp0", {}},
+      {"command lp -d \"Büro 2\"", PrinterKind::command, "", {"lp", "-d", "Büro 2"}},
+      {"command-raw lp -o raw", PrinterKind::commandRaw, "", {"lp", "-o", "raw"}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto s = parsePrinterSetting(c.value, error);
+    ASSERT_TRUE(s) << c.value << ": " << error;
+    EXPECT_EQ(s->kind, c.kind) << c.value;
+    if (c.kind == PrinterKind::device) {
+      EXPECT_EQ(s->device, c.folderOrDevice);
+    } else if (c.command.empty()) {
+      EXPECT_EQ(s->folder, c.folderOrDevice) << c.value;
+    }
+    EXPECT_EQ(s->command, c.command) << c.value;
+  }
+  for (const char* bad : {"device", "command", "command-raw  ", "command lp \"open", "laser"}) {
+    std::string error;
+    EXPECT_FALSE(parsePrinterSetting(bad, error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+class Destinations : public test::DataDirTest {
+ protected:
+  void TearDown() override {
+    setPrinterSetting({});
+    setPrinterDeviceTimeout(30000);
+    test::DataDirTest::TearDown();
+  }
+  void use(const std::string& value) {
+    std::string error;
+    const auto s = parsePrinterSetting(value, error);
+    ASSERT_TRUE(s) << error;
+    setPrinterSetting(*s);
+  }
+  static PrintJob sampleJob() {
+    PrintJob job;
+    job.line("Liste");
+    job.formFeed();
+    return job;
+  }
+  std::vector<std::string> filesIn(const std::string& folder) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir.path() / folder, ec)) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(Destinations, PdfFilesInTheFolderSortAndNeverCollide) {
+  const std::string first = deliverPrintJob(sampleJob(), "Liste Kassen");
+  const std::string second = deliverPrintJob(sampleJob(), "Liste Kassen");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.substr(0, 6), "Druck/");
+  EXPECT_EQ(first.substr(first.size() - 16), "Liste-Kassen.pdf");
+  EXPECT_LT(first, second);
+  EXPECT_EQ(filesIn("Druck"), (std::vector<std::string>{first.substr(6), second.substr(6)}));
+  EXPECT_EQ(dir.read(first).substr(0, 5), "%PDF-");
+  EXPECT_EQ(takeDeliveredFileNotice(), second);
+  EXPECT_EQ(takeDeliveredFileNotice(), "");
+}
+
+TEST_F(Destinations, RawFileHoldsTheExactStream) {
+  use("file");
+  const std::string name = deliverPrintJob(sampleJob(), "Liste");
+  EXPECT_EQ(name.substr(name.size() - 4), ".prn");
+  EXPECT_EQ(dir.read(name), "\x12Liste\r\n\x0c");
+}
+
+TEST_F(Destinations, DeviceThatIsAPlainFileGetsTheStreamAppended) {
+  dir.write("lp0", "alt");
+  use("device " + (dir.path() / "lp0").string());
+  EXPECT_EQ(printerStatus(), printerStatusWithoutPort);  // no status: ready
+  EXPECT_TRUE(printerStatusReady(printerStatus()));
+  deliverPrintJob(sampleJob(), "Liste");
+  EXPECT_EQ(dir.read("lp0"), "alt\x12Liste\r\n\x0c");
+}
+
+TEST_F(Destinations, DeviceFailures) {
+  use("device " + (dir.path() / "fehlt").string());
+  EXPECT_EQ(printerStatus(), 0xFF);
+  EXPECT_NE(dir.read("vendrax.log").find("fehlt cannot be opened"), std::string::npos);
+  try {
+    deliverPrintJob(sampleJob(), "Liste");
+    FAIL() << "no error";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::fileNotFound);
+  }
+  // A full device is what the printer driver reports when the paper is out.
+  use("device /dev/full");
+  try {
+    deliverPrintJob(sampleJob(), "Liste");
+    FAIL() << "no error";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::outOfPaper);
+  }
+}
+
+TEST_F(Destinations, CommandsGetTheStreamOnStandardInput) {
+  const std::string out = (dir.path() / "erhalten").string();
+  use("command-raw sh -c \"cat > '" + out + "'\"");
+  EXPECT_TRUE(printerStatusReady(printerStatus()));
+  EXPECT_EQ(deliverPrintJob(sampleJob(), "Liste"), "sh");
+  EXPECT_EQ(dir.read("erhalten"), "\x12Liste\r\n\x0c");
+
+  use("command sh -c \"cat > '" + out + "'\"");
+  deliverPrintJob(sampleJob(), "Liste");
+  EXPECT_EQ(dir.read("erhalten").substr(0, 5), "%PDF-");
+
+  use("command sh -c \"echo Warteschlange voll >&2; exit 3\"");
+  try {
+    deliverPrintJob(sampleJob(), "Liste");
+    FAIL() << "no error";
+  } catch (const ProcessingError& e) {
+    EXPECT_NE(std::string(e.what()).find("status 3: Warteschlange voll"), std::string::npos)
+        << e.what();
+  }
+
+  use("command-raw kein-solches-programm-da");
+  EXPECT_EQ(printerStatus(), 0xFF);
+  EXPECT_THROW(deliverPrintJob(sampleJob(), "Liste"), ProcessingError);
+}
+
+TEST_F(Destinations, FailingWriteLeavesNoPartialFile) {
+  setFileFaultHook(
+      [](FileStep step, const fs::path&) { return step == FileStep::write ? ENOSPC : 0; });
+  for (const char* value : {"pdf", "file"}) {
+    use(value);
+    try {
+      deliverPrintJob(sampleJob(), "Liste");
+      FAIL() << "no error";
+    } catch (const ProcessingError& e) {
+      EXPECT_EQ(e.code(), errorcode::diskFull);
+    }
+    EXPECT_TRUE(filesIn("Druck").empty()) << value;
+  }
+}
+
+TEST_F(Destinations, FolderMustBeWritable) {
+  EXPECT_TRUE(printerStatusReady(printerStatus()));  // Druck is created on the first job
+  dir.write("Datei", "x");
+  use("pdf Datei/Unterordner");
+  EXPECT_EQ(printerStatus(), 0xFF);
+}
+
+}  // namespace
+}  // namespace vendrax
