@@ -8,6 +8,7 @@
 #include "payroll/payroll_computation.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/log.h"
 #include "session/main_screen.h"
 #include "session/run_environment.h"
 #include "session/state.h"
@@ -58,7 +59,7 @@ void importOvertimeHours(ResultItems& items, const PayrollInputs& in) {
   if (countFiles(hoursImportConfigName) == 0) return;
   const std::string year = today.size() >= 10 ? today.substr(6, 4) : std::string();
   const HoursImport imported = importMonthHours(in.employeeNo, in.month, year, driveMap());
-  if (!imported.note.empty()) logNote(imported.note);
+  if (!imported.note.empty()) appendLog(imported.note);
   items[resultitem::overtimeHours] = numberText(imported.hours);
 }
 

@@ -9,6 +9,8 @@
 #include "payroll/payroll_computation.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "reports/print_destination.h"
+#include "reports/printer_check.h"
 #include "session/state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -17,46 +19,6 @@
 namespace vendrax {
 
 namespace {
-
-constexpr char codeNormal = 18;
-constexpr char codeDoubleWidth = 14;
-constexpr char codeFormFeed = 12;
-
-// The print position and line width of an 80-column print stream: tab to a
-// column (on the next line when already past it), text that continues on
-// the next line at the width, control codes that take no column.
-class PrintLines {
- public:
-  void text(std::string_view s) {
-    for (char c : s) {
-      if (column_ > width_) newLine();
-      out_ += c;
-      ++column_;
-    }
-  }
-  void tab(int col) {
-    if (column_ > col) newLine();
-    text(std::string(static_cast<std::size_t>(col - column_), ' '));
-  }
-  void number(std::string_view picture, std::string_view value) {
-    text(formatNumber(picture, value));
-  }
-  void control(char code) { out_ += code; }
-  void newLine() {
-    out_ += "\r\n";
-    column_ = 1;
-  }
-  void line(std::string_view s) {
-    text(s);
-    newLine();
-  }
-  const std::string& stream() const { return out_; }
-
- private:
-  std::string out_;
-  int column_ = 1;
-  int width_ = 80;
-};
 
 std::string repeat(std::string_view unit, int n) {
   std::string out;
@@ -72,14 +34,14 @@ bool nonZero(std::string_view text) {
 }
 
 // An amount line: the text, and the amount at column 55.
-void amountLine(PrintLines& p, std::string_view label, std::string_view value) {
+void amountLine(PrintJob& p, std::string_view label, std::string_view value) {
   p.text(label);
   p.tab(55);
   p.number("######.## DM", value);
   p.newLine();
 }
 
-void earnings(PrintLines& p, const EmployeeRecord& e, const ResultItems& items) {
+void earnings(PrintJob& p, const EmployeeRecord& e, const ResultItems& items) {
   namespace ri = resultitem;
   // The computation treats 200.00 and more as a monthly wage; so does the slip.
   if (isMonthlyPay(e)) {
@@ -146,7 +108,7 @@ void earnings(PrintLines& p, const EmployeeRecord& e, const ResultItems& items) 
   }
 }
 
-void deductions(PrintLines& p, const EmployeeRecord& e, const FundRecord& f,
+void deductions(PrintJob& p, const EmployeeRecord& e, const FundRecord& f,
                 const ResultItems& items) {
   namespace ri = resultitem;
   p.line(singleRule);
@@ -163,7 +125,7 @@ void deductions(PrintLines& p, const EmployeeRecord& e, const FundRecord& f,
   p.tab(43);
   p.text(e.contributionGroup());
   p.text("=");
-  p.text(unformattedNumber(healthRate(e, f)));
+  p.unformatted(healthRate(e, f));
   p.text("%");
   p.tab(56);
   p.number("##.## %", f.unemploymentRate());
@@ -196,7 +158,7 @@ void deductions(PrintLines& p, const EmployeeRecord& e, const FundRecord& f,
   p.newLine();
 }
 
-void payment(PrintLines& p, const EmployeeRecord& e) {
+void payment(PrintJob& p, const EmployeeRecord& e) {
   const std::string method = e.paymentMethod();
   if (method == "0") {
     p.line(" Betrag erhalten (Bar)    am ____________       _____________________________");
@@ -223,14 +185,11 @@ void noticeBox(bool printing) {
   for (int i = 0; i < 7; ++i) printAt(48, 16 + i, lines[i], 112);
 }
 
-}  // namespace
-
-std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund,
-                          const ResultItems& items, int month) {
-  PrintLines p;
-  p.control(codeNormal);
+// One copy after its code 18: the layout at width 80.
+void writePayslip(PrintJob& p, const EmployeeRecord& employee, const FundRecord& fund,
+                  const ResultItems& items, int month) {
   p.line(doubleRule);
-  p.control(codeDoubleWidth);
+  p.doubleWidth();
   p.line(std::string("Lohnabrechnung für Monat "_cp) +
          monthName.at(static_cast<std::size_t>(month)) + " " +
          (today.size() >= 10 ? today.substr(6, 4) : std::string()));
@@ -256,8 +215,34 @@ std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund
   earnings(p, employee, items);
   deductions(p, employee, fund, items);
   payment(p, employee);
-  p.control(codeFormFeed);
-  return p.stream();
+  p.formFeed();
+}
+
+}  // namespace
+
+PrintJob payslipJob(const EmployeeRecord& employee, const FundRecord& fund,
+                    const ResultItems& items, int month, int copies) {
+  PrintJob job;
+  for (int i = 0; i < copies; ++i) {
+    if (i > 0) job.normalPrint();
+    writePayslip(job, employee, fund, items, month);
+  }
+  return job;
+}
+
+std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund,
+                          const ResultItems& items, int month) {
+  return payslipJob(employee, fund, items, month, 1).bytes();
+}
+
+PrinterAccess standardPrinter() {
+  return {[] {
+            std::string port = "LPT1";
+            int ready = 0;
+            checkPrinter(port, ready);
+            return ready == 1;
+          },
+          [](const PrintJob& job) { deliverPrintJob(job, "Lohnabrechnung"); }};
 }
 
 bool printPayslip(const EmployeeRecord& employee, const FundRecord& fund, const ResultItems& items,
@@ -270,12 +255,7 @@ bool printPayslip(const EmployeeRecord& employee, const FundRecord& fund, const 
   if (copies > 0 && !printer.check()) return false;
 
   noticeBox(true);
-  if (copies > 0) {
-    const std::string one = payslipStream(employee, fund, items, month);
-    std::string job;
-    for (int i = 0; i < copies; ++i) job += one;
-    printer.deliver(job);
-  }
+  if (copies > 0) printer.deliver(payslipJob(employee, fund, items, month, copies));
   noticeBox(false);
 
   const std::vector<std::string> question = {std::string(29, ' '), " Ausdruck in Ordnung ?       ",

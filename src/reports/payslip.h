@@ -10,12 +10,16 @@
 #include "data/employee_file.h"
 #include "data/fund_file.h"
 #include "data/year_results.h"
+#include "reports/print_job.h"
 
 namespace vendrax {
 
-// One copy as the raw print stream: code page 437 lines ended by CR LF, with
-// code 18 at the start, code 14 before the title and code 12 at the end.
-// Reads ownerName, activeClient, monthName and the year of today.
+// The print job of the payslip in copies copies, each starting with code 18
+// and ending with code 12 (code 14 before the title). Reads ownerName,
+// activeClient, monthName and the year of today.
+PrintJob payslipJob(const EmployeeRecord& employee, const FundRecord& fund,
+                    const ResultItems& items, int month, int copies);
+// The raw print stream of one copy.
 std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund,
                           const ResultItems& items, int month);
 
@@ -24,9 +28,12 @@ struct PrinterAccess {
   // The printer check before the first line: true when ready, false when
   // the user gave up.
   std::function<bool()> check;
-  // Hands a finished print job (the whole stream) to its destination.
-  std::function<void(const std::string& stream)> deliver;
+  // Hands a finished print job to its destination.
+  std::function<void(const PrintJob& job)> deliver;
 };
+
+// checkPrinter with "LPT1" and the destination of the run.
+PrinterAccess standardPrinter();
 
 // Asks for the number of copies (0 to 4); with copies above 0 checks the
 // printer (a refusal returns false at once) and delivers one job of that

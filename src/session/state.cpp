@@ -42,7 +42,6 @@ void resetSessionState() {
   setupFundFields(charsAll, charsNumeric);
   resultItems.clear();
   setDriveMap({});
-  setRunLogFile({});
 }
 
 }  // namespace vendrax

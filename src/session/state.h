@@ -31,9 +31,8 @@ extern std::array<std::string, 8> infoLines;
 
 // Back to the values before start-up: client 1 without its record, no date,
 // owner or password, blank information lines, the field tables accepting
-// every character, an empty result table, no drive map and no note log
-// (tests run screens one after
-// another in one process).
+// every character, an empty result table and no drive map (tests run
+// screens one after another in one process).
 void resetSessionState();
 
 }  // namespace vendrax

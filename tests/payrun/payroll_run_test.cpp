@@ -57,7 +57,7 @@ class PayrollRun : public test::ScreenFixture {
     services.showIndexCard = [this](int n) { indexCards.push_back(n); };
     services.showNotesPad = [this] { ++notesPads; };
     services.printer.check = [] { return true; };
-    services.printer.deliver = [this](const std::string& job) { jobs.push_back(job); };
+    services.printer.deliver = [this](const PrintJob& job) { jobs.push_back(job.bytes()); };
     try {
       runPayroll(items, services);
       return true;
@@ -197,7 +197,7 @@ TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
-  services.printer = {[] { return true; }, [](const std::string&) {}};
+  services.printer = {[] { return true; }, [](const PrintJob&) {}};
   EXPECT_THROW(runPayroll(items, services), ProcessingError);
   setFileFaultHook(nullptr);
   EXPECT_EQ(dir.read(yearFile(7)), before);

@@ -242,7 +242,7 @@ PrinterAccess loggingPrinter(PrinterLog& log, bool ready) {
             ++log.checks;
             return ready;
           },
-          [&log](const std::string& job) { log.jobs.push_back(job); }};
+          [&log](const PrintJob& job) { log.jobs.push_back(job.bytes()); }};
 }
 
 TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
@@ -271,7 +271,7 @@ TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
       EXPECT_TRUE(log.jobs.empty()) << c.keys;
     } else {
       std::string job;
-      for (std::size_t i = 0; i < c.copies; ++i) job += one;
+      for (std::size_t i = 0; i < c.copies; ++i) job += one;  // each copy with its code 18
       ASSERT_EQ(log.jobs.size(), 1u) << c.keys;
       EXPECT_EQ(log.jobs[0], job) << c.keys;
     }
