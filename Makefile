@@ -10,6 +10,7 @@ JOBS       ?= $(shell nproc)
 
 run: build
 	mkdir -p $(DATA)
+	test -n "$$(ls -A $(DATA))" || ./$(BUILD)/src/shell/vendrax demo --data $(DATA)
 	./$(BUILD)/src/shell/vendrax --data $(DATA)
 
 test: build build-asan

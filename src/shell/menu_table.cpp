@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "data/result_table.h"
+#include "masterdata/employee_selection.h"
+#include "payrun/payroll_run.h"
 #include "shell/main_loop.h"
 
 namespace vendrax {
@@ -19,8 +22,19 @@ struct MenuEntry {
 // employee list. Menu 3 Krankenkasse: 1 fund entry, 2 the fund list. Menu 4
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
+// The payroll run with the pick list, the payslip's printer and, once they
+// exist, the index card (F5) and the notes pad (F8).
+PayrollRunServices payrollServices() {
+  PayrollRunServices services;
+  services.selectEmployee = [] { return selectEmployee(1); };
+  services.printer = standardPrinter();
+  return services;
+}
+
 std::vector<MenuEntry> menuTable() {
-  return {};
+  return {
+      {1, 1, [] { runPayroll(resultItems, payrollServices()); }},
+  };
 }
 
 }  // namespace

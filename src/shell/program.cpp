@@ -4,6 +4,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "session/main_screen.h"
+#include "session/run_environment.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
 #include "ui/menu.h"
@@ -42,6 +43,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     ownerName = settings.ownerName;
     accessPasswordHash = settings.passwordHash;
     installationSetUp = settings.present;
+    setDriveMap(settings.drives);
     setErrorLogFile(options.dataDirectory / "vendrax.log");
     setProgramInfoLines(utf8ToCp437(options.dataDirectory.string()), installationSetUp);
     startUp(options.today);

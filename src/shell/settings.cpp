@@ -53,6 +53,8 @@ Settings loadSettings() {
       settings.bell = parseFlag(trim(value));
     } else if (key == "mouse") {
       settings.mouse = parseFlag(trim(value));
+    } else if (key.size() == 7 && key.starts_with("drive_") && key[6] >= 'a' && key[6] <= 'z') {
+      settings.drives[key[6]] = trim(value);
     }
   }
   return settings;
@@ -65,6 +67,9 @@ void saveSettings(const Settings& settings) {
   text += "password = " + settings.passwordHash + "\n";
   text += std::string("bell = ") + (settings.bell ? "1" : "0") + "\n";
   text += std::string("mouse = ") + (settings.mouse ? "1" : "0") + "\n";
+  for (const auto& [drive, dir] : settings.drives) {
+    text += std::string("drive_") + drive + " = " + dir + "\n";
+  }
   replaceFileAtomically(settingsFileName, text, true);
 }
 

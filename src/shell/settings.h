@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/hours_import.h"
+
 namespace vendrax {
 
 struct Settings {
@@ -19,6 +21,9 @@ struct Settings {
   // Terminal bell for tones, and mouse reporting.
   bool bell = true;
   bool mouse = true;
+  // "drive_c = /srv/zeiterfassung": the directory that stands for the root
+  // of a DOS drive named in other programs' files (the hours import).
+  DriveMap drives;
 };
 
 inline constexpr std::string_view settingsFileName = "vendrax.cfg";

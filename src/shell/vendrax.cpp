@@ -13,6 +13,7 @@
 #include "shell/commands.h"
 #include "shell/compute_command.h"
 #include "shell/dates.h"
+#include "shell/demo_command.h"
 #include "shell/menu_table.h"
 #include "shell/print_command.h"
 #include "shell/program.h"
@@ -30,6 +31,7 @@ constexpr const char* usageText =
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off Z] [--date TT.MM.JJJJ]\n"
     "        vendrax print DATEI.prn [--output DATEI.pdf]\n"
+    "        vendrax demo [--data DIR]\n"
     "        vendrax --help | --version\n"
     "\n"
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
@@ -52,10 +54,9 @@ struct SubCommand {
 
 // Sub-commands, one line each.
 const std::vector<SubCommand> subCommands = {
-    {"setup", vendrax::runSetupCommand},
-    {"wagetax", vendrax::runWagetaxCommand},
-    {"compute", vendrax::runComputeCommand},
-    {"print", vendrax::runPrintCommand},
+    {"setup", vendrax::runSetupCommand},     {"wagetax", vendrax::runWagetaxCommand},
+    {"compute", vendrax::runComputeCommand}, {"print", vendrax::runPrintCommand},
+    {"demo", vendrax::runDemoCommand},
 };
 
 // The interactive program on the terminal.

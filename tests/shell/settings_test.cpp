@@ -81,5 +81,14 @@ TEST_F(SettingsTest, SetupRefusesBadValues) {
             0);
 }
 
+// Drive letters of DOS paths are kept, and a rewrite by setup keeps them.
+TEST_F(SettingsTest, DriveSettingsAreReadAndKept) {
+  dir.write("vendrax.cfg",
+            "owner = A\ndrive_c = /srv/zeit erfassung \ndrive_D=/mnt/d\ndrive_cc = /x\n");
+  EXPECT_EQ(loadSettings().drives, (DriveMap{{'c', "/srv/zeit erfassung"}}));
+  ASSERT_EQ(setup({"--data", dir.path().string(), "--owner", "B"}), 0);
+  EXPECT_EQ(loadSettings().drives, (DriveMap{{'c', "/srv/zeit erfassung"}}));
+}
+
 }  // namespace
 }  // namespace vendrax
