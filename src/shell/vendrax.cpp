@@ -53,11 +53,15 @@ struct SubCommand {
 };
 
 // Sub-commands, one line each.
+// clang-format off
 const std::vector<SubCommand> subCommands = {
-    {"setup", vendrax::runSetupCommand},     {"wagetax", vendrax::runWagetaxCommand},
-    {"compute", vendrax::runComputeCommand}, {"print", vendrax::runPrintCommand},
+    {"setup", vendrax::runSetupCommand},
+    {"wagetax", vendrax::runWagetaxCommand},
+    {"compute", vendrax::runComputeCommand},
+    {"print", vendrax::runPrintCommand},
     {"demo", vendrax::runDemoCommand},
 };
+// clang-format on
 
 // The interactive program on the terminal.
 int runInteractive(const std::filesystem::path& dataDir, const std::string& today) {
