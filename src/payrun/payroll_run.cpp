@@ -43,12 +43,14 @@ void notice(const std::vector<std::string>& lines) {
 
 // The fund of the employee, or false after a notice when the fund record is
 // free or the contribution group cannot be computed.
-bool readEmployeeFund(const EmployeeRecord& employee, int employeeNo, int fundNo,
+bool readEmployeeFund(const EmployeeRecord& employee, int employeeNo, double fundValue,
                       FundRecord& fund) {
-  int n = fundNo >= 1 && fundNo <= fundCount ? fundNo : 0;
+  int n = fundValue >= 1 && fundValue <= fundCount ? static_cast<int>(fundValue) : 0;
   if (n != 0) fund = readFund(n);
   if (n == 0) {
-    notice({" Die Krankenkasse " + std::to_string(fundNo) + " des Arbeitnehmers " +
+    const std::string fundText = employee.fundNo();
+    const auto first = fundText.find_first_not_of(' ');
+    notice({" Die Krankenkasse " + trimRight(fundText.substr(first)) + " des Arbeitnehmers " +
                 std::to_string(employeeNo) + std::string(" ist nicht erfaßt. "_cp),
             std::string(" Die Lohnabrechnung ist nicht möglich."_cp),
             std::string(" Drücken Sie eine beliebige Taste"_cp)});
@@ -174,9 +176,8 @@ void runPayroll(ResultItems& items, const PayrollRunServices& services) {
   if (employee.isFree()) return;
   const double fundValue = std::floor(readNumber(employee.fundNo()));
   if (fundValue == 0) return;
-  const int fundNo = fundValue >= 1 && fundValue <= fundCount ? static_cast<int>(fundValue) : -1;
   FundRecord fund;
-  if (!readEmployeeFund(employee, employeeNo, fundNo, fund)) return;
+  if (!readEmployeeFund(employee, employeeNo, fundValue, fund)) return;
   writeStatusLine(std::string(" Esc = Menü                 "_cp));
 
   const int month = askMonth(employee, fund);

@@ -51,8 +51,8 @@ wait_for "Lohnabrechnung drucken"
 tm send-keys -t e2e Enter
 wait_for "Eingabe Pa"
 tm send-keys -t e2e G e H e i m
-wait_for "noch nicht verf"
-tm send-keys -t e2e q
+wait_for "Bisher erfa"
+tm send-keys -t e2e Escape
 wait_for "Mit einer beliebigen Taste"
 tm send-keys -t e2e Escape
 wait_for "EXIT=0"

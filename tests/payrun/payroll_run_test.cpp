@@ -203,6 +203,17 @@ TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
   EXPECT_EQ(dir.read(yearFile(7)), before);
 }
 
+TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
+  screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
+  PayrollRunServices services;
+  services.selectEmployee = [] { return 7; };
+  services.printer = {
+      [] { return true; },
+      [](const PrintJob&) { throw ProcessingError(errorcode::deviceFault, "printer stopped"); }};
+  EXPECT_THROW(runPayroll(items, services), ProcessingError);
+  EXPECT_FALSE(exists(yearFile(7)));
+}
+
 TEST_F(PayrollRun, IndexCardAndNotesPadFromFormAndChoice) {
   EXPECT_TRUE(run(7, "Enter F5 \"160\" Enter Enter Enter F8 F5 Esc"));
   EXPECT_EQ(indexCards, (std::vector<int>{7, 7}));
