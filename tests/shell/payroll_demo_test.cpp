@@ -37,14 +37,14 @@ class DemoInstallation : public test::ScreenFixture {
   }
 
   std::vector<std::string> computeLines(int employee, const std::string& hours,
-                                        const std::string& overtime) {
+                                        const std::string& overtime,
+                                        const std::string& oneOff = "") {
     std::ostringstream out, err;
-    CommandArgs args = {"--data",     dir.path().string(),
-                        "--client",   "1",
-                        "--employee", std::to_string(employee),
-                        "--month",    "3",
-                        "--overtime", overtime};
+    CommandArgs args = {"--data",     dir.path().string(),      "--client", "1",
+                        "--employee", std::to_string(employee), "--month",  "3"};
     if (!hours.empty()) args.insert(args.end(), {"--hours", hours});
+    if (!overtime.empty()) args.insert(args.end(), {"--overtime", overtime});
+    if (!oneOff.empty()) args.insert(args.end(), {"--one-off", oneOff});
     EXPECT_EQ(runComputeCommand(args, out, err), 0) << err.str();
     std::vector<std::string> lines;
     std::istringstream in(out.str());
@@ -82,19 +82,33 @@ TEST_F(DemoInstallation, RefusesADirectoryWithADosDataFile) {
   EXPECT_EQ(dir.read("vendrax.cfg"), "");
 }
 
-// From the menu to the stored month in the whole program: the stored slots
-// are what the compute command prints for the same inputs, and the payslip
-// went to the print folder.
-TEST_F(DemoInstallation, PayrollFromTheMenuStoresWhatComputeGives) {
+// From the menu to the stored month in the whole program, for every demo
+// employee: the stored slots are what the compute command prints for the
+// same inputs, and each payslip went to the print folder as a PDF.
+TEST_F(DemoInstallation, PayrollsFromTheMenuStoreWhatComputeGives) {
   std::string err;
   ASSERT_EQ(demo(err), 0) << err;
   installMenuActions();
-  // Menu, Lohnabrechnung drucken, employee 1, March, 160 hours, 12
-  // overtime hours, no one-off, the tax-free item as it is, print one copy,
-  // confirm, leave the program.
-  screen().type(
-      "\"x\" Enter \"1\" Enter Enter \"160\" Enter \"12\" Enter Enter Enter Enter \"d\" Enter "
-      "Enter \"j\" Esc");
+  const struct {
+    std::string inputs;  // after the month
+    std::string hours, overtime, oneOff;
+  } cases[] = {
+      // hours, overtime, no one-off allowance, the tax-free item as it is
+      {"\"160\" Enter \"12\" Enter Enter Enter Enter", "160", "12", ""},
+      // monthly pay: the form starts on the overtime hours
+      {"Enter Enter", "", "", ""},
+      {"Enter Enter", "", "", ""},
+      {"\"2\" Enter Enter", "", "2", ""},
+      {"Enter \"100\" Enter", "", "", "100"},
+  };
+  // Menu, Lohnabrechnung drucken, the employee, March; print one copy and
+  // confirm; at the end leave the program.
+  std::string script;
+  for (int n = 1; n <= 5; ++n) {
+    script += "\"x\" Enter \"" + std::to_string(n) + "\" Enter Enter " + cases[n - 1].inputs +
+              " \"d\" Enter Enter \"j\" ";
+  }
+  screen().type(script + "Esc");
   std::optional<ProgramResult> result;
   try {
     result = runProgram(screen(), {dir.path(), "15.03.1993", loadSettings()});
@@ -104,20 +118,24 @@ TEST_F(DemoInstallation, PayrollFromTheMenuStoresWhatComputeGives) {
   ASSERT_TRUE(result.has_value()) << dump();
 
   setDataDirectory(dir.path());
-  const std::string file = yearResultFileName(93, 1, 1);
-  const ResultItems stored = readResultMonth(file, 3);
-  const std::vector<std::string> lines = computeLines(1, "160", "12");
-  ASSERT_EQ(lines.size(), 46u);
-  for (int k = 1; k <= 46; ++k) {
-    const std::string number = (k < 10 ? "0" : "") + std::to_string(k);
-    EXPECT_EQ(trimRight(number + " " + stored[k]), lines[static_cast<std::size_t>(k - 1)]) << k;
+  for (int n = 1; n <= 5; ++n) {
+    const auto& c = cases[n - 1];
+    const std::string file = yearResultFileName(93, 1, n);
+    const ResultItems stored = readResultMonth(file, 3);
+    const std::vector<std::string> lines = computeLines(n, c.hours, c.overtime, c.oneOff);
+    ASSERT_EQ(lines.size(), 46u);
+    for (int k = 1; k <= 46; ++k) {
+      const std::string number = (k < 10 ? "0" : "") + std::to_string(k);
+      EXPECT_EQ(trimRight(number + " " + stored[k]), lines[static_cast<std::size_t>(k - 1)])
+          << n << " " << k;
+    }
+    EXPECT_EQ(readResultMonth(file, 2)[1], std::string(20, ' ')) << n;
   }
-  EXPECT_EQ(readResultMonth(file, 2)[1], std::string(20, ' '));
-  std::vector<std::string> pdfs;
+  int pdfs = 0;
   for (const auto& e : fs::directory_iterator(dir.path() / "Druck")) {
-    pdfs.push_back(e.path().extension().string());
+    pdfs += e.path().extension() == ".pdf";
   }
-  EXPECT_EQ(pdfs, std::vector<std::string>{".pdf"});
+  EXPECT_EQ(pdfs, 5);
 }
 
 }  // namespace
