@@ -38,6 +38,8 @@ MappedPrefix mapDosPrefix(std::string_view prefix, const DriveMap& drives) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
+  // "\ZEIT\" is the root of the current drive, C: in a DOS installation.
+  if (!path.empty() && path[0] == '/') path.insert(0, "c:");
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
     const auto it = drives.find(drive);

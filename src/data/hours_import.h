@@ -24,9 +24,10 @@ using DriveMap = std::map<char, std::string>;
 std::string firstInputItem(std::string_view text);
 
 // The DOS path prefix as a path of this machine, ending in "/" unless empty:
-// backslashes become "/", a drive letter is replaced by its directory. A
-// relative prefix stays relative (to the data directory). ok is false when
-// the drive is not mapped.
+// backslashes become "/", a drive letter is replaced by its directory, and
+// a path from the root without a drive is taken on drive C. A relative
+// prefix stays relative (to the data directory). ok is false when the drive
+// is not mapped.
 struct MappedPrefix {
   bool ok = true;
   std::string path;

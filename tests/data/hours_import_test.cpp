@@ -55,6 +55,7 @@ TEST(MapDosPrefix, DrivesBackslashesAndRelativePaths) {
       {"c:\\", true, "/srv/zeit/"},
       {"d:daten", true, "/mnt/d/daten/"},
       {"zeit\\monat", true, "zeit/monat/"},
+      {"\\TEMPRA\\", true, "/srv/zeit/TEMPRA/"},
       {"E:\\TEMPRA\\", false, ""},
   };
   for (const auto& c : cases) {
@@ -81,6 +82,10 @@ TEST_F(HoursImportTest, MappedDriveAndCaseOfDirectories) {
   drive.write("Tempra/s121994.TMQ", tmqFile());
   dir.write("Tempra.cfg", "\"C:\\TEMPRA\\\"\r\n");
   EXPECT_EQ(importMonthHours(12, 3, "1994", {{'c', drive.path().string()}}).hours, 34.0f);
+}
+
+TEST(MapDosPrefix, RootWithoutDriveNeedsDriveC) {
+  EXPECT_FALSE(mapDosPrefix("\\TEMPRA\\", {{'d', "/mnt/d"}}).ok);
 }
 
 TEST_F(HoursImportTest, MissingFileOrUnmappedDriveGiveZeroAndCreateNothing) {
