@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "data/client_file.h"
+#include "data/result_table.h"
 #include "masterdata/client_dialog.h"
 #include "masterdata/employee_entry.h"
 #include "masterdata/employee_selection.h"
 #include "masterdata/fund_entry.h"
+#include "payrun/payroll_run.h"
 #include "platform/cp437.h"
 #include "reports/contribution_statement.h"
 #include "reports/payroll_account.h"
@@ -58,8 +60,18 @@ struct MenuEntry {
 // employee list. Menu 3 Krankenkasse: 1 fund entry, 2 the fund list. Menu 4
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
+// The payroll run with the pick list, the payslip's printer and, once they
+// exist, the index card (F5) and the notes pad (F8).
+PayrollRunServices payrollServices() {
+  PayrollRunServices services;
+  services.selectEmployee = [] { return selectEmployee(1); };
+  services.printer = standardPrinter();
+  return services;
+}
+
 std::vector<MenuEntry> menuTable() {
   return {
+      {1, 1, [] { runPayroll(resultItems, payrollServices()); }},
       {1, 2, printContributionStatements},
       {1, 3, [] { printPayrollAccounts([] { return selectEmployee(3); }); }},
       {2, 1, [] { employeePageAction(1); }},

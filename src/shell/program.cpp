@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "session/backup_drives.h"
 #include "session/main_screen.h"
+#include "session/run_environment.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
 #include "ui/menu.h"
@@ -56,6 +57,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
                          options.dataDirectory);
     };
     setBackupDrives(drive('a'), drive('b'));
+    setDriveMap(settings.drives);
     setErrorLogFile(options.dataDirectory / "vendrax.log");
     setProgramInfoLines(utf8ToCp437(options.dataDirectory.string(), '?'), installationSetUp);
     startUp(options.today);
