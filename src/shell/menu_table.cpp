@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "services/notes_pad.h"
 #include "shell/main_loop.h"
 
 namespace vendrax {
@@ -28,6 +29,7 @@ std::vector<MenuEntry> menuTable() {
 void installMenuActions() {
   clearMenuActions();
   for (auto& entry : menuTable()) setMenuAction(entry.menu, entry.item, std::move(entry.action));
+  setNotesPadAction(showNotesPad);
 }
 
 }  // namespace vendrax
