@@ -67,7 +67,8 @@ class Console {
   // Waits at most timeoutMs for input (never spinning) and returns the next
   // key string, or "" when none arrived. A mouse report also ends the wait
   // early with ""; mouseState() then tells the new state. Brings the screen
-  // up to date first.
+  // up to date first, except for a look without waiting (timeoutMs 0)
+  // while keys are already queued: the next read brings it.
   virtual std::string readKey(int timeoutMs) = 0;
 
   // True when the terminal reports the mouse.

@@ -40,7 +40,9 @@ TEST(NotesPad, F8OpensItAndEscSavesWhatWasTyped) {
     t.send("\x1b");
     ASSERT_TRUE(t.waitForText("F8=Notiz")) << t.screenText();
     EXPECT_EQ(t.row(8).find("Gr"), std::string::npos) << "the screen was not restored";
-    EXPECT_EQ(readFile(data / "Notiz"), "Gr\x81\xe1" "e\r\nzweite Zeile\r\n");
+    EXPECT_EQ(readFile(data / "Notiz"),
+              "Gr\x81\xe1"
+              "e\r\nzweite Zeile\r\n");
     t.send("\x1b");
     EXPECT_EQ(t.waitExit(), 0);
   }
