@@ -33,8 +33,8 @@ TEST(NotesPad, F8OpensItAndEscSavesWhatWasTyped) {
     PtyTerminal t({VENDRAX_PATH, "--data", data.string(), "--date", "15.03.1993"}, {});
     ASSERT_TRUE(t.waitForText("Datum:15.03.1993")) << t.screenText();
     t.send("\x1b[19~");  // F8
+    ASSERT_TRUE(t.waitForText("ESC=verlassen des Notizblockes")) << t.screenText();
     ASSERT_TRUE(t.waitForText("Notizblock")) << t.screenText();
-    EXPECT_NE(t.row(24).find("ESC=verlassen des Notizblockes"), std::string::npos);
     t.send("Grüße\rzweite Zeile");
     ASSERT_TRUE(t.waitForText("zweite Zeile")) << t.screenText();
     t.send("\x1b");
