@@ -213,6 +213,10 @@ void EditorSession::command(const std::string& key) {
     deleteBlock();
   } else if (key == keyCtrlL) {
     lineDrawing_ = !lineDrawing_;
+  } else if (key == keyCtrlS || key == keyCtrlW) {
+    search(key == keyCtrlS);
+  } else if (key == keyCtrlE) {
+    replace();
   }
 }
 
@@ -310,7 +314,7 @@ void EditorSession::repeatPaging(const std::string& key) {
 // Memory ------------------------------------------------------------------
 
 long EditorSession::freeTextMemory() const {
-  long used = static_cast<long>(deletedText_.size());
+  long used = static_cast<long>(deletedText_.size()) + searchTextsLength();
   for (int i = 1; i <= maxTextLines; ++i) used += static_cast<long>(text_.lines[i].size());
   return textMemoryBudget() - used;
 }

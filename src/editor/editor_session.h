@@ -3,6 +3,7 @@
 // commands live in their own source file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ long textMemoryBudget();
 
 // No line-drawing direction yet, as at the start of the run.
 void resetLineDrawingDirection();
+
+// The texts the search and replace settings hold, for the free text memory.
+long searchTextsLength();
 
 class EditorSession {
  public:
@@ -75,6 +79,14 @@ class EditorSession {
   // that moved it or ended the line editor) into the working copy of the
   // current line; false when no character fits.
   bool drawLineCharacter(std::string& copy, int oldCol, const std::string& key);
+
+  // Search (askSettings: with the form first) and replace.
+  void search(bool askSettings);
+  void replace();
+  std::size_t findIn(int lineNo, const std::string& pattern, std::size_t from, bool ignoreCase,
+                     bool wholeWord);
+  // hScroll so that a found text of textLength at curCol can be seen.
+  void showPlace(std::size_t textLength);
 
   // Free text memory, and the notice when it is short.
   long freeTextMemory() const;

@@ -49,4 +49,8 @@ std::string editText(EditorText& text, int col, int row, int width, int height,
 // "memory full" messages). Returns the previous budget.
 long setTextMemoryBudget(long bytes);
 
+// Forgets what the editor keeps between calls for the whole run (the search
+// and replace settings, the last line-drawing direction), for tests.
+void resetEditorRunState();
+
 }  // namespace vendrax

@@ -21,6 +21,7 @@ class EditorFixture : public ScreenFixture {
   }
   void TearDown() override {
     setTextMemoryBudget(64 * 1024);
+    resetEditorRunState();
     ScreenFixture::TearDown();
   }
 

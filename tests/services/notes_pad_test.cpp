@@ -27,6 +27,7 @@ class NotesPad : public test::ScreenFixture {
   }
   void TearDown() override {
     setTextMemoryBudget(64 * 1024);
+    resetEditorRunState();
     ScreenFixture::TearDown();
   }
   // Runs the notes pad; false when the script ran out first.
