@@ -98,5 +98,43 @@ TEST_F(Editing, KeyScriptsLeaveTheseLines) {
   }
 }
 
+TEST_F(Editing, RefusedWhenTheLinesOrTheMemoryRunOut) {
+  // 99 lines used: no room for another one.
+  Lines full(99, "x");
+  start(full);
+  EXPECT_FALSE(edit("Ctrl+N"));
+  EXPECT_NE(dump().find("Der Textspeicher ist voll"), std::string::npos) << dump();
+  start(full);
+  ASSERT_TRUE(edit("Ctrl+N Enter Esc"));
+  EXPECT_EQ(lines(), full);
+
+  // Three deleted lines put back on line 99 would run past line 100.
+  start({"a", "b", "c"});
+  std::string toLine99;
+  for (int i = 0; i < 98; ++i) toLine99 += " Down";
+  ASSERT_TRUE(edit("Ctrl+B Down Down Del" + toLine99 + " Ctrl+P Enter CtrlPgUp Ctrl+P Esc"));
+  EXPECT_EQ(lines(), (Lines{"a", "b", "c"}));
+}
+
+TEST_F(Editing, DeletingALineWithoutRoomForUndoAsksFirst) {
+  struct Case {
+    const char* answer;
+    Lines after;
+  };
+  const Case cases[] = {
+      {"Enter", {"undo", "abc"}},      // preset "n"
+      {"\"j\" Esc", {"undo", "abc"}},  // not confirmed with Enter
+      {"\"j\" Enter", {"undo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    start({"undo", "abc"});
+    // Room for "undo" in the buffer, not for "abc" as well.
+    setTextMemoryBudget(2000 + 7 + 4 + 2);
+    ASSERT_TRUE(edit("Ctrl+Y Ctrl+P Down Ctrl+Y " + std::string(c.answer) + " Esc"));
+    EXPECT_EQ(lines(), c.after);
+  }
+}
+
 }  // namespace
 }  // namespace vendrax

@@ -135,5 +135,19 @@ TEST_F(NotesPad, IndexCardsOfClientsOneAndElevenAreKeptApart) {
   EXPECT_EQ(dir.read("K112.kar"), "Karte 1/12!\r\n");
 }
 
+TEST_F(NotesPad, SearchReplaceBlockAndBoxEndUpInTheFile) {
+  dir.write("Notiz", "Hallo Welt\r\nzweite Zeile\r\ndritte Zeile\r\n");
+  ASSERT_TRUE(notesPad(
+      // Find "welt", replace "Zeile" by "Reihe" in line 2 only (asked).
+      "Ctrl+S \"welt\" CtrlEnter \"!\" "
+      "Ctrl+E \"Zeile\" Enter \"Reihe\" CtrlEnter Enter \"n\" Enter "
+      // Lines 2 and 3 deleted as a block and put back.
+      "Down Ctrl+B Down Del Ctrl+P "
+      // A corner drawn on line 5.
+      "Down Down Down Home Ctrl+L Right Right Right Down Ctrl+L Esc"));
+  EXPECT_EQ(dir.read("Notiz"),
+            "Hallo !Welt\r\nzweite Reihe\r\ndritte Zeile\r\n\r\n\xcd\xcd\xcd\xbb\r\n   \xba\r\n");
+}
+
 }  // namespace
 }  // namespace vendrax
