@@ -1,5 +1,6 @@
 // The real program in a pseudo-terminal: F8 on the main screen opens the
-// notes pad, and what is typed there is in "Notiz" after Esc.
+// notes pad, its search form opens with Ctrl+S and starts with Ctrl+Return,
+// and what is typed there is in "Notiz" after Esc.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,6 +38,18 @@ TEST(NotesPad, F8OpensItAndEscSavesWhatWasTyped) {
     ASSERT_TRUE(t.waitForText("Notizblock")) << t.screenText();
     t.send("Grüße\rzweite Zeile");
     ASSERT_TRUE(t.waitForText("zweite Zeile")) << t.screenText();
+    // Ctrl+S reaches the program (no flow control) and opens the search
+    // form; Ctrl+J and the modified-key form of Ctrl+Return start it.
+    t.send("\x13");
+    ASSERT_TRUE(t.waitForText("Suchen (Start mit CTRL+RETURN)")) << t.screenText();
+    t.send("xyz\n");
+    ASSERT_TRUE(t.waitUntil([&] { return t.row(14).find("Suchen") == std::string::npos; }))
+        << t.screenText();
+    t.send("\x13");
+    ASSERT_TRUE(t.waitForText("Suchen nach           : xyz")) << t.screenText();
+    t.send("\x1b[27;5;13~");
+    ASSERT_TRUE(t.waitUntil([&] { return t.row(14).find("Suchen") == std::string::npos; }))
+        << t.screenText();
     t.send("\x1b");
     ASSERT_TRUE(t.waitForText("F8=Notiz")) << t.screenText();
     EXPECT_EQ(t.row(8).find("Gr"), std::string::npos) << "the screen was not restored";
