@@ -151,7 +151,9 @@ bool measureEditor(TerminalConsole& term, int master, ByteCounter& counter) {
   };
   send("\x1b[6;5~");  // Ctrl+PgDn: the empty line after the text
   long typed = 0;
-  for (const char* c : {"a", "b", "c", "d", "e"}) typed = std::max(typed, send(c));
+  for (const char* c : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}) {
+    typed = std::max(typed, send(c));  // columns 1 to 12: one and two digits
+  }
   send("\x1b[5;5~");  // Ctrl+PgUp
   long inserted = 0;
   for (const char* c : {"x", "y"}) inserted = std::max(inserted, send(c));
