@@ -14,6 +14,7 @@
 #include "reports/contribution_statement.h"
 #include "reports/payroll_account.h"
 #include "services/data_backup.h"
+#include "services/notes_pad.h"
 #include "services/result_deletion.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
@@ -23,30 +24,14 @@ namespace vendrax {
 
 namespace {
 
-// Plugs for F8 (notes pad) and F5 (index card) inside the screens until
-// the editor's screens are built: the "not available yet" notice of the
-// menu.
-void notesPadPlug() {
-  const std::vector<std::string> lines = {
-      std::string(" Dieser Menüpunkt ist noch nicht verfügbar. "_cp),
-      std::string(44, ' '),
-      std::string(" Drücken Sie eine beliebige Taste"_cp),
-  };
-  messageBox(" Hinweis ", lines);
-}
-
-void indexCardPlug(int /*clientNo*/, int /*employeeNo*/) {
-  notesPadPlug();
-}
-
 // The employee pages: the employee is picked first, the item is the page.
 void employeePageAction(int item) {
   const int n = selectEmployee(item);
-  if (n > 0) employeeEntry(item, n, indexCardPlug);
+  if (n > 0) employeeEntry(item, n, showIndexCard);
 }
 
 void clientDialogAction(ClientDialogMode mode) {
-  clientDialog(mode, maxClients, activeClientNo, activeClient, notesPadPlug);
+  clientDialog(mode, maxClients, activeClientNo, activeClient, showNotesPad);
 }
 
 struct MenuEntry {
@@ -60,12 +45,14 @@ struct MenuEntry {
 // employee list. Menu 3 Krankenkasse: 1 fund entry, 2 the fund list. Menu 4
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
-// The payroll run with the pick list, the payslip's printer and, once they
-// exist, the index card (F5) and the notes pad (F8).
+// The payroll run with the pick list, the payslip's printer, the index card
+// (F5) and the notes pad (F8).
 PayrollRunServices payrollServices() {
   PayrollRunServices services;
   services.selectEmployee = [] { return selectEmployee(1); };
   services.printer = standardPrinter();
+  services.showIndexCard = [](int n) { showIndexCard(activeClientNo, n); };
+  services.showNotesPad = showNotesPad;
   return services;
 }
 
@@ -91,6 +78,7 @@ std::vector<MenuEntry> menuTable() {
 void installMenuActions() {
   clearMenuActions();
   for (auto& entry : menuTable()) setMenuAction(entry.menu, entry.item, std::move(entry.action));
+  setNotesPadAction(showNotesPad);
 }
 
 }  // namespace vendrax

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "editor/editor_colours.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
@@ -44,6 +45,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     initScreen();
     setupDialogColours();
     setupMenuColours();
+    setupEditorColours();
     activeClientNo = 1;
     enteredPassword.clear();
     maxClients = 99;
