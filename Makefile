@@ -13,6 +13,7 @@ JOBS       ?= $(shell nproc)
 
 run: build
 	mkdir -p $(DATA)
+	test -n "$$(ls -A $(DATA))" || ./$(BUILD)/src/shell/vendrax demo --data $(DATA)
 	./$(BUILD)/src/shell/vendrax --data $(DATA) $(ARGS)
 
 # The installation settings of the same data directory that `make run` uses.

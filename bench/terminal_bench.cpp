@@ -5,6 +5,11 @@
 //      (target: under 0.05 s);
 //  (c) wake-ups of the program while a pull-down menu stays open ten
 //      seconds with the mouse on (target: under 5).
+//  (d) the notes pad's editor: bytes for one typed character (target: at
+//      most 64), for cursor down on the window's last row (one line
+//      scrolled; target: at most 600 and under half of a repaint of the
+//      text area) and for PgDn, alone and two in one burst (target: at
+//      most one repaint of the text area).
 // Exits with status 1 when a target is missed.
 #include <fcntl.h>
 #include <poll.h>
@@ -16,15 +21,23 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "editor/editor_colours.h"
+#include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/terminal_console.h"
+#include "services/notes_pad.h"
+#include "session/main_screen.h"
+#include "shell/main_loop.h"
 #include "ui/menu.h"
 #include "ui/mouse.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
+#include "ui/windows.h"
 
 namespace {
 
@@ -98,6 +111,86 @@ void drawMask(Console& c) {
       if (col == 1 || col == 80) cell.ch = 0xBA;
     }
   }
+}
+
+// The notes pad over the main screen, driven by keys written to the
+// terminal's other side; the bytes the program sends for each.
+bool measureEditor(TerminalConsole& term, int master, ByteCounter& counter) {
+  char pattern[] = "/tmp/vendrax-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return false;
+  setDataDirectory(pattern);
+  std::string notes;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 40; ++i) {
+    std::string line = "Zeile " + std::to_string(i) + ": ";
+    while (line.size() < 60) line += static_cast<char>('a' + (line.size() * 7 + i * 5) % 23);
+    lines.push_back(line);
+    notes += line + "\r\n";
+  }
+  replaceFileAtomically("Notiz", notes);
+
+  setConsole(&term);
+  initScreen();
+  setupDialogColours();
+  setupEditorColours();
+  drawMainScreen(mainMenuBar());
+  term.setCursorVisible(false);
+  term.present();
+  counter.settled();
+
+  // Reference: the text area of the editor painted over the main screen.
+  long before = counter.settled();
+  for (int row = 8; row <= 20; ++row) {
+    std::string shown = lines[row - 8 + 13];
+    shown.resize(72, ' ');
+    printAt(3, row, shown, editTextAttr());
+  }
+  term.present();
+  const long textArea = counter.settled() - before;
+  drawMainScreen(mainMenuBar());
+  term.present();
+  counter.settled();
+
+  std::thread editor([] {
+    try {
+      showNotesPad();
+    } catch (...) {
+    }
+  });
+  counter.settled();
+  const auto send = [&](const std::string& keys) {
+    const long start = counter.settled();
+    [[maybe_unused]] auto n = write(master, keys.data(), keys.size());
+    return counter.settled() - start;
+  };
+  send("\x1b[6;5~");  // Ctrl+PgDn: the empty line after the text
+  long typed = 0;
+  for (const char* c : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}) {
+    typed = std::max(typed, send(c));  // columns 1 to 12: one and two digits
+  }
+  send("\x1b[5;5~");  // Ctrl+PgUp
+  long inserted = 0;
+  for (const char* c : {"x", "y"}) inserted = std::max(inserted, send(c));
+  send("\x1b[1;5F");  // Ctrl+End: the window's last row
+  long scrolled = 0;
+  for (int i = 0; i < 5; ++i) scrolled = std::max(scrolled, send("\x1b[B"));
+  send("\x1b[5;5~");
+  const long pageDown = send("\x1b[6~");
+  send("\x1b[5;5~");
+  const long burst = send("\x1b[6~\x1b[6~");
+  send("\x1b");
+  editor.join();
+  setConsole(nullptr);
+  std::filesystem::remove_all(pattern);
+
+  std::printf(
+      "(d) editor: one typed character %ld bytes (target <= 64; %ld when inserted before a "
+      "line of 60); cursor down on the last row %ld bytes (target <= 600 and < %ld / 2); PgDn "
+      "%ld bytes, two PgDn in one burst %ld bytes (target <= %ld, one repaint of the text "
+      "area)\n",
+      typed, inserted, scrolled, textArea, pageDown, burst, textArea);
+  return typed <= 64 && scrolled <= 600 && scrolled * 2 < textArea && pageDown <= textArea &&
+         burst <= textArea;
 }
 
 }  // namespace
@@ -184,7 +277,7 @@ int main() {
     initScreen();
     setupMenuColours();
     const std::string bar = padRight(" Lohn  Stamm ", 80);
-    const std::string items[] = {"", "abrechnen#drucken#", "Mandant#Kasse#"};
+    const std::string items[] = {"abrechnen#drucken#", "Mandant#Kasse#"};
     int menu = 1;
     int item = 1;
     std::thread escape([master] {
@@ -201,6 +294,7 @@ int main() {
                 mousePresent ? "on" : "OFF", wakes,
                 result == keyEsc ? "" : " (the menu did not end on Esc!)");
     ok = ok && mousePresent && wakes < 5 && result == keyEsc;
+    ok = measureEditor(term, master, counter) && ok;
   }
   close(slave);
   std::printf("%s\n", ok ? "targets met" : "TARGET MISSED");

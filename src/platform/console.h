@@ -67,7 +67,9 @@ class Console {
   // Waits at most timeoutMs (without limit when negative) for input, never
   // spinning, and returns the next key string, or "" when none arrived. A
   // mouse report also ends the wait early with ""; mouseState() then tells
-  // the new state. Brings the screen up to date first.
+  // the new state. Brings the screen up to date first, except for a look
+  // without waiting (timeoutMs 0) while keys are already queued: the next
+  // read brings it.
   virtual std::string readKey(int timeoutMs) = 0;
 
   // Takes in the input that has already arrived, without waiting: keys stay

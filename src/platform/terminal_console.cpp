@@ -706,7 +706,9 @@ std::string TerminalConsole::readKey(int timeoutMs) {
   Impl& t = *impl_;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   t.handleSignals();
-  t.present();
+  // A look without waiting while keys of a burst are still queued leaves
+  // the update to the next read, so that the burst is drawn once.
+  if (timeoutMs != 0 || t.pending.empty()) t.present();
   for (;;) {
     if (!t.pending.empty()) {
       std::string key = std::move(t.pending.front());

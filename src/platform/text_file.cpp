@@ -1,24 +1,54 @@
 #include "platform/text_file.h"
 
+#include <utility>
+
 #include "platform/dos_files.h"
 
 namespace vendrax {
 
+namespace {
+constexpr char endOfText = 26;  // Ctrl+Z
+}  // namespace
+
+TextLineReader::TextLineReader(std::string contents) : text_(std::move(contents)) {
+  end_ = text_.find(endOfText);
+  if (end_ == std::string::npos) end_ = text_.size();
+}
+
+bool TextLineReader::next(std::string& line) {
+  if (atEnd()) return false;
+  const std::size_t stop = text_.find_first_of("\r\n", pos_);
+  if (stop == std::string::npos || stop >= end_) {
+    line = text_.substr(pos_, end_ - pos_);
+    pos_ = end_;
+    return true;
+  }
+  line = text_.substr(pos_, stop - pos_);
+  pos_ = stop + 1;
+  // CR LF is one line end.
+  if (text_[stop] == '\r' && pos_ < end_ && text_[pos_] == '\n') ++pos_;
+  return true;
+}
+
+std::string_view TextLineReader::rest() const {
+  return std::string_view(text_).substr(pos_, end_ - pos_);
+}
+
 std::vector<std::string> splitTextLines(std::string_view contents) {
-  if (const auto eof = contents.find('\x1A'); eof != std::string_view::npos) {
-    contents = contents.substr(0, eof);
-  }
+  TextLineReader reader{std::string(contents)};
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < contents.size(); ++i) {
-    const char c = contents[i];
-    if (c != '\r' && c != '\n') continue;
-    lines.emplace_back(contents.substr(start, i - start));
-    if (c == '\r' && i + 1 < contents.size() && contents[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < contents.size()) lines.emplace_back(contents.substr(start));
+  std::string line;
+  while (reader.next(line)) lines.push_back(line);
   return lines;
+}
+
+std::string joinTextLines(std::span<const std::string> lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
 }
 
 std::optional<std::vector<std::string>> readTextLines(std::string_view name) {

@@ -5,6 +5,7 @@
 #include "data/result_table.h"
 #include "platform/cp437.h"
 #include "session/backup_drives.h"
+#include "session/run_environment.h"
 #include "ui/charsets.h"
 
 namespace vendrax {
@@ -41,6 +42,7 @@ void resetSessionState() {
   setupFundFields(charsAll, charsNumeric);
   resultItems.clear();
   setBackupDrives({}, {});
+  setDriveMap({});
 }
 
 }  // namespace vendrax

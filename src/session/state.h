@@ -30,7 +30,8 @@ extern std::array<std::string, 8> infoLines;
 
 // Back to the values before start-up: client 1 without its record, no date,
 // owner or password, blank information lines, the field tables accepting
-// every character, an empty result table and no backup drives (tests run
+// every character, an empty result table, no backup drives and no drive
+// map (tests run
 // screens one after another in one process).
 void resetSessionState();
 

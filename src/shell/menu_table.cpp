@@ -4,15 +4,18 @@
 #include <vector>
 
 #include "data/client_file.h"
+#include "data/result_table.h"
 #include "masterdata/client_dialog.h"
 #include "masterdata/employee_entry.h"
 #include "masterdata/employee_selection.h"
 #include "masterdata/fund_entry.h"
+#include "payrun/payroll_run.h"
 #include "platform/cp437.h"
 #include "reports/contribution_statement.h"
 #include "reports/master_data_lists.h"
 #include "reports/payroll_account.h"
 #include "services/data_backup.h"
+#include "services/notes_pad.h"
 #include "services/result_deletion.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
@@ -22,30 +25,14 @@ namespace vendrax {
 
 namespace {
 
-// Plugs for F8 (notes pad) and F5 (index card) inside the screens until
-// the editor's screens are built: the "not available yet" notice of the
-// menu.
-void notesPadPlug() {
-  const std::vector<std::string> lines = {
-      std::string(" Dieser Menüpunkt ist noch nicht verfügbar. "_cp),
-      std::string(44, ' '),
-      std::string(" Drücken Sie eine beliebige Taste"_cp),
-  };
-  messageBox(" Hinweis ", lines);
-}
-
-void indexCardPlug(int /*clientNo*/, int /*employeeNo*/) {
-  notesPadPlug();
-}
-
 // The employee pages: the employee is picked first, the item is the page.
 void employeePageAction(int item) {
   const int n = selectEmployee(item);
-  if (n > 0) employeeEntry(item, n, indexCardPlug);
+  if (n > 0) employeeEntry(item, n, showIndexCard);
 }
 
 void clientDialogAction(ClientDialogMode mode) {
-  clientDialog(mode, maxClients, activeClientNo, activeClient, notesPadPlug);
+  clientDialog(mode, maxClients, activeClientNo, activeClient, showNotesPad);
 }
 
 struct MenuEntry {
@@ -59,17 +46,29 @@ struct MenuEntry {
 // employee list. Menu 3 Krankenkasse: 1 fund entry, 2 the fund list. Menu 4
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
+// The payroll run with the pick list, the payslip's printer, the index card
+// (F5) and the notes pad (F8).
+PayrollRunServices payrollServices() {
+  PayrollRunServices services;
+  services.selectEmployee = [] { return selectEmployee(1); };
+  services.printer = standardPrinter();
+  services.showIndexCard = [](int n) { showIndexCard(activeClientNo, n); };
+  services.showNotesPad = showNotesPad;
+  return services;
+}
+
 std::vector<MenuEntry> menuTable() {
   return {
-      {2, 5, printEmployeeList},
-      {3, 2, printFundList},
+      {1, 1, [] { runPayroll(resultItems, payrollServices()); }},
       {1, 2, printContributionStatements},
       {1, 3, [] { printPayrollAccounts([] { return selectEmployee(3); }); }},
       {2, 1, [] { employeePageAction(1); }},
       {2, 2, [] { employeePageAction(2); }},
       {2, 3, [] { employeePageAction(3); }},
       {2, 4, [] { employeePageAction(4); }},
+      {2, 5, printEmployeeList},
       {3, 1, fundEntry},
+      {3, 2, printFundList},
       {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
       {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
       {5, 1, [] { backupData(); }},
@@ -82,6 +81,7 @@ std::vector<MenuEntry> menuTable() {
 void installMenuActions() {
   clearMenuActions();
   for (auto& entry : menuTable()) setMenuAction(entry.menu, entry.item, std::move(entry.action));
+  setNotesPadAction(showNotesPad);
 }
 
 }  // namespace vendrax

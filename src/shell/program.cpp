@@ -1,11 +1,13 @@
 #include "shell/program.h"
 
+#include "editor/editor_colours.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "reports/print_destination.h"
 #include "session/backup_drives.h"
 #include "session/main_screen.h"
+#include "session/run_environment.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
 #include "ui/menu.h"
@@ -44,6 +46,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     initScreen();
     setupDialogColours();
     setupMenuColours();
+    setupEditorColours();
     activeClientNo = 1;
     enteredPassword.clear();
     maxClients = 99;
@@ -65,6 +68,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
                          options.dataDirectory);
     };
     setBackupDrives(drive('a'), drive('b'));
+    setDriveMap(settings.drives);
     setErrorLogFile(options.dataDirectory / "vendrax.log");
     setProgramInfoLines(utf8ToCp437(options.dataDirectory.string(), '?'), installationSetUp);
     startUp(options.today);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/hours_import.h"
+
 namespace vendrax {
 
 struct Settings {
@@ -25,7 +27,8 @@ struct Settings {
   // The printer ("printer"), empty when not set.
   std::string printer;
   // Paths for the DOS drive letters ("drive_a" to "drive_z"), by lower-case
-  // letter; only those set.
+  // letter; only those set: the backup's drives A and B, and the roots of
+  // drives named in other programs' files (the hours import).
   std::map<char, std::string> drives;
 
   bool operator==(const Settings&) const = default;

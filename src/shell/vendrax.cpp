@@ -17,6 +17,7 @@
 #include "shell/commands.h"
 #include "shell/compute_command.h"
 #include "shell/dates.h"
+#include "shell/demo_command.h"
 #include "shell/menu_table.h"
 #include "shell/print_command.h"
 #include "shell/program.h"
@@ -38,6 +39,7 @@ constexpr const char* usageText =
     "                        [--format items|table|json]\n"
     "        vendrax print DATEI.prn [--output DATEI.pdf]\n"
     "        vendrax restore ARCHIV [--data DIR]\n"
+    "        vendrax demo [--data DIR]\n"
     "        vendrax --help | --version\n"
     "\n"
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
@@ -73,11 +75,16 @@ struct SubCommand {
 };
 
 // Sub-commands, one line each.
+// clang-format off
 const std::vector<SubCommand> subCommands = {
-    {"setup", vendrax::runSetupCommand},     {"wagetax", vendrax::runWagetaxCommand},
-    {"compute", vendrax::runComputeCommand}, {"print", vendrax::runPrintCommand},
+    {"setup", vendrax::runSetupCommand},
+    {"wagetax", vendrax::runWagetaxCommand},
+    {"compute", vendrax::runComputeCommand},
+    {"print", vendrax::runPrintCommand},
     {"restore", vendrax::runRestoreCommand},
+    {"demo", vendrax::runDemoCommand},
 };
+// clang-format on
 
 // The interactive program on the terminal.
 int runInteractive(const std::filesystem::path& dataDir, const std::string& today) {

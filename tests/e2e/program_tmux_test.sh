@@ -53,8 +53,8 @@ wait_for "Lohnabrechnung drucken"
 tm send-keys -t e2e Enter
 wait_for "Eingabe Pa"
 tm send-keys -t e2e G e H e i m
-wait_for "noch nicht verf"
-tm send-keys -t e2e q
+wait_for "Bisher erfa"
+tm send-keys -t e2e Escape
 wait_for "Mit einer beliebigen Taste"
 tm send-keys -t e2e Escape
 wait_for "EXIT=0"
@@ -88,25 +88,33 @@ tm send-keys -t e2e "$bin --data $work/daten --date 15.03.1993; echo EXIT=\$?" E
 wait_for "Datum:15.03.1993"
 press="1b 5b 3c 30 3b 31 3b 31 4d"   # ESC [ < 0 ; 1 ; 1 M
 release="1b 5b 3c 30 3b 31 3b 31 6d" # ESC [ < 0 ; 1 ; 1 m
+# The window is the notice before the contribution statement (item 2).
 for pause in 0 0.15; do
   tm send-keys -t e2e x
   wait_for "Lohnabrechnung drucken"
+  tm send-keys -t e2e Down
   tm send-keys -t e2e -H $press
   sleep $pause
   tm send-keys -t e2e -H $release
-  wait_for "noch nicht verf"
+  wait_for "erst an, wenn"
   sleep 1
-  tm capture-pane -p -t e2e | grep -qF "noch nicht verf" || fail "the window closed after a click"
-  tm send-keys -t e2e q
+  tm capture-pane -p -t e2e | grep -qF "erst an, wenn" || fail "the window closed after a click"
+  tm send-keys -t e2e Escape
   wait_for "Mit einer beliebigen Taste"
 done
 tm send-keys -t e2e x
 wait_for "Lohnabrechnung drucken"
+tm send-keys -t e2e Down
 tm send-keys -t e2e -H $press
 sleep 1.5
-tm capture-pane -p -t e2e | grep -qF "noch nicht verf" && fail "a held button did not repeat Enter"
+tm capture-pane -p -t e2e | grep -qF "erst an, wenn" && fail "a held button did not repeat Enter"
 tm send-keys -t e2e -H $release
-tm send-keys -t e2e Escape
+# Back to the main screen from wherever the repeated Enter led, then end.
+for _ in 1 2 3 4; do
+  tm capture-pane -p -t e2e | grep -qF "EXIT=" && break
+  tm send-keys -t e2e Escape
+  sleep 0.5
+done
 wait_for "EXIT=0"
 
 # A directory without its data files that the user may not write to.

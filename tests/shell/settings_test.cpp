@@ -225,5 +225,13 @@ TEST_F(SettingsTest, AnOwnerWithALineBreakInCodePage437IsRefused) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "vendrax.cfg"));
 }
 
+// Drive letters of DOS paths are kept, and a rewrite by setup keeps them.
+TEST_F(SettingsTest, DriveSettingsAreReadAndKept) {
+  dir.write("vendrax.cfg", "owner = A\ndrive_c = /srv/zeit erfassung\n");
+  EXPECT_EQ(loadSettings().drives, (DriveMap{{'c', "/srv/zeit erfassung"}}));
+  ASSERT_EQ(setup({"--data", dir.path().string(), "--owner", "B"}), 0);
+  EXPECT_EQ(loadSettings().drives, (DriveMap{{'c', "/srv/zeit erfassung"}}));
+}
+
 }  // namespace
 }  // namespace vendrax

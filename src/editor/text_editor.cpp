@@ -1,0 +1,81 @@
+#include "editor/text_editor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "editor/editor_session.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+#include "platform/text_file.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+long memoryBudget = 64 * 1024;
+}  // namespace
+
+long setTextMemoryBudget(long bytes) {
+  return std::exchange(memoryBudget, bytes);
+}
+
+long textMemoryBudget() {
+  return memoryBudget;
+}
+
+void clearText(EditorText& text) {
+  for (auto& line : text.lines) line.clear();
+  text.lastLine = 1;
+  text.unreadRest.clear();
+}
+
+void loadText(EditorText& text, std::string_view fileName, int maxLineLength) {
+  clearText(text);
+  std::optional<std::string> contents = readWholeFile(fileName);
+  if (!contents) throw ProcessingError::fromErrno(ENOENT, "open", std::string(fileName));
+  TextLineReader reader(std::move(*contents));
+  int count = 0;
+  long used = 0;
+  std::string line;
+  while (!reader.atEnd() && count < maxTextLines) {
+    // The memory is looked at before every eleventh line.
+    if ((count + 1) % 11 == 0 && memoryBudget - used < minFreeLoading) break;
+    reader.next(line);
+    if (static_cast<int>(line.size()) > maxLineLength) line.resize(maxLineLength);
+    used += static_cast<long>(line.size());
+    text.lines[++count] = std::move(line);
+  }
+  if (!reader.atEnd()) {
+    text.unreadRest = reader.rest();
+    const std::vector<std::string> notice = {
+        "              Zu wenig Speicher",
+        std::string("Datei konnte nicht vollständig geladen werden"_cp),
+    };
+    messageBox("", notice);
+  }
+  text.lastLine = std::min(count + 1, maxTextLines);
+}
+
+void saveText(const EditorText& text, std::string_view fileName) {
+  int last = maxTextLines;
+  while (last >= 1 && text.lines[last].empty()) --last;
+  std::string contents =
+      joinTextLines(std::span<const std::string>(text.lines.data() + 1, last)) + text.unreadRest;
+  replaceFileAtomically(fileName, contents);
+}
+
+std::string editText(EditorText& text, int col, int row, int width, int height,
+                     std::string_view title, int maxLineLength, std::string_view exitKeys,
+                     int lineStyle, std::string_view info, bool& changed) {
+  EditorSession session(text, col, row, width, height, maxLineLength, exitKeys, lineStyle);
+  session.drawFrame(title, info);
+  std::string lastKey = session.run();
+  changed = session.changed();
+  return lastKey;
+}
+
+}  // namespace vendrax

@@ -1,0 +1,56 @@
+// The full-screen text editor of the notes pad and the index cards: a text
+// of up to 100 lines in memory, edited in a framed window, and the text file
+// it is loaded from and saved to.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace vendrax {
+
+inline constexpr int maxTextLines = 100;
+
+// The text of one editor call, owned by the caller.
+struct EditorText {
+  // lines[1] .. lines[100]; lines[0] is never edited and stays empty.
+  std::array<std::string, maxTextLines + 1> lines;
+  // The highest line that belongs to the text; every line after it is empty.
+  int lastLine = 1;
+  // The lines of the file that loadText did not take in, as they stood
+  // there; saveText writes them back after the text so they are not lost.
+  std::string unreadRest;
+};
+
+// Every line empty, lastLine 1, nothing unread.
+void clearText(EditorText& text);
+
+// Reads the text file into lines 1.. (lines longer than maxLineLength cut),
+// at most 100 lines and as far as the free text memory allows (otherwise
+// with the notice "Zu wenig Speicher"); lastLine is the line after the last
+// one read, at most 100. A missing file is a processing error.
+void loadText(EditorText& text, std::string_view fileName, int maxLineLength);
+
+// Writes lines 1 .. the last non-empty line, each with CR LF, then the
+// unread rest, replacing the file all or nothing.
+void saveText(const EditorText& text, std::string_view fileName);
+
+// Edits text in the window (col, row, width, height), frame included, until
+// a key of exitKeys, which it returns. changed tells whether the text was
+// changed. lineStyle 1..4 is the border set of the line drawing; info is
+// shown at the right of the top border. The caller saves and restores the
+// screen around the call.
+std::string editText(EditorText& text, int col, int row, int width, int height,
+                     std::string_view title, int maxLineLength, std::string_view exitKeys,
+                     int lineStyle, std::string_view info, bool& changed);
+
+// The free text memory is this budget less the text, the deleted-text buffer
+// and the search texts (64 KiB unless set; tests set it small to reach the
+// "memory full" messages). Returns the previous budget.
+long setTextMemoryBudget(long bytes);
+
+// Forgets what the editor keeps between calls for the whole run (the search
+// and replace settings, the last line-drawing direction), for tests.
+void resetEditorRunState();
+
+}  // namespace vendrax

@@ -1,0 +1,228 @@
+#include "payrun/payroll_run.h"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/employee_file.h"
+#include "data/file_names.h"
+#include "data/number_text.h"
+#include "payroll/payroll_computation.h"
+#include "payrun/payroll_form.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "session/main_screen.h"
+#include "session/state.h"
+#include "ui/charsets.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/strings.h"
+#include "ui/window_stack.h"
+#include "ui/windows.h"
+
+namespace vendrax {
+
+namespace {
+
+constexpr char escChar = '\x1b';
+
+int currentYear() {
+  return today.size() >= 10 ? std::stoi(today.substr(8, 2)) : 0;
+}
+
+std::string repeat(std::string_view unit, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += unit;
+  return out;
+}
+
+void notice(const std::vector<std::string>& lines) {
+  messageBox(" Hinweis ", lines);
+}
+
+// The fund of the employee, or false after a notice when the fund record is
+// free or the contribution group cannot be computed.
+bool readEmployeeFund(const EmployeeRecord& employee, int employeeNo, double fundValue,
+                      FundRecord& fund) {
+  int n = fundValue >= 1 && fundValue <= fundCount ? static_cast<int>(fundValue) : 0;
+  if (n != 0) fund = readFund(n);
+  if (n == 0) {
+    const std::string fundText = employee.fundNo();
+    const auto first = fundText.find_first_not_of(' ');
+    notice({" Die Krankenkasse " + trimRight(fundText.substr(first)) + " des Arbeitnehmers " +
+                std::to_string(employeeNo) + std::string(" ist nicht erfaßt. "_cp),
+            std::string(" Die Lohnabrechnung ist nicht möglich."_cp),
+            std::string(" Drücken Sie eine beliebige Taste"_cp)});
+    return false;
+  }
+  try {
+    healthRate(employee, fund);
+  } catch (const InvalidContributionGroup& e) {
+    notice({" Die Beitragsgruppe \"" + e.group() + "\" des Arbeitnehmers " +
+                std::to_string(employeeNo) + std::string(" ist ungültig. "_cp),
+            " Erlaubt sind G, H und F.", std::string(" Drücken Sie eine beliebige Taste"_cp)});
+    return false;
+  }
+  return true;
+}
+
+// The month dialog until a month 1 to 12 is given; 0 for Esc.
+int askMonth(const EmployeeRecord& employee, const FundRecord& fund) {
+  const std::vector<std::string> lines = {
+      std::string(37, ' '),
+      std::string(" Geben Sie den gewünschten Abrechnungs-Monat ein ."_cp),
+      std::string(19, ' '),
+      repeat("═"_cp, 50),
+      "     Verlassen mit der Taste >Esc<",
+  };
+  for (;;) {
+    int style = 1;
+    drawWindow(5, 4, 70, 8, " Hinweis ", 27, 112, style, 0);
+    printAt(7, 5, std::string("             Sie führen die Lohnabrechnung durch für :"_cp), 112);
+    const std::string left[] = {employee.name(), employee.street(), employee.postcodeTown(),
+                                employee.phone(), employee.birthDate()};
+    for (int i = 0; i < 5; ++i) printAt(7, 6 + i, left[i], 112);
+    const std::string right[] = {fund.name(), fund.street(), fund.postcodeTown(), fund.phone()};
+    for (int i = 0; i < 4; ++i) printAt(40, 6 + i, right[i], 112);
+    std::string text = today.size() >= 5 ? today.substr(3, 2) : std::string();
+    const std::string key = inputDialog(" Eingabe ", lines, "Abrechnungs-Monat:", text, 2, 2,
+                                        charsNumeric, keyEsc + keyEnter);
+    if (key == keyEsc) return 0;
+    const double month = std::floor(readNumber(text));
+    if (month >= 1 && month <= 12) return static_cast<int>(month);
+  }
+}
+
+// True when the month's hours slot of the year file reads as a number other
+// than 0; the file is only read.
+bool monthStored(int employeeNo, int month) {
+  const std::string file = yearResultFileName(currentYear(), activeClientNo, employeeNo);
+  return readNumber(readResultSlot(file, resultitem::hoursWorked, month)) != 0;
+}
+
+void storedMonthWarning() {
+  int style = 4;
+  drawWindow(20, 10, 40, 9, " A C H T U N G ", 202, 112, style, 1);
+  const std::string lines[] = {
+      std::string("Für diesen Mandant/Arbeitnehmer/Monat "_cp),
+      "wurde schon eine Lohnabrechnung durch-",
+      std::string("geführt.Wenn Sie diese korrigieren    "_cp),
+      std::string("möchten, müßen Sie zuerst diesen Man- "_cp),
+      std::string("dant/Arbeitnehmer/Monat löschen.      "_cp),
+  };
+  for (int i = 0; i < 5; ++i) printAt(21, 11 + i, lines[i], 112);
+  printAt(21, 17, std::string("   Drücken Sie eine beliebige Taste   "_cp), 112);
+  waitKey();
+}
+
+void showHeader(const EmployeeRecord& employee, int month) {
+  printAt(1, 1, padRight(employee.name(), 80), 112);
+  std::string title =
+      std::string("Lohnabrechnung für Monat :"_cp) + monthName.at(static_cast<std::size_t>(month));
+  title.resize(40, ' ');
+  printAt(40, 1, title, 112);
+}
+
+// The choice box: 'D', 'V', 'A' or the Esc character.
+char askChoice(int employeeNo, const PayrollRunServices& services) {
+  saveRect(47, 15, 31, 9);
+  int style = 4;
+  drawWindow(47, 15, 31, 9, " Auswahl ", 106, 112, style, 0);
+  const std::string lines[] = {
+      std::string(22, ' '),
+      repeat("═"_cp, 29),
+      "  D = Abrechnung drucken",
+      "  V = Abrechnung vergessen",
+      std::string("  A = Abrechnung ändern"_cp),
+      repeat("═"_cp, 29),
+      "   Ihre Wahl:",
+  };
+  for (int i = 0; i < 7; ++i) printAt(48, 16 + i, lines[i], 112);
+  const std::string allowed = std::string("DVAdva") + escChar;
+  const std::string exitKeys = keyEsc + keyF[5] + keyF[8] + keyEnter;
+  char choice = 0;
+  while (choice == 0) {
+    std::string text = " ";
+    FieldState state;
+    const std::string key = inputField(text, 61, 22, 1, 1, state, allowed, exitKeys, 74);
+    const char c =
+        text.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (key == keyF[5]) {
+      if (services.showIndexCard) services.showIndexCard(employeeNo);
+    } else if (key == keyF[8]) {
+      if (services.showNotesPad) services.showNotesPad();
+    } else if (key == keyEsc || c == escChar) {
+      choice = escChar;
+    } else if (c == 'D' || c == 'V' || c == 'A') {
+      choice = c;
+    }
+  }
+  restoreRect(47, 15, 31, 9);
+  return choice;
+}
+
+}  // namespace
+
+void storeMonthResults(int employeeNo, const FundRecord& fund, int month, ResultItems& items) {
+  items[resultitem::fundMarkerText] = fund.fundMarker();
+  storeResultMonth(yearResultFileName(currentYear(), activeClientNo, employeeNo), month, items);
+}
+
+void runPayroll(ResultItems& items, const PayrollRunServices& services) {
+  const int employeeNo = services.selectEmployee ? services.selectEmployee() : 0;
+  if (employeeNo <= 0) return;
+  EmployeeRecord employee = readEmployee(activeClientNo, employeeNo);
+  if (employee.isFree()) return;
+  const double fundValue = std::floor(readNumber(employee.fundNo()));
+  if (fundValue == 0) return;
+  FundRecord fund;
+  if (!readEmployeeFund(employee, employeeNo, fundValue, fund)) return;
+  writeStatusLine(std::string(" Esc = Menü                 "_cp));
+
+  const int month = askMonth(employee, fund);
+  if (month == 0) return;
+  for (int r = 3; r <= 23; ++r) printAt(1, r, std::string(80, ' '), 48);
+  if (monthStored(employeeNo, month)) {
+    storedMonthWarning();
+    return;
+  }
+  showHeader(employee, month);
+
+  PayrollInputs inputs;
+  inputs.employeeNo = employeeNo;
+  inputs.month = month;
+  inputs.importHours = true;
+  if (services.showIndexCard) {
+    inputs.showIndexCard = [&] { services.showIndexCard(employeeNo); };
+  }
+  inputs.showNotesPad = services.showNotesPad;
+  for (;;) {
+    showPayrollForm(employee);
+    showEmployeeBasis(employee, fund);
+    if (enterPayrollInputs(employee, fund, items, inputs) == keyEsc) return;
+    // Only the first form of a run takes the imported hours; after "A" the
+    // typed texts stay.
+    inputs.importHours = false;
+    computePayroll(employee, fund, month, items);
+    showPayrollResults(items);
+    setEmployeeTextItems(employee, items);
+
+    char choice = 0;
+    while (choice == 0) {
+      choice = askChoice(employeeNo, services);
+      if (choice != 'D') break;
+      saveRect(47, 15, 31, 9);
+      const bool confirmed = printPayslip(employee, fund, items, month, services.printer);
+      restoreRect(47, 15, 31, 9);
+      if (confirmed) {
+        storeMonthResults(employeeNo, fund, month, items);
+        return;
+      }
+      choice = 0;
+    }
+    if (choice != 'A') return;
+  }
+}
+
+}  // namespace vendrax

@@ -1,0 +1,32 @@
+// The payroll run: employee and month, the stored-month check, the payroll
+// form, the choice to print, forget or change, the payslip and the storing
+// of a confirmed month in the employee's year result file.
+#pragma once
+
+#include <functional>
+
+#include "data/fund_file.h"
+#include "data/year_results.h"
+#include "reports/payslip.h"
+
+namespace vendrax {
+
+// The operations the run calls that live beside it.
+struct PayrollRunServices {
+  // The employee pick list: the chosen number, 0 or below for none.
+  std::function<int()> selectEmployee;
+  // The employee's index card (F5) and the notes pad (F8).
+  std::function<void(int employeeNo)> showIndexCard;
+  std::function<void()> showNotesPad;
+  PrinterAccess printer;
+};
+
+// One payroll of the active client; items is the result table (in/out).
+void runPayroll(ResultItems& items, const PayrollRunServices& services);
+
+// Sets item 47 to the fund's marker and stores items 1 to 50 as the month's
+// slots of the employee's year result file of the current year (all or
+// nothing; the file is created on the first month).
+void storeMonthResults(int employeeNo, const FundRecord& fund, int month, ResultItems& items);
+
+}  // namespace vendrax

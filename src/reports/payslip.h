@@ -1,0 +1,45 @@
+// The payslip ("Lohnabrechnung") of one employee's computed month: the copies
+// dialog, the printer check, the printout and the question whether it is in
+// order. The caller stores the month when the answer is "J".
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "data/employee_file.h"
+#include "data/fund_file.h"
+#include "data/year_results.h"
+#include "reports/print_job.h"
+
+namespace vendrax {
+
+// The print job of the payslip in copies copies, each starting with code 18
+// and ending with code 12 (code 14 before the title). Reads ownerName,
+// activeClient, monthName and the year of today.
+PrintJob payslipJob(const EmployeeRecord& employee, const FundRecord& fund,
+                    const ResultItems& items, int month, int copies);
+// The raw print stream of one copy.
+std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund,
+                          const ResultItems& items, int month);
+
+// How a printout reaches the printer.
+struct PrinterAccess {
+  // The printer check before the first line: true when ready, false when
+  // the user gave up.
+  std::function<bool()> check;
+  // Hands a finished print job to its destination.
+  std::function<void(const PrintJob& job)> deliver;
+};
+
+// checkPrinter with "LPT1" and the destination of the run.
+PrinterAccess standardPrinter();
+
+// Asks for the number of copies (0 to 4); with copies above 0 checks the
+// printer (a refusal returns false at once) and delivers one job of that
+// many copies before the confirmation; then asks "Ausdruck in Ordnung ?"
+// until "J" or "N". True for "J". The notice box stays on the screen.
+bool printPayslip(const EmployeeRecord& employee, const FundRecord& fund, const ResultItems& items,
+                  int month, const PrinterAccess& printer);
+
+}  // namespace vendrax

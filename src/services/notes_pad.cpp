@@ -1,0 +1,47 @@
+#include "services/notes_pad.h"
+
+#include <string>
+#include <string_view>
+
+#include "data/file_names.h"
+#include "editor/text_editor.h"
+#include "platform/keys.h"
+#include "session/main_screen.h"
+#include "ui/directory.h"
+#include "ui/screen.h"
+#include "ui/window_stack.h"
+
+namespace vendrax {
+
+namespace {
+
+constexpr int pageLineLength = 74;
+
+void showPage(const std::string& fileName, std::string_view status) {
+  EditorText text;
+  saveRect(1, 1, 80, 25);
+  writeStatusLine(status);
+  locate(1, 25);
+  printText(std::string(80, ' '));
+  if (countFiles(fileName) > 0) {
+    loadText(text, fileName, pageLineLength);
+  } else {
+    clearText(text);
+  }
+  bool changed = false;
+  editText(text, 2, 7, 74, 15, "  Notizblock ", pageLineLength, keyEsc, 4, "", changed);
+  if (changed) saveText(text, fileName);
+  restoreRect(1, 1, 80, 25);
+}
+
+}  // namespace
+
+void showNotesPad() {
+  showPage("Notiz", " ESC=verlassen des Notizblockes ");
+}
+
+void showIndexCard(int clientNo, int employeeNo) {
+  showPage(indexCardFileName(clientNo, employeeNo), " ESC=verlassen der Karteikarte");
+}
+
+}  // namespace vendrax

@@ -1,0 +1,245 @@
+#include "shell/demo_command.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "data/client_file.h"
+#include "data/employee_file.h"
+#include "data/file_names.h"
+#include "data/fund_file.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+#include "shell/command_options.h"
+#include "shell/settings.h"
+#include "ui/directory.h"
+
+namespace vendrax {
+
+namespace {
+
+constexpr const char* commandName = "vendrax demo";
+
+struct DemoFund {
+  const char* name;
+  const char* street;
+  const char* town;
+  const char* phone;
+  const char* healthG;
+  const char* healthH;
+  const char* healthF;
+  const char* levyU1;
+  const char* levyU2;
+  const char* companyNo;
+};
+
+// Three funds: health rates of 1993 between 12.0 and 13.4 %, pension 17.5 %,
+// unemployment 6.5 %, ceilings 5,400 and 7,200 DM, low-earner limit 610 DM,
+// marginal limit 530 DM.
+const DemoFund demoFunds[] = {
+    {"AOK Beispielstadt", "Kassenweg 1", "2000 Hamburg 1", "040/1111", "13.4", "13.4", "12.8",
+     "2.9", ".3", "12345678"},
+    {"BKK Beispielwerk", "Werkstr. 20", "2000 Hamburg 50", "040/2222", "12", "12", "11.5", "2.5",
+     ".2", "23456789"},
+    {"IKK Beispielstadt", "Handwerkerhof 5", "2000 Hamburg 36", "040/3333", "12.8", "12.8", "12.2",
+     "2.7", ".25", "34567890"},
+};
+
+FundRecord demoFund(int n, const DemoFund& d) {
+  FundRecord f;
+  f.setNumber(std::to_string(n));
+  f.setName(d.name);
+  f.setStreet(d.street);
+  f.setPostcodeTown(d.town);
+  f.setPhone(d.phone);
+  f.setHealthRateG(d.healthG);
+  f.setHealthRateH(d.healthH);
+  f.setHealthRateF(d.healthF);
+  f.setPensionRate("17.5");
+  f.setUnemploymentRate("6.5");
+  f.setHealthCeiling("5400");
+  f.setPensionCeiling("7200");
+  f.setLowEarnerLimit("610");
+  f.setMarginalLimit("530");
+  f.setLevyRateU1(d.levyU1);
+  f.setLevyRateU2(d.levyU2);
+  return f;
+}
+
+// The fields every demo employee shares; the rest is set per employee.
+EmployeeRecord demoEmployee(const std::string& name, const char* street, const char* job,
+                            const char* fund, const char* payRate, const char* workerType) {
+  EmployeeRecord e;
+  e.setName(name);
+  e.setStreet(street);
+  e.setPostcodeTown("2000 Hamburg 1");
+  e.setPhone("040/555 0100");
+  e.setBirthDate("01.01.1960");
+  e.setSocialSecurityNo("12010160B001");
+  e.setJobPosition(job);
+  e.setEntryDate("01.01.1990");
+  e.setLowEarnerSplit("0");
+  e.setPaymentMethod("0");
+  e.setFundNo(fund);
+  e.setMemberNo("100001");
+  e.setContributionGroup("G");
+  e.setTaxMethod("0");
+  e.setWorkerType(workerType);
+  e.setMaritalStatus("1");
+  e.setTaxClass("1");
+  e.setSpouseTaxClass("0");
+  e.setChildAllowances("0");
+  e.setSurchargeRate("0");
+  e.setChurchTaxRate("0");
+  e.setPayRate(payRate);
+  return e;
+}
+
+EmployeeRecord hourlyWorker() {
+  EmployeeRecord e =
+      demoEmployee("Beispiel, Karl", "Hafenstr. 3", "Lagerarbeiter", "1", "14.8", "1");
+  e.setSocialSecurityNo("12150358B012");
+  e.setBirthDate("15.03.1958");
+  e.setOvertimeRate("18.5");
+  e.setOvertimeTaxablePercent("75");
+  e.setTaxableText1("Schmutzzulage");
+  e.setTaxableAmount1("40");
+  e.setTaxFreeText1("Essenszuschuss");
+  e.setTaxFreeAmount1("30");
+  e.setPaymentMethod("2");
+  e.setBankName("Beispielbank Hamburg");
+  e.setBankCode("20010020");
+  e.setAccountNo("1234567");
+  return e;
+}
+
+EmployeeRecord salariedEmployee() {
+  EmployeeRecord e =
+      demoEmployee("Beispiel, Anna", "Alsterufer 12", "Buchhalterin", "2", "4200", "2");
+  e.setSocialSecurityNo("12220762B505");
+  e.setBirthDate("22.07.1962");
+  e.setMaritalStatus("2");
+  e.setTaxClass("3");
+  e.setSpouseTaxClass("5");
+  e.setChildAllowances("2");
+  e.setChurchTaxRate("8");
+  e.setReligion("ev");
+  e.setVwlEmployer20("26");
+  e.setVwlEmployee20("52");
+  e.setAdjustText1("Kantine");
+  e.setAdjustAmount1("-45");
+  e.setPaymentMethod("2");
+  e.setBankName("Beispielsparkasse");
+  e.setBankCode("20050550");
+  e.setAccountNo("7654321");
+  return e;
+}
+
+EmployeeRecord lowEarner() {
+  EmployeeRecord e = demoEmployee("Beispiel, Jens", "Lindenallee 7", "Bote", "3", "600", "1");
+  e.setSocialSecurityNo("12100570B303");
+  e.setBirthDate("10.05.1970");
+  return e;
+}
+
+EmployeeRecord marginalEmployee() {
+  EmployeeRecord e =
+      demoEmployee("Beispiel, Maria", "Rosenweg 2", "Raumpflegerin", "1", "480", "1");
+  e.setSocialSecurityNo("12031155B707");
+  e.setBirthDate("03.11.1955");
+  e.setPaymentMethod("1");
+  return e;
+}
+
+EmployeeRecord apprentice() {
+  EmployeeRecord e =
+      demoEmployee("Beispiel, Tim", "Schulstr. 9", "Auszubildender", "3", "850", "1");
+  e.setSocialSecurityNo("12080876B111");
+  e.setBirthDate("08.08.1976");
+  e.setEntryDate("01.08.1992");
+  return e;
+}
+
+}  // namespace
+
+bool holdsDataFiles() {
+  const std::string_view masks[] = {clientFileName, fundFileName,    companyNumberFileName,
+                                    "*arbne.dat",   "ja*.dat",       "*.kar",
+                                    "notiz",        settingsFileName};
+  for (const auto mask : masks) {
+    if (countFiles(mask) > 0) return true;
+  }
+  return false;
+}
+
+void writeDemoInstallation() {
+  Settings settings;
+  settings.ownerName = std::string("Beispiel Lohnbüro"_cp);
+  saveSettings(settings);
+
+  createClientFile(settings.ownerName);
+  ClientRecord client = readClient(1);
+  client.setCompany("Beispiel Handels GmbH");
+  client.setStreet("Beispielweg 1");
+  client.setPostcodeTown("2000 Hamburg 1");
+  client.setPhone("040/555 0000");
+  client.setFax("040/555 0001");
+  writeClient(1, client);
+
+  createFundFile();
+  createCompanyNumberFile();
+  int n = 1;
+  for (const auto& d : demoFunds) {
+    writeFund(n, demoFund(n, d));
+    writeCompanyNo(1, n, d.companyNo);
+    ++n;
+  }
+
+  createEmployeeFile(1);
+  const EmployeeRecord employees[] = {hourlyWorker(), salariedEmployee(), lowEarner(),
+                                      marginalEmployee(), apprentice()};
+  n = 1;
+  for (const auto& e : employees) writeEmployee(1, n++, e);
+}
+
+int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
+  try {
+    const CommandOptions options(args, {"--data"});
+    std::filesystem::path dir = ".";
+    if (const auto value = options.text("--data")) {
+      if (value->empty()) throw UsageError{"leeres Verzeichnis für --data"};
+      dir = *value;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      err << commandName << ": Das Verzeichnis " << dir.string()
+          << " kann nicht angelegt werden: " << ec.message() << '\n';
+      return 1;
+    }
+    setDataDirectory(dir);
+    if (holdsDataFiles()) {
+      err << commandName << ": Das Verzeichnis " << dir.string()
+          << " enthält schon Daten; die Beispieldaten werden nur in ein leeres Verzeichnis "
+             "geschrieben.\n";
+      return 1;
+    }
+    writeDemoInstallation();
+    out << "Beispieldaten in " << dir.string()
+        << " angelegt: Mandant 1 mit drei Krankenkassen und fünf Arbeitnehmern.\n";
+    return 0;
+  } catch (const UsageError& e) {
+    err << commandName << ": " << e.message << '\n';
+    return 2;
+  } catch (const ProcessingError& e) {
+    err << commandName << ": Verarbeitungsfehler " << e.code() << " (" << e.what() << ")\n";
+    return 1;
+  }
+}
+
+int runDemoCommand(const CommandArgs& args) {
+  return runDemoCommand(args, std::cout, std::cerr);
+}
+
+}  // namespace vendrax

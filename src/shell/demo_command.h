@@ -1,0 +1,25 @@
+// "vendrax demo [--data DIR]": a small sample installation for a first
+// look: settings with a sample owner, client 1, three funds with rates and
+// limits of 1993 and the company numbers, and five employees that show the
+// rules (an hourly worker with overtime, a salaried employee in class III
+// with two children and church tax, a low earner, a marginal employee and an
+// apprentice). Refuses a directory that already holds data files.
+#pragma once
+
+#include <ostream>
+
+#include "shell/commands.h"
+
+namespace vendrax {
+
+int runDemoCommand(const CommandArgs& args);
+int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
+
+// Writes the sample files into the data directory of the run (which must
+// hold none of them yet).
+void writeDemoInstallation();
+
+// True when the data directory holds a data file or the settings file.
+bool holdsDataFiles();
+
+}  // namespace vendrax

@@ -1,0 +1,79 @@
+// The real program in a pseudo-terminal on the demo installation: one
+// payroll from the menu to the stored month and the payslip's PDF.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e/pty_terminal.h"
+
+namespace vendrax::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempData {
+ public:
+  TempData() {
+    std::string pattern = (fs::temp_directory_path() / "vendrax-payroll-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempData() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string fileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(PayrollEndToEnd, FromTheMenuToTheStoredMonth) {
+  TempData data;
+  {
+    PtyTerminal demo({VENDRAX_PATH, "demo", "--data", data.path().string()}, {});
+    ASSERT_EQ(demo.waitExit(10000), 0) << demo.screenText();
+  }
+  PtyTerminal t({VENDRAX_PATH, "--data", data.path().string(), "--date", "15.03.1993"}, {});
+  const auto step = [&](const std::string& keys, const std::string& expected) {
+    t.send(keys);
+    return t.waitForText(expected, 10000) ? "" : "waiting for " + expected + ":\n" + t.screenText();
+  };
+  ASSERT_TRUE(t.waitForText("Beispiel Handels GmbH", 10000)) << t.screenText();
+  ASSERT_EQ(step("x", "Lohnabrechnung drucken"), "");
+  ASSERT_EQ(step("\r", "Bisher erfaßte Arbeitnehmer"), "");
+  ASSERT_EQ(step("1\r", "Abrechnungs-Monat"), "");
+  ASSERT_EQ(step("\r", "Lohnabrechnung für Monat :März"), "");
+  // Hours and overtime hours, no one-off allowance, the tax-free item as it is.
+  ASSERT_EQ(step("160\r12\r\r\r\r", "Ihre Wahl:"), "");
+  ASSERT_EQ(step("d\r", "Anzahl Ausdrucke"), "");
+  ASSERT_EQ(step("\r", "Ausdruck in Ordnung ?"), "");
+  ASSERT_EQ(step("j", "Beispiel Handels GmbH"), "");
+  t.send("\x1b");
+  EXPECT_EQ(t.waitExit(10000), 0) << t.screenText();
+
+  const std::string year = fileBytes(data.path() / "Ja9311.dat");
+  ASSERT_EQ(year.size(), 12000u);
+  EXPECT_EQ(year.substr(40, 20), "160" + std::string(17, ' '));  // March hours
+  EXPECT_EQ(year.substr(240 + 40, 20), "12" + std::string(18, ' '));
+  EXPECT_EQ(year.substr(0, 40), std::string(40, ' '));
+  int pdfs = 0;
+  for (const auto& e : fs::directory_iterator(data.path() / "Druck")) {
+    if (e.path().extension() == ".pdf" && fileBytes(e.path()).starts_with("%PDF")) ++pdfs;
+  }
+  EXPECT_EQ(pdfs, 1);
+}
+
+}  // namespace
+}  // namespace vendrax::e2e

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/editor_colours.h"
+#include "editor/editor_test_support.h"
+#include "platform/cp437.h"
+
+namespace vendrax {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string repeat(const std::string& key, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += key + " ";
+  return out;
+}
+
+class Blocks : public test::EditorFixture {
+ protected:
+  static Lines numbered(int count) {
+    Lines out;
+    for (int i = 1; i <= count; ++i) out.push_back("Zeile " + std::to_string(i));
+    return out;
+  }
+  // Rows of the text area shown in the block colour.
+  std::vector<int> highlightedRows() const {
+    std::vector<int> rows;
+    for (int r = 8; r <= 20; ++r) {
+      if (attr(3, r) == editBlockAttr()) rows.push_back(r);
+    }
+    return rows;
+  }
+};
+
+TEST_F(Blocks, DeletedAndPutBack) {
+  const Lines twelve = numbered(12);
+  Lines without5to9 = twelve;
+  without5to9.erase(without5to9.begin() + 4, without5to9.begin() + 9);
+  struct Case {
+    const char* name;
+    std::string script;
+    Lines after;
+  };
+  const Case cases[] = {
+      {"marked downwards", repeat("Down", 4) + "Ctrl+B " + repeat("Down", 4) + "Del", without5to9},
+      {"marked upwards", repeat("Down", 8) + "Ctrl+B " + repeat("Up", 4) + "Del", without5to9},
+      {"put back with Ctrl+P", repeat("Down", 4) + "Ctrl+B " + repeat("Down", 4) + "Del Ctrl+P",
+       twelve},
+      {"one line",
+       "Down Ctrl+B Del",
+       {"Zeile 1", "Zeile 3", "Zeile 4", "Zeile 5", "Zeile 6", "Zeile 7", "Zeile 8", "Zeile 9",
+        "Zeile 10", "Zeile 11", "Zeile 12"}},
+      {"Ctrl+B twice, then Del deletes a character", "Ctrl+B Ctrl+B Del",
+       [&] {
+         Lines l = twelve;
+         l[0] = "eile 1";
+         return l;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(twelve);
+    ASSERT_TRUE(edit(c.script + " Esc"));
+    EXPECT_EQ(lines(), c.after);
+    EXPECT_TRUE(changed);
+  }
+}
+
+TEST_F(Blocks, CursorEndsOnTheFirstLineAtItsRow) {
+  start(numbered(30));
+  // Line 11 on the top row; block from line 15 (row 12) to line 19.
+  ASSERT_TRUE(edit(repeat("Down", 22) + "CtrlHome " + repeat("Down", 4) + "Ctrl+B " +
+                   repeat("Down", 4) + "Del \"!\" Esc"));
+  EXPECT_EQ(page.lines[15], "!Zeile 20");
+  EXPECT_EQ(text(3, 12, 9), "!Zeile 20") << dump();
+  EXPECT_EQ(highlightedRows(), std::vector<int>{});
+  // A block from line 2, above the window by now, to line 20 on the bottom
+  // row: the cursor goes to the top row, not above it.
+  start(numbered(30));
+  ASSERT_TRUE(edit("Down Ctrl+B " + repeat("Down", 18) + "Del \"!\" Esc"));
+  EXPECT_EQ(page.lines[2], "!Zeile 21");
+  EXPECT_EQ(text(3, 8, 9), "!Zeile 21") << dump();
+  EXPECT_EQ(text(8, 7, 9), " Zeile 2 ");
+}
+
+TEST_F(Blocks, HighlightFollowsTheCursor) {
+  start(numbered(12));
+  EXPECT_FALSE(edit("Down Ctrl+B"));
+  EXPECT_EQ(highlightedRows(), std::vector<int>{9});
+  start(numbered(12));
+  EXPECT_FALSE(edit("Down Ctrl+B Down Down"));
+  EXPECT_EQ(highlightedRows(), (std::vector<int>{9, 10, 11}));
+  start(numbered(12));
+  EXPECT_FALSE(edit("Down Ctrl+B Down Down Up"));
+  EXPECT_EQ(highlightedRows(), (std::vector<int>{9, 10}));
+  start(numbered(12));
+  EXPECT_FALSE(edit("Down Ctrl+B Down Down Ctrl+B"));
+  EXPECT_EQ(highlightedRows(), std::vector<int>{});
+  // Lines inserted before the anchor move it with its line; deleted ones
+  // too.
+  start(numbered(12));
+  ASSERT_TRUE(
+      edit("Down Down Ctrl+B Down Down CtrlPgUp Ctrl+N Ctrl+N " + repeat("Down", 6) + "Esc"));
+  EXPECT_EQ(page.lines[5], "Zeile 3");
+  EXPECT_EQ(highlightedRows(), (std::vector<int>{12, 13, 14, 15, 16}));
+  start(numbered(12));
+  ASSERT_TRUE(
+      edit("Down Down Down Ctrl+B Down Down CtrlPgUp Ctrl+Y Ctrl+Y " + repeat("Down", 3) + "Esc"));
+  EXPECT_EQ(highlightedRows(), (std::vector<int>{9, 10, 11}));
+}
+
+TEST_F(Blocks, AnchorStaysOnLine100) {
+  start({"a"});
+  // Anchor on line 100; a line inserted above cannot push it past 100. The
+  // block 2..100 is deleted and put back whole.
+  ASSERT_TRUE(edit(repeat("Down", 99) + "Ctrl+B CtrlPgUp Ctrl+N Del Ctrl+P Esc"));
+  EXPECT_EQ(lines(), (Lines{"", "a"}));
+}
+
+class LineDrawing : public test::EditorFixture {};
+
+TEST_F(LineDrawing, MovesLeaveJoinedBoxCharacters) {
+  struct Case {
+    const char* name;
+    Lines before;
+    std::string script;
+    Lines after;
+  };
+  const Case cases[] = {
+      // The key that ends a line (Esc too) draws on the cell it leaves.
+      {"a stroke and a corner", {}, "Ctrl+L Right Right Right Down", {"═══╗", "   ║"}},
+      {"a small box",
+       {},
+       "Ctrl+L Right Right Down Down Left Left Up Up Ctrl+L",
+       {"╠═╗", "║ ║", "╚═╝"}},
+      {"the crossing",
+       {},
+       "Ctrl+L Right Right Right Ctrl+L Down Left Left Ctrl+L Up Up",
+       {"═╬══", " ║"}},
+      {"letters are ignored", {"xy"}, "Ctrl+L \"abc\"", {"xy"}},
+      {"off again: typing works", {}, "Ctrl+L Right Ctrl+L \"a\"", {"═a═"}},
+      {"letters do not join", {"x", "", "x"}, "Down Right Ctrl+L Left", {"x", "══", "x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetEditorRunState();
+    start(c.before);
+    ASSERT_TRUE(edit(c.script + " Esc"));
+    Lines expected;
+    for (const auto& line : c.after) expected.emplace_back(utf8ToCp437(line));
+    EXPECT_EQ(lines(), expected);
+  }
+}
+
+TEST_F(LineDrawing, OnLine100NothingBelowIsRead) {
+  start({});
+  ASSERT_TRUE(edit(repeat("Down", 99) + "Ctrl+L Right Right Down Esc"));
+  EXPECT_EQ(page.lines[100], utf8ToCp437("══╗"));
+  EXPECT_EQ(page.lastLine, 100);
+}
+
+}  // namespace
+}  // namespace vendrax

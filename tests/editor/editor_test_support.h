@@ -1,0 +1,59 @@
+// The editor on the in-memory console: a text to start from, a key script,
+// the lines it leaves.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editor/editor_colours.h"
+#include "editor/text_editor.h"
+#include "platform/keys.h"
+#include "platform/memory_console.h"
+#include "support/screen_fixture.h"
+
+namespace vendrax::test {
+
+class EditorFixture : public ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    setupEditorColours();
+  }
+  void TearDown() override {
+    setTextMemoryBudget(64 * 1024);
+    resetEditorRunState();
+    ScreenFixture::TearDown();
+  }
+
+  // Lines 1.. as loadText leaves them (lastLine one after the last).
+  void start(const std::vector<std::string>& lines) {
+    clearText(page);
+    for (std::size_t i = 0; i < lines.size(); ++i) page.lines[i + 1] = lines[i];
+    page.lastLine = static_cast<int>(lines.size()) + 1;
+  }
+
+  // Runs the editor window of the notes pad; false when the script ran out
+  // before the editor ended (the screen then stays as it was).
+  bool edit(const std::string& script) {
+    screen().type(script);
+    try {
+      lastKey = editText(page, 2, 7, 74, 15, "  Notizblock ", 74, keyEsc, 4, "", changed);
+      return true;
+    } catch (const KeyScriptExhausted&) {
+      return false;
+    }
+  }
+
+  // Lines 1 .. the last non-empty one.
+  std::vector<std::string> lines() const {
+    int last = maxTextLines;
+    while (last >= 1 && page.lines[last].empty()) --last;
+    return {page.lines.begin() + 1, page.lines.begin() + 1 + last};
+  }
+
+  EditorText page;
+  bool changed = false;
+  std::string lastKey;
+};
+
+}  // namespace vendrax::test

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/editor_test_support.h"
+#include "platform/cp437.h"
+
+namespace vendrax {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class Editing : public test::EditorFixture {};
+
+TEST_F(Editing, KeyScriptsLeaveTheseLines) {
+  struct Case {
+    const char* name;
+    Lines before;
+    std::string script;
+    Lines after;
+    bool changed;
+  };
+  const std::string wide(40, 'a');
+  std::string lefts71;
+  for (int i = 0; i < 71; ++i) lefts71 += " Left";
+  const Case cases[] = {
+      {"typing and Enter", {}, "\"abc\" Enter \"def\"", {"abc", "def"}, true},
+      {"insert mode at start", {"bc"}, "\"a\"", {"abc"}, true},
+      {"Ins switches to overwrite", {"xyz"}, "Ins \"ab\"", {"abz"}, true},
+      {"at sign is no key", {"ab"}, "\"@\"", {"ab"}, false},
+      {"only moving", {"ab", "cd"}, "Down Right Up End", {"ab", "cd"}, false},
+      {"split, indent limited by the cursor column",
+       {"    Summe", "abc"},
+       "Down Right Enter",
+       {"    Summe", "a", " bc"},
+       true},
+      {"Enter in column 1 moves the line down",
+       {"  x", "abc"},
+       "Down Enter",
+       {"  x", "", "abc"},
+       true},
+      {"Enter after the end indents the new line",
+       {"  abc"},
+       "End Enter \"x\"",
+       {"  abc", "  x"},
+       true},
+      {"Backspace in column 1 joins, cursor on the last character of the upper line",
+       {"abc", "def"},
+       "Down Backspace \"X\"",
+       {"abXcdef"},
+       true},
+      {"join longer than 74 does nothing",
+       {wide, std::string(35, 'b')},
+       "Down Backspace",
+       {wide, std::string(35, 'b')},
+       false},
+      {"Backspace that scrolls back does not join",
+       {"x", std::string(73, 'b')},
+       "Down End Home End" + lefts71 + " Backspace",
+       {"x", std::string(72, 'b')},
+       true},
+      {"Ctrl+Y keeps the text of the last line",
+       {"a", "b", "c"},
+       "Down Down Ctrl+Y",
+       {"a", "b"},
+       true},
+      {"Ctrl+Y then Ctrl+P restores", {"a", "b", "c"}, "Down Ctrl+Y Ctrl+P", {"a", "b", "c"}, true},
+      {"Ctrl+P twice inserts twice",
+       {"a", "b", "c"},
+       "Down Ctrl+Y Ctrl+P Ctrl+P",
+       {"a", "b", "b", "c"},
+       true},
+      {"Ctrl+Y after the end changes nothing", {"a"}, "Down Down Down Ctrl+Y", {"a"}, false},
+      {"Ctrl+T word put back on another line",
+       {"eins zwei", "drei"},
+       "Ctrl+T Down Ctrl+P",
+       {"zwei", "eins drei"},
+       true},
+      {"Ctrl+N inserts above the cursor's text",
+       {"a", "b"},
+       "Down Ctrl+N \"x\"",
+       {"a", "", "xb"},
+       true},
+      {"Tab under the next word, then to a multiple of 8",
+       {"Name      Betrag", "x"},
+       "Down Tab \"1\" Tab \"2\"",
+       {"Name      Betrag", std::string(10, ' ') + "1    2x"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(c.before);
+    ASSERT_TRUE(edit(c.script + " Esc"));
+    EXPECT_EQ(lines(), c.after);
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_EQ(lastKey, keyEsc);
+  }
+}
+
+TEST_F(Editing, RefusedWhenTheLinesOrTheMemoryRunOut) {
+  // 99 lines used: no room for another one.
+  Lines full(99, "x");
+  start(full);
+  EXPECT_FALSE(edit("Ctrl+N"));
+  EXPECT_NE(dump().find("Der Textspeicher ist voll"), std::string::npos) << dump();
+  start(full);
+  ASSERT_TRUE(edit("Ctrl+N Enter Esc"));
+  EXPECT_EQ(lines(), full);
+
+  // Three deleted lines put back on line 99 would run past line 100.
+  start({"a", "b", "c"});
+  std::string toLine99;
+  for (int i = 0; i < 98; ++i) toLine99 += " Down";
+  ASSERT_TRUE(edit("Ctrl+B Down Down Del" + toLine99 + " Ctrl+P Enter CtrlPgUp Ctrl+P Esc"));
+  EXPECT_EQ(lines(), (Lines{"a", "b", "c"}));
+}
+
+TEST_F(Editing, DeletingALineWithoutRoomForUndoAsksFirst) {
+  struct Case {
+    const char* answer;
+    Lines after;
+  };
+  const Case cases[] = {
+      {"Enter", {"undo", "abc"}},      // preset "n"
+      {"\"j\" Esc", {"undo", "abc"}},  // not confirmed with Enter
+      {"\"j\" Enter", {"undo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    start({"undo", "abc"});
+    // Room for "undo" in the buffer, not for "abc" as well.
+    setTextMemoryBudget(2000 + 7 + 4 + 2);
+    ASSERT_TRUE(edit("Ctrl+Y Ctrl+P Down Ctrl+Y " + std::string(c.answer) + " Esc"));
+    EXPECT_EQ(lines(), c.after);
+  }
+}
+
+}  // namespace
+}  // namespace vendrax

@@ -1,0 +1,308 @@
+#include "payrun/payroll_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "data/client_file.h"
+#include "data/employee_file.h"
+#include "data/file_names.h"
+#include "data/fund_file.h"
+#include "data/year_results.h"
+#include "payroll/payroll_computation.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/memory_console.h"
+#include "session/state.h"
+#include "support/sample_records.h"
+#include "support/screen_fixture.h"
+#include "ui/window_stack.h"
+
+namespace vendrax {
+namespace {
+
+// Employee 7 of client 1 paid 12.50 an hour, employee 8 the salaried one of
+// the worked examples; both in fund 1. Today is 15.03.1993.
+class PayrollRun : public test::ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    today = "15.03.1993";
+    ownerName = "Beispiel Lohnbuero";
+    createClientFile(ownerName);
+    activeClient = readClient(1).text();
+    createEmployeeFile(1);
+    createFundFile();
+    writeFund(1, test::fund1993());
+    writeEmployee(1, 7, hourly());
+    writeEmployee(1, 8, test::employee3000());
+  }
+
+  static EmployeeRecord hourly() {
+    EmployeeRecord e = test::employee3000();
+    e.setName("Beispiel, Paul");
+    e.setPayRate("12.5");
+    e.setOvertimeRate("18.75");
+    return e;
+  }
+
+  // Runs the payroll of employeeNo with the keys; false when the script ran
+  // out while the run still waited.
+  bool run(int employeeNo, const std::string& keys) {
+    screen().type(keys);
+    PayrollRunServices services;
+    services.selectEmployee = [employeeNo] { return employeeNo; };
+    services.showIndexCard = [this](int n) { indexCards.push_back(n); };
+    services.showNotesPad = [this] { ++notesPads; };
+    services.printer.check = [] { return true; };
+    services.printer.deliver = [this](const PrintJob& job) { jobs.push_back(job.bytes()); };
+    try {
+      runPayroll(items, services);
+      return true;
+    } catch (const KeyScriptExhausted&) {
+      return false;
+    }
+  }
+
+  std::string yearFile(int employeeNo) const { return yearResultFileName(93, 1, employeeNo); }
+  bool exists(const std::string& name) const { return findDosFile(name).has_value(); }
+  bool has(const std::string& text) const { return dump().find(text) != std::string::npos; }
+
+  ResultItems items;
+  std::vector<int> indexCards;
+  int notesPads = 0;
+  std::vector<std::string> jobs;
+};
+
+TEST_F(PayrollRun, MonthDialogAsksUntilAMonthIsGiven) {
+  const struct {
+    std::string keys;
+    std::string title;
+  } cases[] = {
+      {"\"5\" Enter", "Lohnabrechnung für Monat :Mai"},
+      {"\"05\" Enter", "Lohnabrechnung für Monat :Mai"},
+      {"Enter", "Lohnabrechnung für Monat :März"},
+      {"\"0\" Enter \"13\" Enter Ctrl+Y Enter \".5\" Enter \"12\" Enter",
+       "Lohnabrechnung für Monat :Dezember"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(run(7, c.keys + " Esc")) << c.keys;
+    EXPECT_EQ(text(40, 1, 40).substr(0, c.title.size()), c.title) << c.keys;
+  }
+  EXPECT_FALSE(exists(yearFile(7)));
+}
+
+TEST_F(PayrollRun, AStoredMonthIsRefusedAndTheFileLeftAlone) {
+  std::string bytes(yearResultFileLength, ' ');
+  bytes.replace(40, 3, "160");  // March hours of employee 7
+  bytes.replace(60, 2, " 0");   // April hours 0: not stored
+  dir.write(yearFile(7), bytes);
+  EXPECT_TRUE(run(7, "Enter \"x\""));
+  EXPECT_TRUE(has("wurde schon eine Lohnabrechnung durch-"));
+  EXPECT_EQ(dir.read(yearFile(7)), bytes);
+
+  EXPECT_TRUE(run(7, "\"4\" Enter Esc"));
+  EXPECT_EQ(text(40, 1, 31), "Lohnabrechnung für Monat :April");
+  EXPECT_EQ(dir.read(yearFile(7)), bytes);
+}
+
+TEST_F(PayrollRun, FreeFundAndInvalidGroupAreRefusedBeforeTheMonthDialog) {
+  EmployeeRecord freeFund = hourly();
+  freeFund.setFundNo("5");
+  writeEmployee(1, 9, freeFund);
+  EmployeeRecord badGroup = hourly();
+  badGroup.setContributionGroup("x");
+  writeEmployee(1, 10, badGroup);
+  EmployeeRecord noFund = hourly();
+  noFund.setFundNo("0");
+  writeEmployee(1, 11, noFund);
+
+  // The box waits for its key; the next key ends the run.
+  EXPECT_FALSE(run(9, ""));
+  EXPECT_TRUE(has("Die Krankenkasse 5 des Arbeitnehmers 9 ist nicht erfaßt."));
+  EXPECT_TRUE(run(9, "\"x\""));
+  EXPECT_FALSE(has("Abrechnungs-Monat"));
+  resetWindowStack();
+  EXPECT_FALSE(run(10, ""));
+  EXPECT_TRUE(has("Die Beitragsgruppe \"x\" des Arbeitnehmers 10 ist ungültig."));
+  EXPECT_TRUE(run(10, "\"x\""));
+  EXPECT_FALSE(has("Abrechnungs-Monat"));
+  resetWindowStack();
+  // Fund number 0 and a free employee end the run without a word.
+  EXPECT_TRUE(run(11, ""));
+  EXPECT_TRUE(run(12, ""));
+}
+
+TEST_F(PayrollRun, ChangeKeepsTheTypedInputs) {
+  EXPECT_FALSE(run(7, "Enter \"160,5\" Enter \"4\" Enter \"50\" Enter \"a\" Enter"));
+  EXPECT_EQ(text(14, 3, 8), "160.5   ");
+  EXPECT_EQ(items[1], "160.5   ");
+  EXPECT_EQ(items[2], "4       ");
+  EXPECT_EQ(items[3], "50       ");
+}
+
+TEST_F(PayrollRun, ForgetAndNotInOrderStoreNothing) {
+  EXPECT_TRUE(run(7, "Enter \"160\" Enter Enter Enter \"v\" Enter"));
+  EXPECT_TRUE(run(7, "Enter \"160\" Enter Enter Enter Esc"));
+  EXPECT_TRUE(jobs.empty());
+  // "N" shows the choice again; "V" then leaves the month free.
+  EXPECT_TRUE(run(7, "Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"n\" \"v\" Enter"));
+  EXPECT_EQ(jobs.size(), 1u);
+  EXPECT_FALSE(exists(yearFile(7)));
+}
+
+TEST_F(PayrollRun, PrintOneCopyAndConfirmStoresTheMonth) {
+  // Every byte of the old file says where it is, to see stray writes.
+  std::string old(yearResultFileLength, ' ');
+  for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>('A' + i % 26);
+  for (int k = 1; k <= 50; ++k)
+    old.replace(static_cast<std::size_t>(k - 1) * 240 + 40, 20, 20, ' ');
+  dir.write(yearFile(7), old);
+  const std::string employees = dir.read("1arbne.dat");
+
+  EXPECT_TRUE(run(7, "Enter \"160,25\" Enter \"10\" Enter \"300\" Enter \"D\" Enter Enter \"J\""));
+
+  ResultItems expected;
+  expected[1] = payrollInputText("160.25", hoursInputWidth);
+  expected[2] = payrollInputText("10", overtimeInputWidth);
+  expected[3] = payrollInputText("300", oneOffInputWidth);
+  computePayroll(hourly(), test::fund1993(), 3, expected);
+  setEmployeeTextItems(hourly(), expected);
+  expected[47] = test::fund1993().fundMarker();
+  EXPECT_EQ(items, expected);
+
+  const std::string bytes = dir.read(yearFile(7));
+  ASSERT_EQ(bytes.size(), old.size());
+  for (int k = 1; k <= 50; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k - 1) * 240;
+    EXPECT_EQ(bytes.substr(at + 40, 20), fitText(expected[k], 20)) << k;
+    EXPECT_EQ(bytes.substr(at, 40), old.substr(at, 40)) << k;
+    EXPECT_EQ(bytes.substr(at + 60, 180), old.substr(at + 60, 180)) << k;
+  }
+  EXPECT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(dir.read("1arbne.dat"), employees);
+}
+
+int failRename(FileStep step, const std::filesystem::path&) {
+  return step == FileStep::rename ? ENOSPC : 0;
+}
+
+TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
+  const std::string old(yearResultFileLength, '.');
+  dir.write(yearFile(7), std::string(40, ' ') + old.substr(40));
+  const std::string before = dir.read(yearFile(7));
+  setFileFaultHook(failRename);
+  screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
+  PayrollRunServices services;
+  services.selectEmployee = [] { return 7; };
+  services.printer = {[] { return true; }, [](const PrintJob&) {}};
+  EXPECT_THROW(runPayroll(items, services), ProcessingError);
+  setFileFaultHook(nullptr);
+  EXPECT_EQ(dir.read(yearFile(7)), before);
+}
+
+TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
+  screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
+  PayrollRunServices services;
+  services.selectEmployee = [] { return 7; };
+  services.printer = {
+      [] { return true; },
+      [](const PrintJob&) { throw ProcessingError(errorcode::deviceFault, "printer stopped"); }};
+  EXPECT_THROW(runPayroll(items, services), ProcessingError);
+  EXPECT_FALSE(exists(yearFile(7)));
+}
+
+TEST_F(PayrollRun, IndexCardAndNotesPadFromFormAndChoice) {
+  EXPECT_TRUE(run(7, "Enter F5 \"160\" Enter Enter Enter F8 F5 Esc"));
+  EXPECT_EQ(indexCards, (std::vector<int>{7, 7}));
+  EXPECT_EQ(notesPads, 1);
+}
+
+TEST_F(PayrollRun, TaxFreeItemChangedForTheMonthIsSaved) {
+  EmployeeRecord e = hourly();
+  e.setTaxFreeText1("Essen");
+  e.setTaxFreeAmount1("30");
+  writeEmployee(1, 7, e);
+  const std::string unchanged = dir.read("1arbne.dat");
+  EXPECT_FALSE(run(7, "Enter \"160\" Enter Enter Enter Enter Enter"));
+  EXPECT_EQ(dir.read("1arbne.dat"), unchanged);
+  EXPECT_FALSE(run(7, "Enter \"160\" Enter Enter Enter \"Kantine\" Enter \"45\" Up Enter Enter"));
+  EXPECT_EQ(readEmployee(1, 7).taxFreeText1(), fitText("Kantine", 25));
+  EXPECT_EQ(readEmployee(1, 7).taxFreeAmount1(), fitText("45", 10));
+  EXPECT_EQ(items[resultitem::taxFreeSupplement1], fitText("45", 10));
+}
+
+TEST_F(PayrollRun, FormShowsInputsBasisAndResults) {
+  EmployeeRecord e = hourly();
+  e.setTaxFreeText1("Essen");
+  e.setTaxFreeAmount1("30");
+  e.setTaxableText1("Fahrgeld");
+  e.setTaxableAmount1("40");
+  e.setAdjustText2("Vorschuss");
+  e.setAdjustAmount2("-100");
+  e.setTaxAllowance("150");
+  writeEmployee(1, 7, e);
+  EXPECT_FALSE(run(7, "Enter \"160,25\" Enter \"10\" Enter \"300\" Enter Enter Enter"));
+  expectRows(1,
+             {
+                 "Beispiel, Paul                         Lohnabrechnung für Monat :März           ",
+                 "                                                                                ",
+                 " Stunden    :160.25       12.50   ------------------------------>     2003.13   ",
+                 " Überstunden:10           18.75 ->    187.50 DM davon   25.0%   =       46.88   ",
+                 " Einmalige Zulage    :300         VWL AG 10% >   0.00 VWL AG 20% >       0.00   ",
+                 " Fahrgeld                      40.00            Freibetrag      DM  _  150.00   ",
+                 "                                0.00            Steuer - Brutto DM    1940.01   ",
+                 "════════════════════════════════════════════════════════════════════════════════",
+                 " Steuerfr.Überstunden       140.62    Gesamt - Brutto         2,560.63 DM       ",
+                 " VWL AN 1                     0.00    gesetzl.Abzüge            611.72 DM       ",
+                 " VWL AN 2   .                 0.00    Steuer - Brutto         1,940.01 DM       ",
+                 " Essen                       30.00    Sozial - Brutto         2,560.63 DM       ",
+                 "                              0.00    Auszuzahlen             1,848.91 DM       ",
+                 "                              0.00                        ===============       ",
+             });
+  expectRows(15, {
+                     "                              0.00            ",
+                     " Vorschuss                 -100.00            ",
+                     " Lohnsteuer Klasse  1 /1    118.33            ",
+                     " Kirchensteuer   9.0 %        8.39  Anteil    ",
+                     " Sondersteuer    7.5 %        8.87    AG      ",
+                     " Krankenkasse   13.4 % G    171.41     171.41 ",
+                     " Arbeitslosen    6.3 %       80.66      80.66 ",
+                     " Rentenvers.    17.5 %      224.06     224.06 ",
+                     " AOK Musterstadt               ◄       552.95 ",
+                 });
+  EXPECT_EQ(attr(26, 17), 7 * 16 + 4);  // deductions red on grey
+  EXPECT_EQ(attr(33, 23), 4 * 16 + 7);  // employer total grey on red
+  EXPECT_EQ(attr(23, 3), 3 * 16 + 6);   // the employee's data brown on cyan
+}
+
+TEST_F(PayrollRun, MonthlyPayStartsOnTheOvertimeField) {
+  EXPECT_FALSE(run(8, "Enter"));
+  EXPECT_EQ(items[1], "1");
+  EXPECT_EQ(text(1, 3, 14), " Lohn/Gehalt: ");
+  EXPECT_EQ(screen().cursorRow(), 4);
+}
+
+TEST_F(PayrollRun, HoursImportOnTheFirstFormOnly) {
+  std::string tmq(43 * 6, ' ');
+  tmq.replace(33 * 6, 4, "12.5");  // record 34: March
+  // No configuration: item 2 keeps its text.
+  dir.write("s71993.tmq", tmq);
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(items[2], "");
+  dir.write("TEMPRA.CFG", "\r\n");
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(items[2], " 12.5");
+  EXPECT_FALSE(run(7, "Enter \"160\" Enter Ctrl+Y \"3\" Enter Enter \"A\" Enter"));
+  EXPECT_EQ(items[2], "3       ");
+  // A missing file gives 0 and stays missing.
+  std::filesystem::remove(dir.path() / "s71993.tmq");
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(items[2], " 0");
+  EXPECT_FALSE(exists("s71993.TMQ"));
+}
+
+}  // namespace
+}  // namespace vendrax

@@ -1,0 +1,294 @@
+#include "reports/payslip.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/client_file.h"
+#include "payroll/payroll_computation.h"
+#include "platform/cp437.h"
+#include "session/state.h"
+#include "support/sample_records.h"
+#include "support/screen_fixture.h"
+
+namespace vendrax {
+namespace {
+
+// An hourly worker with overtime and an amount in every optional line,
+// paid in cash.
+EmployeeRecord hourlyWorker() {
+  EmployeeRecord e;
+  e.setName("Beispiel, Paul");
+  e.setStreet("Hafenstr. 3");
+  e.setPostcodeTown("2000 Hamburg 11");
+  e.setPhone("040/123456");
+  e.setBirthDate("01.02.1960");
+  e.setSocialSecurityNo("12010260B123");
+  e.setJobPosition("Lagerarbeiter");
+  e.setEntryDate("01.04.1988");
+  e.setPaymentMethod("0");
+  e.setFundNo("1");
+  e.setContributionGroup("G");
+  e.setTaxClass("1");
+  e.setChildAllowances("0");
+  e.setChurchTaxRate("8");
+  e.setSurchargeRate("0");
+  e.setWorkerType("2");
+  e.setPayRate("12.5");
+  e.setOvertimeRate("18.75");
+  e.setOvertimeTaxablePercent("25");
+  e.setVwlEmployer10("13");
+  e.setVwlEmployer20("26");
+  e.setVwlEmployee10("39");
+  e.setVwlEmployee20("52");
+  e.setTaxableText1("Fahrgeld");
+  e.setTaxableAmount1("40");
+  e.setTaxableText2("Schmutzzulage");
+  e.setTaxableAmount2("25.5");
+  e.setTaxFreeText1("Essenszuschuss");
+  e.setTaxFreeAmount1("30");
+  e.setTaxFreeText2("Werkzeuggeld");
+  e.setTaxFreeAmount2("10");
+  e.setTaxFreeText3("Kindergarten");
+  e.setTaxFreeAmount3("50");
+  e.setAdjustText1("Vorschuss");
+  e.setAdjustAmount1("-100");
+  e.setAdjustText2("Erstattung");
+  e.setAdjustAmount2("12.34");
+  e.setTaxAllowance("150");
+  return e;
+}
+
+class Payslip : public test::ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    today = "15.03.1993";
+    ownerName = "Beispiel Lohnbuero";
+    ClientRecord client;
+    client.setNumber("1");
+    client.setCompany("Beispiel Handels GmbH");
+    client.setPostcodeTown("2000 Hamburg 1");
+    activeClient = client.text();
+  }
+
+  static ResultItems computed(const EmployeeRecord& e, const FundRecord& f, int month,
+                              std::string hours, std::string overtime, std::string oneOff) {
+    ResultItems items;
+    items[1] = payrollInputText(hours, hoursInputWidth);
+    items[2] = payrollInputText(overtime, overtimeInputWidth);
+    items[3] = payrollInputText(oneOff, oneOffInputWidth);
+    computePayroll(e, f, month, items);
+    setEmployeeTextItems(e, items);
+    return items;
+  }
+};
+
+// A payslip stream from its lines (UTF-8): code 18 before the first, code
+// 14 before the title, CR LF after each, code 12 at the end.
+std::string stream(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 0) out += '\x12';
+    if (i == 1) out += '\x0e';
+    out += utf8ToCp437(lines[i]) + "\r\n";
+  }
+  return out + '\x0c';
+}
+
+// The head of a payslip for the salaried employee, up to the fund line.
+const std::vector<std::string> headLines = {
+    "════════════════════════════════════════════════════════════════════════════════",
+    "Lohnabrechnung für Monat März 1993",
+    "────────────────────────────────────────────────────────────────────────────────",
+    "Diese Lohnabrechnung wurde ausgestellt von Beispiel Lohnbuero",
+    "Beispiel Handels GmbH          2000 Hamburg 1                ",
+    "════════════════════════════════════════════════════════════════════════════════",
+    "Arbeitnehmer:                          Krankenkasse:",
+};
+
+EmployeeRecord salariedByTransfer() {
+  EmployeeRecord e = test::employee3000();
+  e.setTaxClass("3");
+  e.setChildAllowances("2");
+  e.setPaymentMethod("2");
+  e.setBankName("Beispielbank Hamburg");
+  e.setBankCode("20010020");
+  e.setAccountNo("1234567");
+  return e;
+}
+
+TEST_F(Payslip, HourlyWorkerWithOvertimeAndEveryOptionalLine) {
+  const EmployeeRecord e = hourlyWorker();
+  const FundRecord f = test::fund1993();
+  const ResultItems items = computed(e, f, 3, "160,25", "10", "300");
+  EXPECT_EQ(payslipStream(e, f, items, 3),
+            stream({
+                "════════════════════════════════════════════════════════════════════════════════",
+                "Lohnabrechnung für Monat März 1993",
+                "────────────────────────────────────────────────────────────────────────────────",
+                "Diese Lohnabrechnung wurde ausgestellt von Beispiel Lohnbuero",
+                "Beispiel Handels GmbH          2000 Hamburg 1                ",
+                "════════════════════════════════════════════════════════════════════════════════",
+                "Arbeitnehmer:                          Krankenkasse:",
+                "Name        :Beispiel, Paul            1 ",
+                "Strasse     :Hafenstr. 3               AOK Musterstadt               ",
+                "Plz Ort     :2000 Hamburg 11                                         ",
+                "Telefon     :040/123456                                              ",
+                "Geb.Dat     :01.02.1960",
+                "Soz.Vers.Nr.:12010260B123",
+                "Stellung    :Lagerarbeiter       ",
+                "Eintritt    :01.04.1988",
+                "────────────────────────────────────────────────────────────────────────────────",
+                " Stundenlohn: 12.50 DM x  160.25 Stunden =              2003.13 DM",
+                " Überstunden Anzahl:  10.00  x   18.75 DM",
+                "              davon  25.00 % zu versteuern =              46.88 DM",
+                " Einmalige Zulage                                        300.00 DM",
+                " VWL AG 10 %                                              13.00 DM",
+                " VWL AG 20 %                                              26.00 DM",
+                " Fahrgeld                                                 40.00 DM",
+                " Schmutzzulage                                            25.50 DM",
+                "",
+                " Steuerfrei Überstunden                                  140.62 DM",
+                " VWL AN 10 %                                              39.00 DM",
+                " VWL AN 20 %                                              52.00 DM",
+                " Essenszuschuss                                           30.00 DM",
+                " Werkzeuggeld                                             10.00 DM",
+                " Kindergarten                                             50.00 DM",
+                " Vorschuss                                              -100.00 DM",
+                " Erstattung                                               12.34 DM",
+                "",
+                " Freibetrag lt.Lohnsteuerkarte                           150.00 DM",
+                "────────────────────────────────────────────────────────────────────────────────",
+                "       Lohnst.  Kirchenst.  Sondersteuer  Krankenk.   Arbeitsl.  Rentenvers. ",
+                "       Klasse   Satz        Satz          Gruppe/Satz Satz       Satz",
+                "         1/0        8.00 %       0.00 %   G= 13.4 %     6.30 %       17.50 %",
+                "",
+                "DM       201.25     16.10        0.00      179.85      84.49        234.69",
+                "────────────────────────────────────────────────────────────────────────────────",
+                "   Gesamt-Brutto   Sozial-Brutto  Steuer-Brutto     ges.Abzüge  Auszuzahlen",
+                "     2,685.13 DM     2,685.13 DM    2,004.51 DM      716.38 DM  1,790.09 DM",
+                "─────────────────────────────────────────────────────────────────═══════════════",
+                "",
+                " Betrag erhalten (Bar)    am ____________       _____________________________",
+                "                               (Datum)             (Unterschrift)",
+            }));
+}
+
+TEST_F(Payslip, SalariedEmployeePaidByBankTransfer) {
+  const EmployeeRecord e = salariedByTransfer();
+  const FundRecord f = test::fund1993();
+  std::vector<std::string> lines = headLines;
+  const std::vector<std::string> rest = {
+      "Name        :Muster, Erika             1 ",
+      "Strasse     :                          AOK Musterstadt               ",
+      "Plz Ort     :                                                        ",
+      "Telefon     :                                                        ",
+      "Geb.Dat     :          ",
+      "Soz.Vers.Nr.:            ",
+      "Stellung    :                    ",
+      "Eintritt    :          ",
+      "────────────────────────────────────────────────────────────────────────────────",
+      " Lohn/Gehalt   3000.00 DM                               3000.00 DM",
+      "",
+      "",
+      "────────────────────────────────────────────────────────────────────────────────",
+      "       Lohnst.  Kirchenst.  Sondersteuer  Krankenk.   Arbeitsl.  Rentenvers. ",
+      "       Klasse   Satz        Satz          Gruppe/Satz Satz       Satz",
+      "         3/2        9.00 %       7.50 %   G= 13.4 %     6.30 %       17.50 %",
+      "",
+      "DM       123.50      6.61        9.26      200.96      94.48        262.45",
+      "────────────────────────────────────────────────────────────────────────────────",
+      "   Gesamt-Brutto   Sozial-Brutto  Steuer-Brutto     ges.Abzüge  Auszuzahlen",
+      "     3,000.00 DM     3,000.00 DM    3,000.00 DM      697.26 DM  2,302.74 DM",
+      "─────────────────────────────────────────────────────────────────═══════════════",
+      "",
+      " Betrag wurde überwiesen an :Beispielbank Hamburg     ",
+      "                        Blz.:20010020    ",
+      "                Konto-Nummer:1234567     ",
+  };
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  EXPECT_EQ(payslipStream(e, f, computed(e, f, 3, "1", "", ""), 3), stream(lines));
+}
+
+// Rate 200.00 is a monthly wage, as in the computation; overtime items
+// without overtime hours print no overtime lines; method 3 prints no
+// payment lines.
+TEST_F(Payslip, BoundaryLines) {
+  EmployeeRecord e = test::employee3000();
+  e.setPayRate("200");
+  e.setPaymentMethod("3");
+  const FundRecord f = test::fund1993();
+  ResultItems items = computed(e, f, 3, "1", "", "");
+  items[resultitem::overtimeTaxable] = " 5";
+  const std::string s = payslipStream(e, f, items, 3);
+  EXPECT_NE(
+      s.find(" Lohn/Gehalt    200.00 DM                                200.00 DM\r\n\r\n\r\n"),
+      std::string::npos);
+  EXPECT_EQ(s.find("berstunden"), std::string::npos);
+  EXPECT_EQ(s.find("Betrag"), std::string::npos);
+  EXPECT_EQ(s.substr(s.size() - 3), "\r\n\x0c");
+}
+
+// What printPayslip did with the printer.
+struct PrinterLog {
+  int checks = 0;
+  std::vector<std::string> jobs;
+};
+
+PrinterAccess loggingPrinter(PrinterLog& log, bool ready) {
+  return {[&log, ready] {
+            ++log.checks;
+            return ready;
+          },
+          [&log](const PrintJob& job) { log.jobs.push_back(job.bytes()); }};
+}
+
+TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
+  const EmployeeRecord e = salariedByTransfer();
+  const FundRecord f = test::fund1993();
+  const ResultItems items = computed(e, f, 3, "1", "", "");
+  const std::string one = payslipStream(e, f, items, 3);
+  const struct {
+    std::string keys;
+    bool ready;
+    bool confirmed;
+    int checks;
+    std::size_t copies;  // in the one job delivered; 0: none
+  } cases[] = {
+      {"Enter \"j\"", true, true, 1, 1},
+      {"\"3\" Enter \"x\" Enter \"N\"", true, false, 1, 3},
+      {"\"0\" Enter \"J\"", true, true, 0, 0},
+      {"\"2\" Enter", false, false, 1, 0},
+  };
+  for (const auto& c : cases) {
+    PrinterLog log;
+    screen().type(c.keys);
+    EXPECT_EQ(printPayslip(e, f, items, 3, loggingPrinter(log, c.ready)), c.confirmed) << c.keys;
+    EXPECT_EQ(log.checks, c.checks) << c.keys;
+    if (c.copies == 0) {
+      EXPECT_TRUE(log.jobs.empty()) << c.keys;
+    } else {
+      std::string job;
+      for (std::size_t i = 0; i < c.copies; ++i) job += one;  // each copy with its code 18
+      ASSERT_EQ(log.jobs.size(), 1u) << c.keys;
+      EXPECT_EQ(log.jobs[0], job) << c.keys;
+    }
+  }
+}
+
+// The job reaches the printer before the question is asked.
+TEST_F(Payslip, JobIsDeliveredBeforeTheQuestion) {
+  const EmployeeRecord e = salariedByTransfer();
+  const FundRecord f = test::fund1993();
+  PrinterLog log;
+  screen().type("Enter");
+  EXPECT_THROW(printPayslip(e, f, computed(e, f, 3, "1", "", ""), 3, loggingPrinter(log, true)),
+               KeyScriptExhausted);
+  EXPECT_EQ(log.jobs.size(), 1u);
+  EXPECT_NE(dump().find("Ausdruck in Ordnung ?"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vendrax

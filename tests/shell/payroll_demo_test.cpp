@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/client_file.h"
+#include "data/employee_file.h"
+#include "data/file_names.h"
+#include "data/fund_file.h"
+#include "data/year_results.h"
+#include "platform/dos_files.h"
+#include "platform/memory_console.h"
+#include "shell/compute_command.h"
+#include "shell/demo_command.h"
+#include "shell/main_loop.h"
+#include "shell/menu_table.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+#include "support/screen_fixture.h"
+#include "ui/strings.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DemoInstallation : public test::ScreenFixture {
+ protected:
+  int demo(std::string& err) {
+    std::ostringstream out, errStream;
+    const int status = runDemoCommand({"--data", dir.path().string()}, out, errStream);
+    err = errStream.str();
+    return status;
+  }
+
+  std::vector<std::string> computeLines(int employee, const std::string& hours,
+                                        const std::string& overtime,
+                                        const std::string& oneOff = "") {
+    std::ostringstream out, err;
+    CommandArgs args = {"--data",     dir.path().string(),      "--client", "1",
+                        "--employee", std::to_string(employee), "--month",  "3"};
+    if (!hours.empty()) args.insert(args.end(), {"--hours", hours});
+    if (!overtime.empty()) args.insert(args.end(), {"--overtime", overtime});
+    if (!oneOff.empty()) args.insert(args.end(), {"--one-off", oneOff});
+    EXPECT_EQ(runComputeCommand(args, out, err), 0) << err.str();
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+TEST_F(DemoInstallation, WritesFiveEmployeesOnceAndRefusesADirectoryWithData) {
+  std::string err;
+  ASSERT_EQ(demo(err), 0) << err;
+  EXPECT_EQ(loadSettings().ownerName, "Beispiel Lohnbüro"_cp);
+  EXPECT_EQ(trimRight(readClient(1).company()), "Beispiel Handels GmbH");
+  for (int n = 1; n <= 3; ++n) {
+    int fund = n;
+    readFund(fund);
+    EXPECT_EQ(fund, n);
+    EXPECT_FALSE(readCompanyNo(1, n).empty());
+  }
+  for (int n = 1; n <= 5; ++n) EXPECT_FALSE(readEmployee(1, n).isFree()) << n;
+  EXPECT_TRUE(readEmployee(1, 6).isFree());
+  // Every demo employee's month can be computed.
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(computeLines(n, "", "0").size(), 46u) << n;
+
+  const std::string employees = dir.read("1arbne.dat");
+  EXPECT_EQ(demo(err), 1);
+  EXPECT_NE(err.find("enthält schon Daten"), std::string::npos);
+  EXPECT_EQ(dir.read("1arbne.dat"), employees);
+}
+
+TEST_F(DemoInstallation, RefusesADirectoryWithADosDataFile) {
+  dir.write("MANDANT.DAT", std::string(153, ' '));
+  std::string err;
+  EXPECT_EQ(demo(err), 1);
+  EXPECT_EQ(dir.read("vendrax.cfg"), "");
+}
+
+// From the menu to the stored month in the whole program, for every demo
+// employee: the stored slots are what the compute command prints for the
+// same inputs, and each payslip went to the print folder as a PDF.
+TEST_F(DemoInstallation, PayrollsFromTheMenuStoreWhatComputeGives) {
+  std::string err;
+  ASSERT_EQ(demo(err), 0) << err;
+  installMenuActions();
+  const struct {
+    std::string inputs;  // after the month
+    std::string hours, overtime, oneOff;
+  } cases[] = {
+      // hours, overtime, no one-off allowance, the tax-free item as it is
+      {"\"160\" Enter \"12\" Enter Enter Enter Enter", "160", "12", ""},
+      // monthly pay: the form starts on the overtime hours
+      {"Enter Enter", "", "", ""},
+      {"Enter Enter", "", "", ""},
+      {"\"2\" Enter Enter", "", "2", ""},
+      {"Enter \"100\" Enter", "", "", "100"},
+  };
+  // Menu, Lohnabrechnung drucken, the employee, March; print one copy and
+  // confirm; at the end leave the program.
+  std::string script;
+  for (int n = 1; n <= 5; ++n) {
+    script += "\"x\" Enter \"" + std::to_string(n) + "\" Enter Enter " + cases[n - 1].inputs +
+              " \"d\" Enter Enter \"j\" ";
+  }
+  screen().type(script + "Esc");
+  std::optional<ProgramResult> result;
+  try {
+    result = runProgram(screen(), {dir.path(), "15.03.1993", loadSettings()});
+  } catch (const KeyScriptExhausted&) {
+  }
+  clearMenuActions();
+  ASSERT_TRUE(result.has_value()) << dump();
+
+  setDataDirectory(dir.path());
+  for (int n = 1; n <= 5; ++n) {
+    const auto& c = cases[n - 1];
+    const std::string file = yearResultFileName(93, 1, n);
+    const ResultItems stored = readResultMonth(file, 3);
+    const std::vector<std::string> lines = computeLines(n, c.hours, c.overtime, c.oneOff);
+    ASSERT_EQ(lines.size(), 46u);
+    for (int k = 1; k <= 46; ++k) {
+      const std::string number = (k < 10 ? "0" : "") + std::to_string(k);
+      EXPECT_EQ(trimRight(number + " " + stored[k]), lines[static_cast<std::size_t>(k - 1)])
+          << n << " " << k;
+    }
+    EXPECT_EQ(readResultMonth(file, 2)[1], std::string(20, ' ')) << n;
+  }
+  int pdfs = 0;
+  for (const auto& e : fs::directory_iterator(dir.path() / "Druck")) {
+    pdfs += e.path().extension() == ".pdf";
+  }
+  EXPECT_EQ(pdfs, 5);
+}
+
+}  // namespace
+}  // namespace vendrax
