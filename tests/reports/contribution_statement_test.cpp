@@ -345,6 +345,17 @@ TEST_F(StatementRun, MonthsOutsideOneToTwelveAreAskedAgain) {
   EXPECT_TRUE(printed().empty());
 }
 
+TEST_F(StatementRun, APrinterGivenUpAsksForNoMonth) {
+  PrinterSetting missing;
+  missing.kind = PrinterKind::command;
+  missing.command = {(dir.path() / "no-such-program").string()};
+  setPrinterSetting(missing);
+  // Esc ends the printer warning (its tones sounded); no dialog follows.
+  run("Esc");
+  EXPECT_FALSE(screen().tones().empty());
+  EXPECT_FALSE(accumulatorsLeft());
+}
+
 int failSecondAccumulatorWrite(FileStep step, const fs::path& file) {
   static int writes = 0;
   if (step != FileStep::write || file.filename().string().rfind("KK", 0) != 0) return 0;
