@@ -1,6 +1,7 @@
 #include "payrun/payroll_form.h"
 
 #include <array>
+#include <vector>
 
 #include "data/hours_import.h"
 #include "data/number_picture.h"
@@ -14,6 +15,7 @@
 #include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/directory.h"
+#include "ui/form.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -177,26 +179,37 @@ std::string enterPayrollInputs(EmployeeRecord& employee, const FundRecord& fund,
   }
   if (in.importHours) importOvertimeHours(items, in);
 
-  const std::string exitKeys = keyF[5] + keyF[8] + keyEnter + keyDown + keyUp + keyEsc;
-  while (current < inputFields.size()) {
-    const InputField& f = inputFields[current];
-    std::string text = withoutLeadingBlanks(items[f.item]);
-    FieldState state;
-    const std::string key =
-        inputField(text, f.col, f.row, f.width, f.width, state, charsAll, exitKeys, inputAttr);
-    items[f.item] = payrollInputText(text, f.width);
+  std::vector<FormField> fields;
+  for (const InputField& f : inputFields) {
+    FormField field;
+    field.col = f.col;
+    field.row = f.row;
+    field.length = f.width;
+    field.allowed = std::string(charsAll);
+    field.attr = inputAttr;
+    fields.push_back(field);
+  }
+  FormHooks hooks;
+  // Each field starts from its item, without the number's leading blank.
+  hooks.enter = [&](std::size_t i) {
+    fields[i].text = withoutLeadingBlanks(items[inputFields[i].item]);
+  };
+  // The typed text becomes the item; F5 and F8 open their page and stay.
+  hooks.leave = [&](std::size_t i, const std::string& key) {
+    const InputField& f = inputFields[i];
+    items[f.item] = payrollInputText(fields[i].text, f.width);
     printAt(f.col, f.row, items[f.item], labelAttr);
-    if (key == keyEsc) return key;
     if (key == keyF[5]) {
       if (in.showIndexCard) in.showIndexCard();
-    } else if (key == keyF[8]) {
-      if (in.showNotesPad) in.showNotesPad();
-    } else if (key == keyUp) {
-      if (current > 0) --current;
-    } else {
-      ++current;
+      return false;
     }
-  }
+    if (key == keyF[8]) {
+      if (in.showNotesPad) in.showNotesPad();
+      return false;
+    }
+    return true;
+  };
+  if (editForm(fields, current, keyF[5] + keyF[8] + keyEsc, hooks) == keyEsc) return keyEsc;
   if (readNumber(employee.taxFreeAmount1()) != 0) editTaxFreeItem(employee, in.employeeNo);
   return keyEnter;
 }

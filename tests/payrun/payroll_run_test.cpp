@@ -10,6 +10,7 @@
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/fund_file.h"
+#include "data/number_text.h"
 #include "data/year_results.h"
 #include "payroll/payroll_computation.h"
 #include "platform/cp437.h"
@@ -218,6 +219,9 @@ TEST_F(PayrollRun, IndexCardAndNotesPadFromFormAndChoice) {
   EXPECT_TRUE(run(7, "Enter F5 \"160\" Enter Enter Enter F8 F5 Esc"));
   EXPECT_EQ(indexCards, (std::vector<int>{7, 7}));
   EXPECT_EQ(notesPads, 1);
+  // F5 on the hours field returns to it: the hours are typed there.
+  EXPECT_EQ(readNumber(items[resultitem::hoursWorked]), 160);
+  EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 0);
 }
 
 TEST_F(PayrollRun, TaxFreeItemChangedForTheMonthIsSaved) {

@@ -86,6 +86,17 @@ TEST_F(Statement, AccumulatesEachEmployeeIntoTheGroupsOfItsFund) {
   EXPECT_EQ(dir.read("KK040105.kkm"),
             " 0 \r\n 241 \r\n 0 \r\n 0 \r\n 300 \r\n 100 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n"
             " 0 \r\n 0 \r\n 0 \r\n 0 \r\n");
+  // Each addition is exact and rounded once, and the totals pass through the
+  // file's 7-digit text between employees: 100000.04 is kept as 100000.
+  removeAccumulatorFiles();
+  ContributionTotals old;
+  old.total[2] = 73469.06f;
+  writeAccumulator("KK040105.kkm", old);
+  accumulateContributions(1, 5, 4, employee("H", "2", "4"), month(90.7f, 503.02f, 0, 0, 0, 0));
+  accumulateContributions(1, 5, 4, employee("G", "2", "4"),
+                          month(50000.02f, 50000.02f, 0, 0, 0, 0));
+  accumulateContributions(1, 5, 4, employee("G", "2", "4"), month(0.01f, 0.01f, 0, 0, 0, 0));
+  EXPECT_EQ(dir.read("KK040105.kkm").substr(0, 22), " 100000 \r\n 74062.78 \r\n");
   EXPECT_EQ(accumulatorFileName(3, 1, 5), "KK030105.kkm");
   EXPECT_EQ(accumulatorFileName(12, 34, 11), "KK123411.kkm");
 }
@@ -182,6 +193,18 @@ TEST_F(Statement, PrintsTheStatementLayoutOfOneFund) {
   ASSERT_EQ(o.size(), l.size() + 2);
   const std::string total = "   Gesamtsumme" + std::string(49, ' ') + "      640.00 DM";
   EXPECT_NE(std::find(o.begin(), o.end(), total), o.end());
+
+  // The total is added up in single precision, groups first, then U1, U2:
+  // in double it would be 77,235.32.
+  ContributionTotals u;
+  u.total[2] = 62394.41f;
+  u.total[5] = 14632.04f;
+  u.total[6] = 94.45f;
+  PrintJob single;
+  printStatement(single, h, u, true, 44.64f, 69.78f);
+  const auto s = lines(single.bytes());
+  const std::string sum = "   Gesamtsumme" + std::string(49, ' ') + "   77,235.33 DM";
+  EXPECT_NE(std::find(s.begin(), s.end(), sum), s.end()) << single.bytes();
 }
 
 // A client with fund 4 (company number 87654321) and optionally fund 1, and
@@ -235,6 +258,14 @@ class StatementRun : public test::ScreenFixture {
     }
     return false;
   }
+  // The lines of a message box as the screen shows them: centred, the last
+  // one on row 24.
+  void expectBox(const std::vector<std::string>& lines) const {
+    std::size_t longest = 0;
+    for (const auto& l : lines) longest = std::max(longest, utf8ToCp437(l).size());
+    expectRows(25 - static_cast<int>(lines.size()), lines,
+               40 - static_cast<int>(longest + 4) / 2 + 2);
+  }
   void run(std::string_view script) {
     screen().type(script);
     printContributionStatements();
@@ -249,6 +280,8 @@ std::size_t at(const std::string& job, std::string_view text) {
 
 TEST_F(StatementRun, FundsInDescendingOrderWithTheLeviesOnFundOne) {
   recordFund1();
+  // An accumulator left by an earlier run is not added to.
+  dir.write("KK040105.kkm", " 1000 \r\n 1000 \r\n");
   run("Enter");
   const auto jobs = printed();
   ASSERT_EQ(jobs.size(), 1u);
@@ -271,7 +304,9 @@ TEST_F(StatementRun, FundsInDescendingOrderWithTheLeviesOnFundOne) {
 TEST_F(StatementRun, LeviesWithoutARecordedFundOneAreReported) {
   screen().type("Enter");
   EXPECT_THROW(printContributionStatements(), KeyScriptExhausted);
-  EXPECT_NE(dump().find("Kasse 1 ist nicht erfaßt"), std::string::npos) << dump();
+  expectBox({std::string(50, ' '), "      Die Umlagen U1 und U2 konnten keiner Kasse  ",
+             "      zugeordnet werden: Kasse 1 ist nicht erfaßt.", std::string(50, ' '),
+             "         Drücken Sie eine beliebige Taste."});
   EXPECT_FALSE(accumulatorsLeft());
   run("Enter \"x\"");
   const auto jobs = printed();
@@ -283,16 +318,42 @@ TEST_F(StatementRun, NoStoredMonthsGiveTheNoticeAndNoPrintout) {
   fs::remove(dir.path() / yearResultFileName(1993, 1, 1));
   screen().type("Enter");
   EXPECT_THROW(printContributionStatements(), KeyScriptExhausted);
-  EXPECT_NE(dump().find("keine Lohnabrechnungen vorhanden"), std::string::npos) << dump();
+  expectBox({std::string(50, ' '), "      Es sind für diesen Monat und für diesen     ",
+             "      Mandanten keine Lohnabrechnungen vorhanden. ", std::string(50, ' '),
+             "         Drücken Sie eine beliebige Taste."});
+  // The notice of the collection stays under the box.
+  expectRows(13, {"Ich drucke Ihre Meldungen."}, 27);
+  expectRows(15, {"     Bitte warten ...     "}, 27);
   EXPECT_TRUE(printed().empty());
 }
 
 TEST_F(StatementRun, MonthsOutsideOneToTwelveAreAskedAgain) {
+  // The dialog offers the month of today.
+  screen().type("");
+  EXPECT_THROW(printContributionStatements(), KeyScriptExhausted);
+  EXPECT_NE(dump().find(" Drucken Kassenmeldungen "), std::string::npos) << dump();
+  expectRows(15, {"     Monat:"}, 22);
+  expectRows(15, {"05"}, 35);
+  expectRows(17,
+             {"   Für welchen Monat möchten Sie", " die Krankenkassenmeldungen drucken ?",
+              std::string(35, ' '), "    0 = zurück"},
+             22);
   run("Ctrl+Y \"13\" Enter Ctrl+Y \"-1\" Enter Esc");
   EXPECT_EQ(screen().tones().size(), 2u);
   EXPECT_TRUE(printed().empty());
   run("Ctrl+Y \"0\" Enter");
   EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(StatementRun, APrinterGivenUpAsksForNoMonth) {
+  PrinterSetting missing;
+  missing.kind = PrinterKind::command;
+  missing.command = {(dir.path() / "no-such-program").string()};
+  setPrinterSetting(missing);
+  // Esc ends the printer warning (its tones sounded); no dialog follows.
+  run("Esc");
+  EXPECT_FALSE(screen().tones().empty());
+  EXPECT_FALSE(accumulatorsLeft());
 }
 
 int failSecondAccumulatorWrite(FileStep step, const fs::path& file) {

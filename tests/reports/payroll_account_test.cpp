@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +60,15 @@ class PayrollAccount : public test::ScreenFixture {
     storeResultMonth(yearResultFileName(1993, 1, e), 3, mar);
   }
 
+  // The lines of a message box as the screen shows them: centred, the last
+  // one on row 24.
+  void expectBox(const std::vector<std::string>& lines) const {
+    std::size_t longest = 0;
+    for (const auto& l : lines) longest = std::max(longest, utf8ToCp437(l).size());
+    expectRows(25 - static_cast<int>(lines.size()), lines,
+               40 - static_cast<int>(longest + 4) / 2 + 2);
+  }
+
   std::string job() const {
     for (const auto& e : fs::directory_iterator(dir.path() / "Druck")) {
       return dir.read("Druck/" + e.path().filename().string());
@@ -82,18 +92,37 @@ TEST_F(PayrollAccount, SheetWithTwoStoredMonths) {
   e.setStreet("Lindenweg 2");
   writeEmployee(1, 1, e);
   storeTwoMonths(1);
+  screen().type("");
+  EXPECT_THROW(printPayrollAccounts([] { return 1; }), KeyScriptExhausted);
+  expectBox({" Ich drucke jetzt das Lohnkonto für", std::string(35, ' '), "       " + e.name(),
+             "       " + e.street(), "       " + e.postcodeTown(), std::string(38, ' '),
+             "    Drücken Sie eine beliebige Taste", "       Esc = zurück zum Menü"});
   screen().type("Enter");
   printPayrollAccounts([] { return 1; });
   ASSERT_TRUE(screen().scriptDone()) << dump();
+  // The notice stays until the menu draws its screen again.
+  EXPECT_NE(dump().find(" Kontenblätter drucken "), std::string::npos) << dump();
+  expectRows(12, {" Ich drucke.Bitte warten ..."}, 24);
 
   const auto l = lines(job());
-  // Normal print, the owner centred on column 36, the title in double width.
-  EXPECT_EQ(l[0], "\x12\x12" + std::string(35, ' ') + "Beispiel");
-  EXPECT_EQ(l[2], "\x0E Lohnkonto 1993");
-  EXPECT_EQ(l[4], "Arbeitnehmer " + std::string(26, ' ') + "Aktuelle Krankenkasse ");
-  EXPECT_EQ(l[5].substr(0, 13), padRight(std::string(employeeFieldLabel(1)), 12) + ":");
-  EXPECT_EQ(l[14], "Beispiel GmbH" + std::string(14, ' ') + "Am Markt 3" + std::string(17, ' ') +
-                       "1000 Berlin" + std::string(15, ' '));
+  // Normal print, the owner centred on column 36, the title in double width,
+  // the employee's and the fund's fields, the client line.
+  const std::string wide(80, '\xCD');
+  const std::string thin(79, '\xC4');
+  std::vector<std::string> head = {
+      "\x12\x12" + std::string(35, ' ') + "Beispiel", wide, "\x0E Lohnkonto 1993", wide,
+      "Arbeitnehmer " + std::string(26, ' ') + "Aktuelle Krankenkasse "};
+  const FundRecord fund = test::fund1993();
+  for (int k = 1; k <= 8; ++k) {
+    std::string row = padRight(std::string(employeeFieldLabel(k)), 12) + ":" + e.field(k);
+    if (k <= 4) row = padRight(row, 39) + fund.field(k);
+    head.push_back(row);
+  }
+  head.push_back(thin);
+  head.push_back("Beispiel GmbH" + std::string(14, ' ') + "Am Markt 3" + std::string(17, ' ') +
+                 "1000 Berlin" + std::string(15, ' '));
+  head.push_back(thin);
+  EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 16), head);
 
   // Condensed: the header, 35 amount rows and 3 code rows, then normal print.
   std::size_t header = 0;
@@ -118,6 +147,26 @@ TEST_F(PayrollAccount, SheetWithTwoStoredMonths) {
   EXPECT_EQ(l[header + 40], "\x0C");
 }
 
+TEST_F(PayrollAccount, OwnerCentredAndYearSumInSinglePrecision) {
+  YearResults year;
+  for (int m = 1; m <= 12; ++m) year.slot(resultitem::totalGross, m) = padRight(" 8173.48", 20);
+  // Half columns go to the even neighbour: 5.5 and 6.5 both give 6.
+  for (const auto& [owner, start] :
+       {std::pair{"Beispiel", 36}, {"Beispiel KG", 34}, {"Beispiel GmbH", 34}}) {
+    ownerName = owner;
+    PrintJob job;
+    printAccountSheet(job, test::employee3000(), test::fund1993(), ClientRecord(activeClient), year,
+                      "1993");
+    const auto l = lines(job.bytes());
+    EXPECT_EQ(l[0], "\x12\x12" + std::string(start - 1, ' ') + owner);
+    // Twelve times 8173.48 added up in single precision (98081.76 in double).
+    const auto row = std::find_if(
+        l.begin(), l.end(), [](const std::string& r) { return r.rfind("Brutto G. ", 0) == 0; });
+    ASSERT_NE(row, l.end());
+    EXPECT_EQ(row->substr(118), "   98081.75");
+  }
+}
+
 TEST_F(PayrollAccount, AllEmployeesSkipsFreeBlankAndFundlessRecords) {
   writeEmployee(1, 1, test::employee3000());
   EmployeeRecord blank = test::employee3000();
@@ -131,6 +180,12 @@ TEST_F(PayrollAccount, AllEmployeesSkipsFreeBlankAndFundlessRecords) {
   writeEmployee(1, 5, hostile);
   writeEmployee(1, 6, test::employee3000());
   storeTwoMonths(6);
+  screen().type("");
+  EXPECT_THROW(printPayrollAccounts([] { return 0; }), KeyScriptExhausted);
+  expectBox({std::string(33, ' '), " Sie drucken jetzt Kontenblätter",
+             " für alle Arbeitnehmer.Drücken", " Sie eine beliebige Taste um den",
+             " Ausdruck zu starten.",
+             " ===============================", "      Esc = zurück zum Menü"});
   screen().type("Enter");
   printPayrollAccounts([] { return 0; });
   const std::string printed = job();
