@@ -1,4 +1,5 @@
 // The program's entry: command line, sub-commands, and the interactive run.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -177,6 +178,9 @@ int runCommandLine(int argc, char** argv) {
 // Every failure ends here at the latest, with a message and status 1; the
 // terminal is restored by then, as the console is undone while unwinding.
 int main(int argc, char** argv) {
+  // A printer device or pipe whose reader has gone away gives EPIPE, which
+  // the print layer reports, instead of ending the program.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     return runCommandLine(argc, argv);
   } catch (const std::bad_alloc&) {
