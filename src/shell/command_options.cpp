@@ -63,7 +63,8 @@ std::string_view errorName(int code) {
 
 CommandOptions::CommandOptions(const CommandArgs& args,
                                std::initializer_list<std::string_view> valueOptions,
-                               std::initializer_list<std::string_view> flags) {
+                               std::initializer_list<std::string_view> flags,
+                               std::size_t maxOperands) {
   const auto contains = [](std::initializer_list<std::string_view> list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
   };
@@ -75,6 +76,11 @@ CommandOptions::CommandOptions(const CommandArgs& args,
     } else if (contains(valueOptions, name)) {
       if (i + 1 >= args.size()) throw UsageError{"Wert fehlt nach " + name};
       value = args[++i];
+    } else if (!name.starts_with("-") && operands_.size() < maxOperands) {
+      operands_.push_back(name);
+      continue;
+    } else if (!name.starts_with("-")) {
+      throw UsageError{"überzählige Angabe: " + name};
     } else {
       throw UsageError{"unbekannte Option: " + name};
     }

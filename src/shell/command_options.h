@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "shell/commands.h"
 
@@ -24,9 +25,13 @@ struct UsageError {
 class CommandOptions {
  public:
   // Every argument must be a known option followed by its value, or a known
-  // flag; each may be given once.
+  // flag; each may be given once. Up to maxOperands arguments that are not
+  // options (a file name) are taken in order.
   CommandOptions(const CommandArgs& args, std::initializer_list<std::string_view> valueOptions,
-                 std::initializer_list<std::string_view> flags = {});
+                 std::initializer_list<std::string_view> flags = {}, std::size_t maxOperands = 0);
+
+  // The arguments that are not options, in order.
+  const std::vector<std::string>& operands() const { return operands_; }
 
   bool has(const std::string& name) const { return values_.count(name) != 0; }
   // The value as typed, or nullopt.
@@ -64,6 +69,7 @@ class CommandOptions {
 
  private:
   const std::string* find(const std::string& name) const;
+  std::vector<std::string> operands_;
   [[noreturn]] void refuse(const std::string& name, std::string_view allowed) const;
 
   std::map<std::string, std::string> values_;

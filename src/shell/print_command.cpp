@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "reports/pdf_render.h"
+#include "shell/command_options.h"
 
 namespace vendrax {
 
@@ -22,19 +23,13 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   namespace fs = std::filesystem;
   std::optional<fs::path> input;
   std::optional<fs::path> output;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--output") {
-      if (i + 1 >= args.size() || output) {
-        err << "vendrax print: --output braucht genau einen Dateinamen\n" << printUsage;
-        return 2;
-      }
-      output = args[++i];
-    } else if (!input && !args[i].starts_with("--")) {
-      input = args[i];
-    } else {
-      err << "vendrax print: unbekanntes Argument: " << args[i] << "\n" << printUsage;
-      return 2;
-    }
+  try {
+    const CommandOptions options(args, {"--output"}, {}, 1);
+    if (!options.operands().empty()) input = options.operands()[0];
+    if (const auto value = options.text("--output")) output = *value;
+  } catch (const UsageError& e) {
+    err << "vendrax print: " << e.message << "\n" << printUsage;
+    return 2;
   }
   if (!input) {
     err << "vendrax print: die Druckdatei fehlt\n" << printUsage;

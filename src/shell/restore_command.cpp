@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "services/backup_archive.h"
+#include "shell/command_options.h"
 
 namespace vendrax {
 
@@ -48,21 +49,15 @@ const char* reasonText(SkippedBecause reason) {
 
 int runRestoreCommand(const CommandArgs& args) {
   std::filesystem::path dataDir = ".";
-  std::optional<std::filesystem::path> archivePath;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--data") {
-      if (i + 1 >= args.size()) return usageError("Wert fehlt nach --data");
-      dataDir = args[++i];
-    } else if (!arg.empty() && arg[0] == '-') {
-      return usageError("unbekannte Option: " + arg);
-    } else if (archivePath) {
-      return usageError("mehr als ein Archiv: " + arg);
-    } else {
-      archivePath = arg;
-    }
+  std::filesystem::path archivePath;
+  try {
+    const CommandOptions options(args, {"--data"}, {}, 1);
+    if (const auto dir = options.dataDirectory()) dataDir = *dir;
+    if (options.operands().empty()) return usageError("Welches Archiv? (ARCHIV fehlt)");
+    archivePath = options.operands()[0];
+  } catch (const UsageError& e) {
+    return usageError(e.message);
   }
-  if (!archivePath) return usageError("Welches Archiv? (ARCHIV fehlt)");
 
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
@@ -75,7 +70,7 @@ int runRestoreCommand(const CommandArgs& args) {
   RestoreReport report;
   try {
     lockDataDirectory();
-    report = restoreBackupArchive(*archivePath);
+    report = restoreBackupArchive(archivePath);
   } catch (const DataDirectoryInUse& e) {
     std::cerr << "vendrax restore: Das Datenverzeichnis " << dataDir.string()
               << " ist gerade im Programm geöffnet";
@@ -93,7 +88,7 @@ int runRestoreCommand(const CommandArgs& args) {
     std::cerr << "übersprungen: " << printable(skipped.name) << " (" << reasonText(skipped.reason)
               << ")\n";
   }
-  std::cout << report.restored.size() << " Dateien aus " << archivePath->string() << " nach "
+  std::cout << report.restored.size() << " Dateien aus " << archivePath.string() << " nach "
             << dataDir.string() << " wiederhergestellt.\n";
   return report.skipped.empty() ? 0 : 1;
 }
