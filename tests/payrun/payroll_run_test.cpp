@@ -151,6 +151,8 @@ TEST_F(PayrollRun, ForgetAndNotInOrderStoreNothing) {
   EXPECT_TRUE(run(7, "Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"n\" \"v\" Enter"));
   EXPECT_EQ(jobs.size(), 1u);
   EXPECT_FALSE(exists(yearFile(7)));
+  // Every box put back what it covered.
+  EXPECT_EQ(windowStackDepth(), 0);
 }
 
 TEST_F(PayrollRun, PrintOneCopyAndConfirmStoresTheMonth) {
@@ -183,6 +185,7 @@ TEST_F(PayrollRun, PrintOneCopyAndConfirmStoresTheMonth) {
   }
   EXPECT_EQ(jobs.size(), 1u);
   EXPECT_EQ(dir.read("1arbne.dat"), employees);
+  EXPECT_EQ(windowStackDepth(), 0);
 }
 
 int failRename(FileStep step, const std::filesystem::path&) {
@@ -302,6 +305,82 @@ TEST_F(PayrollRun, HoursImportOnTheFirstFormOnly) {
   EXPECT_FALSE(run(7, "Enter"));
   EXPECT_EQ(items[2], " 0");
   EXPECT_FALSE(exists("s71993.TMQ"));
+}
+
+TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
+  EmployeeRecord e = hourly();
+  e.setStreet("Hafenstr. 3");
+  e.setPostcodeTown("2000 Hamburg 11");
+  e.setPhone("040/123456");
+  e.setBirthDate("01.02.1960");
+  writeEmployee(1, 7, e);
+  FundRecord f = test::fund1993();
+  f.setStreet("Kassenweg 1");
+  f.setPostcodeTown("2000 Hamburg 1");
+  f.setPhone("040/1111");
+  writeFund(1, f);
+
+  EXPECT_FALSE(run(7, ""));
+  expectRows(4,
+             {
+                 "╓────────────────────────────── Hinweis ─────────────────────────────╖",
+                 "║              Sie führen die Lohnabrechnung durch für :             ║",
+                 "║ Beispiel, Paul                   AOK Musterstadt                   ║",
+                 "║ Hafenstr. 3                      Kassenweg 1                       ║",
+                 "║ 2000 Hamburg 11                  2000 Hamburg 1                    ║",
+                 "║ 040/123456                       040/1111                          ║",
+                 "║ 01.02.1960                                                         ║",
+                 "╙────────────────────────────────────────────────────────────────────╜",
+             },
+             5);
+  expectRows(16,
+             {
+                 "║                                                    ║",
+                 "║  Geben Sie den gewünschten Abrechnungs-Monat ein . ║",
+                 "║                                                    ║",
+                 "║ ══════════════════════════════════════════════════ ║",
+                 "║      Verlassen mit der Taste >Esc<                 ║",
+             },
+             13);
+  EXPECT_EQ(row(24), " Esc = Menü" + std::string(69, ' '));
+  resetWindowStack();
+
+  std::string bytes(yearResultFileLength, ' ');
+  bytes.replace(40, 3, "160");
+  dir.write(yearFile(7), bytes);
+  EXPECT_FALSE(run(7, "Enter"));
+  expectRows(10,
+             {
+                 "╔═══════════ A C H T U N G ════════════╗",
+                 "║Für diesen Mandant/Arbeitnehmer/Monat ║",
+                 "║wurde schon eine Lohnabrechnung durch-║",
+                 "║geführt.Wenn Sie diese korrigieren    ║",
+                 "║möchten, müßen Sie zuerst diesen Man- ║",
+                 "║dant/Arbeitnehmer/Monat löschen.      ║",
+                 "║                                      ║",
+                 "║   Drücken Sie eine beliebige Taste   ║",
+                 "╚══════════════════════════════════════╝",
+             },
+             20);
+  resetWindowStack();
+
+  EXPECT_FALSE(run(8, "Enter Enter Enter"));
+  expectRows(15,
+             {
+                 "╔══════════ Auswahl ══════════╗",
+                 "║                             ║",
+                 "║═════════════════════════════║",
+                 "║  D = Abrechnung drucken     ║",
+                 "║  V = Abrechnung vergessen   ║",
+                 "║  A = Abrechnung ändern      ║",
+                 "║═════════════════════════════║",
+                 "║   Ihre Wahl:                ║",
+                 "╚═════════════════════════════╝",
+             },
+             47);
+  EXPECT_EQ(row(24), " F5=Karteikarte  F8=Notiz" + std::string(55, ' '));
+  EXPECT_EQ(screen().cursorCol(), 61);
+  EXPECT_EQ(screen().cursorRow(), 22);
 }
 
 }  // namespace
