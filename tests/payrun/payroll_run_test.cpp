@@ -218,9 +218,28 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
 }
 
 TEST_F(PayrollRun, IndexCardAndNotesPadFromFormAndChoice) {
-  EXPECT_TRUE(run(7, "Enter F5 \"160\" Enter Enter Enter F8 F5 Esc"));
+  EXPECT_TRUE(run(7, "Enter F5 \"160\" Enter F8 Enter Enter F8 F5 Esc"));
   EXPECT_EQ(indexCards, (std::vector<int>{7, 7}));
-  EXPECT_EQ(notesPads, 1);
+  EXPECT_EQ(notesPads, 2);
+}
+
+TEST_F(PayrollRun, CursorUpStaysOnTheFirstFieldAndReturnsToTheTaxFreeText) {
+  EmployeeRecord e = hourly();
+  e.setTaxFreeText1("Essen");
+  e.setTaxFreeAmount1("30");
+  writeEmployee(1, 7, e);
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(attr(14, 3), 112);  // the field being edited
+  EXPECT_FALSE(run(7, "Enter Up \"160\" Enter \"4\" Up Up Enter Enter Enter \"Kantine\" Enter"));
+  EXPECT_EQ(items[1], "160     ");
+  EXPECT_EQ(items[2], "4       ");
+  // On the amount: the text is shown in attribute 49.
+  EXPECT_EQ(screen().cursorRow(), 12);
+  EXPECT_EQ(screen().cursorCol(), 28);
+  EXPECT_EQ(attr(2, 12), 49);
+  EXPECT_FALSE(run(7, "Enter Enter Enter Enter Enter Up"));
+  EXPECT_EQ(screen().cursorRow(), 12);
+  EXPECT_EQ(screen().cursorCol(), 2);
 }
 
 TEST_F(PayrollRun, TaxFreeItemChangedForTheMonthIsSaved) {
@@ -276,7 +295,13 @@ TEST_F(PayrollRun, FormShowsInputsBasisAndResults) {
                      " Rentenvers.    17.5 %      224.06     224.06 ",
                      " AOK Musterstadt               ◄       552.95 ",
                  });
+  EXPECT_EQ(attr(69, 3), 7 * 16);       // results black on grey
+  EXPECT_EQ(attr(36, 20), 7 * 16);      // employer shares too
   EXPECT_EQ(attr(26, 17), 7 * 16 + 4);  // deductions red on grey
+  EXPECT_EQ(attr(60, 9), 7 * 16 + 4);   // totals red on grey
+  EXPECT_EQ(attr(2, 9), 48);            // labels
+  EXPECT_EQ(attr(14, 3), 48);           // a typed input shown again
+  EXPECT_EQ(attr(36, 12), 48);          // the tax-free amount field cleared
   EXPECT_EQ(attr(33, 23), 4 * 16 + 7);  // employer total grey on red
   EXPECT_EQ(attr(23, 3), 3 * 16 + 6);   // the employee's data brown on cyan
 }
