@@ -258,6 +258,7 @@ TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
     std::size_t copies;  // in the one job delivered; 0: none
   } cases[] = {
       {"Enter \"j\"", true, true, 1, 1},
+      {"\"5\" Enter \"j\"", true, true, 1, 1},  // at most 4 copies: "5" is refused
       {"\"3\" Enter \"x\" Enter \"N\"", true, false, 1, 3},
       {"\"0\" Enter \"J\"", true, true, 0, 0},
       {"\"2\" Enter", false, false, 1, 0},
@@ -283,10 +284,31 @@ TEST_F(Payslip, JobIsDeliveredBeforeTheQuestion) {
   const EmployeeRecord e = salariedByTransfer();
   const FundRecord f = test::fund1993();
   PrinterLog log;
+  std::vector<std::string> whilePrinting;
+  PrinterAccess printer = loggingPrinter(log, true);
+  printer.deliver = [&](const PrintJob& job) {
+    for (int r = 15; r <= 23; ++r) whilePrinting.push_back(text(47, r, 31));
+    log.jobs.push_back(job.bytes());
+  };
   screen().type("Enter");
-  EXPECT_THROW(printPayslip(e, f, computed(e, f, 3, "1", "", ""), 3, loggingPrinter(log, true)),
-               KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(e, f, computed(e, f, 3, "1", "", ""), 3, printer), KeyScriptExhausted);
   EXPECT_EQ(log.jobs.size(), 1u);
+  EXPECT_EQ(whilePrinting, (std::vector<std::string>{
+                               "╔══════════ Hinweis ══════════╗",
+                               "║                             ║",
+                               "║═════════════════════════════║",
+                               "║     Ich drucke !            ║",
+                               "║                             ║",
+                               "║                             ║",
+                               "║═════════════════════════════║",
+                               "║                             ║",
+                               "╚═════════════════════════════╝",
+                           }));
+  // Afterwards the box is empty; the question stands in front of it.
+  expectRows(15,
+             {"╔══════════ Hinweis ══════════╗", "║                             ║",
+              "║                             ║"},
+             47);
   EXPECT_NE(dump().find("Ausdruck in Ordnung ?"), std::string::npos);
 }
 
