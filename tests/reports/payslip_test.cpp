@@ -231,6 +231,29 @@ TEST_F(Payslip, BoundaryLines) {
   EXPECT_EQ(s.substr(s.size() - 3), "\r\n\x0c");
 }
 
+// The payment lines after the closing rule by method; a blank method reads
+// as 0, cash.
+TEST_F(Payslip, PaymentLinesByMethod) {
+  const std::string cash =
+      " Betrag erhalten (Bar)    am ____________       _____________________________\r\n"
+      "                               (Datum)             (Unterschrift)\r\n";
+  const std::string cheque =
+      " Betrag erhalten (Scheck) am ____________       _____________________________\r\n"
+      "                                (Datum)             (Unterschrift)\r\n";
+  const struct { std::string method, lines; } cases[] = {{" ", cash}, {"1", cheque}, {"3", ""}};
+  const std::string rule = utf8ToCp437(
+      "─────────────────────────────────────────────────────────────────═══════════════\r\n\r\n");
+  for (const auto& c : cases) {
+    EmployeeRecord e = test::employee3000();
+    e.setPaymentMethod(c.method);
+    const FundRecord f = test::fund1993();
+    const std::string s = payslipStream(e, f, computed(e, f, 3, "1", "", ""), 3);
+    const auto at = s.find(rule);
+    ASSERT_NE(at, std::string::npos) << c.method;
+    EXPECT_EQ(s.substr(at + rule.size()), c.lines + "\x0c") << c.method;
+  }
+}
+
 // What printPayslip did with the printer.
 struct PrinterLog {
   int checks = 0;
