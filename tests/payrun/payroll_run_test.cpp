@@ -118,6 +118,9 @@ TEST_F(PayrollRun, FreeFundAndInvalidGroupAreRefusedBeforeTheMonthDialog) {
   EmployeeRecord noFund = hourly();
   noFund.setFundNo("0");
   writeEmployee(1, 11, noFund);
+  EmployeeRecord deleted = hourly();
+  deleted.setName("@eispiel, Paul");
+  writeEmployee(1, 12, deleted);
 
   // The box waits for its key; the next key ends the run.
   EXPECT_FALSE(run(9, ""));
@@ -130,7 +133,8 @@ TEST_F(PayrollRun, FreeFundAndInvalidGroupAreRefusedBeforeTheMonthDialog) {
   EXPECT_TRUE(run(10, "\"x\""));
   EXPECT_FALSE(has("Abrechnungs-Monat"));
   resetWindowStack();
-  // Fund number 0 and a free employee end the run without a word.
+  // Fund number 0 and a free employee, also one whose data stayed behind
+  // the "@", end the run without a word.
   EXPECT_TRUE(run(11, ""));
   EXPECT_TRUE(run(12, ""));
 }
@@ -148,8 +152,10 @@ TEST_F(PayrollRun, ForgetAndNotInOrderStoreNothing) {
   EXPECT_TRUE(run(7, "Enter \"160\" Enter Enter Enter Esc"));
   EXPECT_TRUE(jobs.empty());
   // "N" shows the choice again; "V" then leaves the month free.
-  EXPECT_TRUE(run(7, "Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"n\" \"v\" Enter"));
-  EXPECT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(run(7,
+                  "Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"n\" \"d\" Enter Enter \"n\" "
+                  "\"v\" Enter"));
+  EXPECT_EQ(jobs.size(), 2u);
   EXPECT_FALSE(exists(yearFile(7)));
   // Every box put back what it covered.
   EXPECT_EQ(windowStackDepth(), 0);
@@ -374,6 +380,7 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
   bytes.replace(40, 3, "160");
   dir.write(yearFile(7), bytes);
   EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(row(5), std::string(80, ' '));  // the month dialog is cleared away
   expectRows(10,
              {
                  "╔═══════════ A C H T U N G ════════════╗",
