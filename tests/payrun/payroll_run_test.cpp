@@ -315,7 +315,8 @@ TEST_F(PayrollRun, FormShowsInputsBasisAndResults) {
 TEST_F(PayrollRun, MonthlyPayStartsOnTheOvertimeField) {
   EXPECT_FALSE(run(8, "Enter"));
   EXPECT_EQ(items[1], "1");
-  EXPECT_EQ(text(1, 3, 14), " Lohn/Gehalt: ");
+  expectRows(3,
+             {" Lohn/Gehalt:           3000.00   ------------------------------>   ______.__   "});
   EXPECT_EQ(screen().cursorRow(), 4);
 }
 
