@@ -375,6 +375,8 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
              },
              13);
   EXPECT_EQ(row(24), " Esc = Menü" + std::string(69, ' '));
+  EXPECT_EQ(attr(5, 4), 27);   // frame
+  EXPECT_EQ(attr(7, 6), 112);  // the employee's data
   resetWindowStack();
 
   std::string bytes(yearResultFileLength, ' ');
@@ -395,6 +397,8 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
                  "╚══════════════════════════════════════╝",
              },
              20);
+  EXPECT_EQ(attr(20, 10), 202);
+  EXPECT_EQ(attr(21, 11), 112);
   resetWindowStack();
 
   EXPECT_FALSE(run(8, "Enter Enter Enter"));
@@ -414,6 +418,9 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
   EXPECT_EQ(row(24), " F5=Karteikarte  F8=Notiz" + std::string(55, ' '));
   EXPECT_EQ(screen().cursorCol(), 61);
   EXPECT_EQ(screen().cursorRow(), 22);
+  EXPECT_EQ(attr(47, 15), 106);
+  EXPECT_EQ(attr(48, 18), 112);
+  EXPECT_EQ(attr(61, 22), 74);
 }
 
 }  // namespace
