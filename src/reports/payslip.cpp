@@ -159,14 +159,15 @@ void deductions(PrintJob& p, const EmployeeRecord& e, const FundRecord& f,
 }
 
 void payment(PrintJob& p, const EmployeeRecord& e) {
-  const std::string method = e.paymentMethod();
-  if (method == "0") {
+  // Read as a number: a blank method is 0, cash.
+  const float method = readNumber(e.paymentMethod());
+  if (method == 0) {
     p.line(" Betrag erhalten (Bar)    am ____________       _____________________________");
     p.line("                               (Datum)             (Unterschrift)");
-  } else if (method == "1") {
+  } else if (method == 1) {
     p.line(" Betrag erhalten (Scheck) am ____________       _____________________________");
     p.line("                                (Datum)             (Unterschrift)");
-  } else if (method == "2") {
+  } else if (method == 2) {
     p.line(std::string(" Betrag wurde überwiesen an :"_cp) + e.bankName());
     p.line("                        Blz.:" + e.bankCode());
     p.line("                Konto-Nummer:" + e.accountNo());

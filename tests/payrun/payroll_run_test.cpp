@@ -119,6 +119,9 @@ TEST_F(PayrollRun, FreeFundAndInvalidGroupAreRefusedBeforeTheMonthDialog) {
   EmployeeRecord noFund = hourly();
   noFund.setFundNo("0");
   writeEmployee(1, 11, noFund);
+  EmployeeRecord deleted = hourly();
+  deleted.setName("@eispiel, Paul");
+  writeEmployee(1, 12, deleted);
 
   // The box waits for its key; the next key ends the run.
   EXPECT_FALSE(run(9, ""));
@@ -131,7 +134,8 @@ TEST_F(PayrollRun, FreeFundAndInvalidGroupAreRefusedBeforeTheMonthDialog) {
   EXPECT_TRUE(run(10, "\"x\""));
   EXPECT_FALSE(has("Abrechnungs-Monat"));
   resetWindowStack();
-  // Fund number 0 and a free employee end the run without a word.
+  // Fund number 0 and a free employee, also one whose data stayed behind
+  // the "@", end the run without a word.
   EXPECT_TRUE(run(11, ""));
   EXPECT_TRUE(run(12, ""));
 }
@@ -149,9 +153,13 @@ TEST_F(PayrollRun, ForgetAndNotInOrderStoreNothing) {
   EXPECT_TRUE(run(7, "Enter \"160\" Enter Enter Enter Esc"));
   EXPECT_TRUE(jobs.empty());
   // "N" shows the choice again; "V" then leaves the month free.
-  EXPECT_TRUE(run(7, "Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"n\" \"v\" Enter"));
-  EXPECT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(run(7,
+                  "Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"n\" \"d\" Enter Enter \"n\" "
+                  "\"v\" Enter"));
+  EXPECT_EQ(jobs.size(), 2u);
   EXPECT_FALSE(exists(yearFile(7)));
+  // Every box put back what it covered.
+  EXPECT_EQ(windowStackDepth(), 0);
 }
 
 TEST_F(PayrollRun, PrintOneCopyAndConfirmStoresTheMonth) {
@@ -184,6 +192,7 @@ TEST_F(PayrollRun, PrintOneCopyAndConfirmStoresTheMonth) {
   }
   EXPECT_EQ(jobs.size(), 1u);
   EXPECT_EQ(dir.read("1arbne.dat"), employees);
+  EXPECT_EQ(windowStackDepth(), 0);
 }
 
 int failRename(FileStep step, const std::filesystem::path&) {
@@ -216,12 +225,31 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
 }
 
 TEST_F(PayrollRun, IndexCardAndNotesPadFromFormAndChoice) {
-  EXPECT_TRUE(run(7, "Enter F5 \"160\" Enter Enter Enter F8 F5 Esc"));
+  EXPECT_TRUE(run(7, "Enter F5 \"160\" Enter F8 Enter Enter F8 F5 Esc"));
   EXPECT_EQ(indexCards, (std::vector<int>{7, 7}));
-  EXPECT_EQ(notesPads, 1);
+  EXPECT_EQ(notesPads, 2);
   // F5 on the hours field returns to it: the hours are typed there.
   EXPECT_EQ(readNumber(items[resultitem::hoursWorked]), 160);
   EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 0);
+}
+
+TEST_F(PayrollRun, CursorUpStaysOnTheFirstFieldAndReturnsToTheTaxFreeText) {
+  EmployeeRecord e = hourly();
+  e.setTaxFreeText1("Essen");
+  e.setTaxFreeAmount1("30");
+  writeEmployee(1, 7, e);
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(attr(14, 3), 112);  // the field being edited
+  EXPECT_FALSE(run(7, "Enter Up \"160\" Enter \"4\" Up Up Enter Enter Enter \"Kantine\" Enter"));
+  EXPECT_EQ(items[1], "160     ");
+  EXPECT_EQ(items[2], "4       ");
+  // On the amount: the text is shown in attribute 49.
+  EXPECT_EQ(screen().cursorRow(), 12);
+  EXPECT_EQ(screen().cursorCol(), 28);
+  EXPECT_EQ(attr(2, 12), 49);
+  EXPECT_FALSE(run(7, "Enter Enter Enter Enter Enter Up"));
+  EXPECT_EQ(screen().cursorRow(), 12);
+  EXPECT_EQ(screen().cursorCol(), 2);
 }
 
 TEST_F(PayrollRun, TaxFreeItemChangedForTheMonthIsSaved) {
@@ -277,7 +305,13 @@ TEST_F(PayrollRun, FormShowsInputsBasisAndResults) {
                      " Rentenvers.    17.5 %      224.06     224.06 ",
                      " AOK Musterstadt               ◄       552.95 ",
                  });
+  EXPECT_EQ(attr(69, 3), 7 * 16);       // results black on grey
+  EXPECT_EQ(attr(36, 20), 7 * 16);      // employer shares too
   EXPECT_EQ(attr(26, 17), 7 * 16 + 4);  // deductions red on grey
+  EXPECT_EQ(attr(60, 9), 7 * 16 + 4);   // totals red on grey
+  EXPECT_EQ(attr(2, 9), 48);            // labels
+  EXPECT_EQ(attr(14, 3), 48);           // a typed input shown again
+  EXPECT_EQ(attr(36, 12), 48);          // the tax-free amount field cleared
   EXPECT_EQ(attr(33, 23), 4 * 16 + 7);  // employer total grey on red
   EXPECT_EQ(attr(23, 3), 3 * 16 + 6);   // the employee's data brown on cyan
 }
@@ -285,7 +319,8 @@ TEST_F(PayrollRun, FormShowsInputsBasisAndResults) {
 TEST_F(PayrollRun, MonthlyPayStartsOnTheOvertimeField) {
   EXPECT_FALSE(run(8, "Enter"));
   EXPECT_EQ(items[1], "1");
-  EXPECT_EQ(text(1, 3, 14), " Lohn/Gehalt: ");
+  expectRows(3,
+             {" Lohn/Gehalt:           3000.00   ------------------------------>   ______.__   "});
   EXPECT_EQ(screen().cursorRow(), 4);
 }
 
@@ -306,6 +341,90 @@ TEST_F(PayrollRun, HoursImportOnTheFirstFormOnly) {
   EXPECT_FALSE(run(7, "Enter"));
   EXPECT_EQ(items[2], " 0");
   EXPECT_FALSE(exists("s71993.TMQ"));
+}
+
+TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
+  EmployeeRecord e = hourly();
+  e.setStreet("Hafenstr. 3");
+  e.setPostcodeTown("2000 Hamburg 11");
+  e.setPhone("040/123456");
+  e.setBirthDate("01.02.1960");
+  writeEmployee(1, 7, e);
+  FundRecord f = test::fund1993();
+  f.setStreet("Kassenweg 1");
+  f.setPostcodeTown("2000 Hamburg 1");
+  f.setPhone("040/1111");
+  writeFund(1, f);
+
+  EXPECT_FALSE(run(7, ""));
+  expectRows(4,
+             {
+                 "╓────────────────────────────── Hinweis ─────────────────────────────╖",
+                 "║              Sie führen die Lohnabrechnung durch für :             ║",
+                 "║ Beispiel, Paul                   AOK Musterstadt                   ║",
+                 "║ Hafenstr. 3                      Kassenweg 1                       ║",
+                 "║ 2000 Hamburg 11                  2000 Hamburg 1                    ║",
+                 "║ 040/123456                       040/1111                          ║",
+                 "║ 01.02.1960                                                         ║",
+                 "╙────────────────────────────────────────────────────────────────────╜",
+             },
+             5);
+  expectRows(16,
+             {
+                 "║                                                    ║",
+                 "║  Geben Sie den gewünschten Abrechnungs-Monat ein . ║",
+                 "║                                                    ║",
+                 "║ ══════════════════════════════════════════════════ ║",
+                 "║      Verlassen mit der Taste >Esc<                 ║",
+             },
+             13);
+  EXPECT_EQ(row(24), " Esc = Menü" + std::string(69, ' '));
+  EXPECT_EQ(attr(5, 4), 27);   // frame
+  EXPECT_EQ(attr(7, 6), 112);  // the employee's data
+  resetWindowStack();
+
+  std::string bytes(yearResultFileLength, ' ');
+  bytes.replace(40, 3, "160");
+  dir.write(yearFile(7), bytes);
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(row(5), std::string(80, ' '));  // the month dialog is cleared away
+  expectRows(10,
+             {
+                 "╔═══════════ A C H T U N G ════════════╗",
+                 "║Für diesen Mandant/Arbeitnehmer/Monat ║",
+                 "║wurde schon eine Lohnabrechnung durch-║",
+                 "║geführt.Wenn Sie diese korrigieren    ║",
+                 "║möchten, müßen Sie zuerst diesen Man- ║",
+                 "║dant/Arbeitnehmer/Monat löschen.      ║",
+                 "║                                      ║",
+                 "║   Drücken Sie eine beliebige Taste   ║",
+                 "╚══════════════════════════════════════╝",
+             },
+             20);
+  EXPECT_EQ(attr(20, 10), 202);
+  EXPECT_EQ(attr(21, 11), 112);
+  resetWindowStack();
+
+  EXPECT_FALSE(run(8, "Enter Enter Enter"));
+  expectRows(15,
+             {
+                 "╔══════════ Auswahl ══════════╗",
+                 "║                             ║",
+                 "║═════════════════════════════║",
+                 "║  D = Abrechnung drucken     ║",
+                 "║  V = Abrechnung vergessen   ║",
+                 "║  A = Abrechnung ändern      ║",
+                 "║═════════════════════════════║",
+                 "║   Ihre Wahl:                ║",
+                 "╚═════════════════════════════╝",
+             },
+             47);
+  EXPECT_EQ(row(24), " F5=Karteikarte  F8=Notiz" + std::string(55, ' '));
+  EXPECT_EQ(screen().cursorCol(), 61);
+  EXPECT_EQ(screen().cursorRow(), 22);
+  EXPECT_EQ(attr(47, 15), 106);
+  EXPECT_EQ(attr(48, 18), 112);
+  EXPECT_EQ(attr(61, 22), 74);
 }
 
 }  // namespace

@@ -231,6 +231,29 @@ TEST_F(Payslip, BoundaryLines) {
   EXPECT_EQ(s.substr(s.size() - 3), "\r\n\x0c");
 }
 
+// The payment lines after the closing rule by method; a blank method reads
+// as 0, cash.
+TEST_F(Payslip, PaymentLinesByMethod) {
+  const std::string cash =
+      " Betrag erhalten (Bar)    am ____________       _____________________________\r\n"
+      "                               (Datum)             (Unterschrift)\r\n";
+  const std::string cheque =
+      " Betrag erhalten (Scheck) am ____________       _____________________________\r\n"
+      "                                (Datum)             (Unterschrift)\r\n";
+  const struct { std::string method, lines; } cases[] = {{" ", cash}, {"1", cheque}, {"3", ""}};
+  const std::string rule = utf8ToCp437(
+      "─────────────────────────────────────────────────────────────────═══════════════\r\n\r\n");
+  for (const auto& c : cases) {
+    EmployeeRecord e = test::employee3000();
+    e.setPaymentMethod(c.method);
+    const FundRecord f = test::fund1993();
+    const std::string s = payslipStream(e, f, computed(e, f, 3, "1", "", ""), 3);
+    const auto at = s.find(rule);
+    ASSERT_NE(at, std::string::npos) << c.method;
+    EXPECT_EQ(s.substr(at + rule.size()), c.lines + "\x0c") << c.method;
+  }
+}
+
 // What printPayslip did with the printer.
 struct PrinterLog {
   int checks = 0;
@@ -258,6 +281,7 @@ TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
     std::size_t copies;  // in the one job delivered; 0: none
   } cases[] = {
       {"Enter \"j\"", true, true, 1, 1},
+      {"\"5\" Enter \"j\"", true, true, 1, 1},  // at most 4 copies: "5" is refused
       {"\"3\" Enter \"x\" Enter \"N\"", true, false, 1, 3},
       {"\"0\" Enter \"J\"", true, true, 0, 0},
       {"\"2\" Enter", false, false, 1, 0},
@@ -283,10 +307,31 @@ TEST_F(Payslip, JobIsDeliveredBeforeTheQuestion) {
   const EmployeeRecord e = salariedByTransfer();
   const FundRecord f = test::fund1993();
   PrinterLog log;
+  std::vector<std::string> whilePrinting;
+  PrinterAccess printer = loggingPrinter(log, true);
+  printer.deliver = [&](const PrintJob& job) {
+    for (int r = 15; r <= 23; ++r) whilePrinting.push_back(text(47, r, 31));
+    log.jobs.push_back(job.bytes());
+  };
   screen().type("Enter");
-  EXPECT_THROW(printPayslip(e, f, computed(e, f, 3, "1", "", ""), 3, loggingPrinter(log, true)),
-               KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(e, f, computed(e, f, 3, "1", "", ""), 3, printer), KeyScriptExhausted);
   EXPECT_EQ(log.jobs.size(), 1u);
+  EXPECT_EQ(whilePrinting, (std::vector<std::string>{
+                               "╔══════════ Hinweis ══════════╗",
+                               "║                             ║",
+                               "║═════════════════════════════║",
+                               "║     Ich drucke !            ║",
+                               "║                             ║",
+                               "║                             ║",
+                               "║═════════════════════════════║",
+                               "║                             ║",
+                               "╚═════════════════════════════╝",
+                           }));
+  // Afterwards the box is empty; the question stands in front of it.
+  expectRows(15,
+             {"╔══════════ Hinweis ══════════╗", "║                             ║",
+              "║                             ║"},
+             47);
   EXPECT_NE(dump().find("Ausdruck in Ordnung ?"), std::string::npos);
 }
 
