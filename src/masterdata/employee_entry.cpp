@@ -15,6 +15,7 @@
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "ui/charsets.h"
+#include "ui/form.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -237,58 +238,62 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
   }
   writeStatusLine(pageStatus);
 
-  int field = page.first;
+  std::vector<FormField> fields;
+  for (int field = page.first; field <= page.last; ++field) {
+    FormField f;
+    f.col = valueCol;
+    f.row = 7 + field - page.first;
+    f.length = employeeFieldWidth(field);
+    f.allowed = employeeFieldChars(field);
+    // PgDn and PgUp page the fund list from the fund field only.
+    if (field == 15) f.exitKeys = keyPgDn + keyPgUp;
+    f.attr = 74;
+    fields.push_back(f);
+  }
   int listPos = 1;
   bool listFromStart = true;
-  while (field <= page.last) {
-    const int row = 7 + field - page.first;
-    const int width = employeeFieldWidth(field);
-    std::string exitKeys = keyEsc + keyEnter + keyUp + keyDown + keyF[10] + keyF[5] + keyF[9];
+  FormHooks hooks;
+  hooks.enter = [&](std::size_t i) {
+    const int field = page.first + static_cast<int>(i);
+    // Reaching field 16 removes the fund list.
+    if (field == 16) {
+      const std::string shade(70, static_cast<char>(0xB0));
+      for (int r = 15; r <= 21; ++r) printAt(5, r, shade, 48);
+    }
     if (field < 35) showFieldHelp(field);
-    if (field == 15) {
-      // PgDn and PgUp page the fund list from the fund field only.
-      exitKeys += keyPgDn + keyPgUp;
-      if (listFromStart) {
-        listPos = 1;
-        showFundList(listPos);
-      }
+    if (field == 15 && listFromStart) {
+      listPos = 1;
+      showFundList(listPos);
     }
     listFromStart = true;
-    std::string value = rec.field(field);
-    FieldState state;
-    std::string key = inputField(value, valueCol, row, width, width, state,
-                                 employeeFieldChars(field), exitKeys, 74);
-    rec.setField(field, value);
+    fields[i].text = rec.field(field);
+  };
+  // The value goes into the record; F5 and F9 open their window and stay,
+  // a failed check stays, whatever the key was.
+  hooks.leave = [&](std::size_t i, const std::string& key) {
+    const int field = page.first + static_cast<int>(i);
+    const FormField& f = fields[i];
+    rec.setField(field, f.text);
     if (key == keyPgDn || key == keyPgUp) {
       if (key == keyPgUp) listPos -= 30;
       showFundList(listPos);
-      printAt(valueCol, row, rec.field(field), 112);
+      printAt(f.col, f.row, rec.field(field), 112);
       listFromStart = false;
-      continue;
+      return false;
     }
     if (key == keyF[5]) {
       indexCard(activeClientNo, employeeNo);
     } else if (key == keyF[9]) {
       showChurchTaxInfo();
     }
-    printAt(valueCol, row, rec.field(field), 112);
-    if (!checkField(field, rec.field(field), key)) key.clear();
-
-    if (key == keyF[10]) break;
-    if (key == keyEsc) {
-      restoreRect(6, 6, page.width, height);
-      return false;
-    }
-    if (key == keyUp) {
-      if (field > page.first) --field;
-    } else if (key == keyEnter || key == keyDown) {
-      ++field;
-    }
-    // Leaving the fund field removes its list.
-    if (field == 16) {
-      const std::string shade(70, static_cast<char>(0xB0));
-      for (int r = 15; r <= 21; ++r) printAt(5, r, shade, 48);
-    }
+    printAt(f.col, f.row, rec.field(field), 112);
+    if (!checkField(field, rec.field(field), key)) return false;
+    return key != keyF[5] && key != keyF[9];
+  };
+  std::size_t current = 0;
+  if (editForm(fields, current, keyEsc + keyF[10] + keyF[5] + keyF[9], hooks) == keyEsc) {
+    restoreRect(6, 6, page.width, height);
+    return false;
   }
   restoreRect(6, 6, page.width, height);
   writeEmployee(activeClientNo, employeeNo, rec);

@@ -13,7 +13,7 @@ std::string editForm(std::span<FormField> fields, std::size_t& current, std::str
     FieldState state = f.initial;
     const std::string key =
         inputField(f.text, f.col, f.row, f.length, f.visible > 0 ? f.visible : f.length, state,
-                   f.allowed, keys, f.attr);
+                   f.allowed, keys + f.exitKeys, f.attr);
     if (hooks.leave && !hooks.leave(current, key)) continue;
     if (key == keyEnter || key == keyDown) {
       ++current;

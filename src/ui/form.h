@@ -22,6 +22,8 @@ struct FormField {
   // Characters shown; 0 shows the whole length.
   int visible = 0;
   std::string allowed;
+  // Keys that end this field besides the form's own (a pick list's paging).
+  std::string exitKeys;
   int attr = 112;
   // The value, in/out (returned without trailing blanks).
   std::string text;
