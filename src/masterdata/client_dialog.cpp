@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/client_file.h"
 #include "data/employee_file.h"
@@ -16,6 +17,7 @@
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "ui/charsets.h"
+#include "ui/form.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -90,7 +92,6 @@ void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::st
     client = readClient(activeNo).text();
   };
   const std::string numberKeys = keyPgUp + keyPgDn + keyF[8] + keyEsc + keyEnter;
-  const std::string formKeys = keyF[8] + keyUp + keyDown + keyEsc + keyEnter;
 
   while (true) {
     writeStatusLine(std::string(" Esc = Menü              Bild "_cp) + "\x18\x19" +
@@ -152,35 +153,51 @@ void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::st
     rec.setNumber(number);
     drawWindow(22, 13, 42, 8, " Mandant ändern/erfassen "_cp, 30, 112, style, 0);
     for (int field = 1; field <= 6; ++field) showField(field, fieldValue(rec, field));
-    int field = 2;
-    std::string value = fieldValue(rec, field);
-    bool again = false;
-    while (field <= 6) {
-      FieldState state;
-      const std::string key =
-          inputField(value, 32, 13 + field, 30, 30, state, charsAll, formKeys, 48);
+    std::vector<FormField> fields;
+    for (int field = 2; field <= 6; ++field) {
+      FormField f;
+      f.col = 32;
+      f.row = 13 + field;
+      f.length = 30;
+      f.allowed = std::string(charsAll);
+      f.attr = 48;
+      fields.push_back(f);
+    }
+    // A field starts from the record when it is reached; after F8 it keeps
+    // what was typed.
+    bool fromRecord = true;
+    FormHooks hooks;
+    hooks.returnUpOnFirst = true;
+    hooks.enter = [&](std::size_t i) {
+      if (fromRecord) fields[i].text = fieldValue(rec, static_cast<int>(i) + 2);
+      fromRecord = true;
+    };
+    // Enter and cursor down store the value; cursor up leaves it unstored.
+    hooks.leave = [&](std::size_t i, const std::string& key) {
+      const int field = static_cast<int>(i) + 2;
+      std::string value = fields[i].text;
       value.resize(30, ' ');
       showField(field, value);
       if (key == keyF[8]) {
         notesPad();
-      } else if (key == keyEsc) {
-        keepActive();
-        return;
-      } else if (key == keyUp) {
-        if (field == 2) {
-          again = true;
-          break;
-        }
-        showField(field, fieldValue(rec, field));
-        --field;
-        value = fieldValue(rec, field);
-      } else {
-        setFieldValue(rec, field, value);
-        ++field;
-        if (field <= 6) value = fieldValue(rec, field);
+        fields[i].text = value;
+        fromRecord = false;
+        return false;
       }
+      if (key == keyUp) {
+        if (field > 2) showField(field, fieldValue(rec, field));
+      } else if (key != keyEsc) {
+        setFieldValue(rec, field, value);
+      }
+      return true;
+    };
+    std::size_t current = 0;
+    const std::string key = editForm(fields, current, keyF[8] + keyEsc, hooks);
+    if (key == keyEsc) {
+      keepActive();
+      return;
     }
-    if (again) continue;
+    if (key == keyUp) continue;
     writeClient(n, rec);
     keepActive();
     return;

@@ -9,6 +9,7 @@
 #include "platform/memory_console.h"
 #include "session/state.h"
 #include "support/screen_fixture.h"
+#include "ui/strings.h"
 
 namespace vendrax {
 namespace {
@@ -154,6 +155,16 @@ TEST_F(ClientDialog, EntryOnAFreeRecordWritesItWithItsNumber) {
   // The active client is still client 1 with its own record.
   EXPECT_EQ(clientNo, 1);
   EXPECT_EQ(client, readClient(1).text());
+}
+
+TEST_F(ClientDialog, CursorUpLeavesTheTypedValueUnstored) {
+  // "Weg 9" typed on the street and left with Up is not stored; the street
+  // shows its old value again and the firm typed before it stays.
+  run(ClientDialogMode::enter,
+      "\"5\" Enter \"Neue Firma\" Enter \"Weg 9\" Up Enter Enter Enter Enter Enter");
+  const ClientRecord stored = readClient(5);
+  EXPECT_EQ(trimRight(stored.company()), "Neue Firma");
+  EXPECT_EQ(trimRight(stored.street()), "");
 }
 
 TEST_F(ClientDialog, EditingTheActiveClientRereadsItsRecord) {
