@@ -5,28 +5,7 @@
 set -uo pipefail
 
 bin=$1
-work=$(mktemp -d)
-tm() { tmux -L "vendrax-print-$$" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  tm capture-pane -p -t e2e 2>/dev/null
-  exit 1
-}
-
-wait_for() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t e2e 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
+. "$(dirname "$0")/tmux_lib.sh"
 
 data=$work/daten
 run_program() {

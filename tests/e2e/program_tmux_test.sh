@@ -6,32 +6,7 @@
 set -uo pipefail
 
 bin=$1
-work=$(mktemp -d)
-phase=1
-# The sockets lie in the work directory and go with it.
-tm() { tmux -S "$work/tmux-$phase" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  chmod -R u+w "$work" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  tm capture-pane -p -t e2e 2>/dev/null
-  exit 1
-}
-
-# Waits until the pane shows the text (up to about 10 seconds).
-wait_for() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t e2e 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
+. "$(dirname "$0")/tmux_lib.sh"
 
 # A shell in an 80 x 25 pane, so that stty can be asked after the program.
 start_shell() {
@@ -65,7 +40,7 @@ echo "$screen" | grep -qE -- '-echo|-icanon' && fail "terminal left without echo
 
 # At the gate, a burst of wrong keys and then Esc ends the program.
 tm kill-server 2>/dev/null
-phase=2
+server=2
 start_shell
 tm send-keys -t e2e "$bin --data $work/daten --date 15.03.1993; echo EXIT=\$?" Enter
 wait_for "Datum:15.03.1993"
@@ -82,7 +57,7 @@ wait_for "EXIT=0"
 # button down goes on giving Enter, which closes it.
 "$bin" setup --data "$work/daten" --no-password >/dev/null || fail "setup failed"
 tm kill-server 2>/dev/null
-phase=3
+server=3
 start_shell
 tm send-keys -t e2e "$bin --data $work/daten --date 15.03.1993; echo EXIT=\$?" Enter
 wait_for "Datum:15.03.1993"
@@ -128,7 +103,7 @@ if [ "$(id -u)" -eq 0 ]; then
   run="setpriv --reuid=65534 --regid=65534 --clear-groups $run"
 fi
 tm kill-server 2>/dev/null
-phase=4
+server=4
 start_shell
 tm send-keys -t e2e "$run; echo EXIT=\$?" Enter
 wait_for "EXIT=1"

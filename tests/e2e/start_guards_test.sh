@@ -7,31 +7,7 @@
 set -uo pipefail
 
 bin=$1
-work=$(mktemp -d)
-# One server per session, each with a socket of its own: a new server on the
-# socket of one just killed may meet it still ending.
-server=1
-tm() { tmux -S "$work/tmux-$server" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  tm capture-pane -p -J -t e2e 2>/dev/null
-  exit 1
-}
-
-# Waits until the pane shows the text (up to about 10 seconds).
-wait_for() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -J -t e2e 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
+. "$(dirname "$0")/tmux_lib.sh"
 
 # Runs the binary; sets out and status.
 run() {

@@ -1,0 +1,29 @@
+# Shared by the tmux tests (sourced): a work directory removed with
+# everything in it at the end, one tmux server per value of $server with its
+# socket in that directory (a new server on the socket of one just killed may
+# meet it still ending), and waiting for a text on the pane "e2e".
+work=$(mktemp -d)
+server=1
+tm() { tmux -S "$work/tmux-$server" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "---- screen ----"
+  tm capture-pane -p -J -t e2e 2>/dev/null
+  exit 1
+}
+
+# Waits until the pane shows the text (up to about 10 seconds).
+wait_for() {
+  for _ in $(seq 100); do
+    tm capture-pane -p -J -t e2e 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
