@@ -68,10 +68,12 @@ const std::vector<KeyRule>& keyRules() {
          [](Settings& s, const std::string& v) -> std::string {
            const std::string hash = trim(v);
            if (!hash.empty() && !isAcceptedPasswordHash(hash)) {
-             return "kein gültiger Paßwort-Hash (Argon2id mit höchstens " +
-                    std::to_string(maxPasswordHashPasses) + " Durchläufen, " +
-                    std::to_string(maxPasswordHashMemory >> 20) + " MiB und " +
-                    std::to_string(maxPasswordHashLanes) + " Spur)";
+             return "kein gültiger Paßwort-Hash (Argon2id mit " +
+                    std::to_string(maxPasswordHashLanes) + " Spur, höchstens " +
+                    std::to_string(maxPasswordHashPasses) + " Durchläufen und " +
+                    std::to_string(maxPasswordHashMemory >> 20) +
+                    " MiB, Durchläufe mal Speicher höchstens " +
+                    std::to_string(maxPasswordHashWork >> 20) + " MiB)";
            }
            s.passwordHash = hash;
            return {};

@@ -171,7 +171,9 @@ TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProble
       {"bell = 2", "„bell“ muss 0 oder 1 sein, nicht „2“"},
       {"password = geheim", "kein gültiger Paßwort-Hash"},
       {"password = " + hash.substr(0, hash.size() - 3), "kein gültiger Paßwort-Hash"},
-      {"password = " + costly, "kein gültiger Paßwort-Hash"},
+      {"password = " + costly,
+       "höchstens 5 Durchläufen und 64 MiB, Durchläufe mal Speicher "
+       "höchstens 128 MiB"},
       {"owner Firma", "nicht die Form „Schlüssel = Wert“"},
       {"owner = " + std::string(38, 'x'), "mehr als 37 Zeichen"},
       {"owner = Firma\rpassword = x", "enthält Steuerzeichen"},
@@ -196,6 +198,27 @@ TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProble
   // setup does not overwrite a file it does not understand.
   EXPECT_EQ(setup({"--data", dir.path().string(), "--owner", "Neu"}), 1);
   EXPECT_EQ(dir.read("vendrax.cfg"), "# settings\nmouse = 1\nmouse = 0\n");
+}
+
+TEST(PasswordHashCost, AdmitsTheOldAndTheNewCostAndNothingDearer) {
+  // The salt and hash of a real string; only the cost parameters change.
+  const std::string real = hashPassword("abc", true);
+  const std::string tail = real.substr(real.find('$', real.find("p=")));
+  struct Case {
+    unsigned long memoryKiB, passes, lanes;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {65536, 2, 1, true},  {7168, 5, 1, true},    {32768, 4, 1, true},  {65536, 1, 1, true},
+      {65536, 3, 1, false}, {65536, 5, 1, false},  {32769, 4, 1, false}, {1024, 6, 1, false},
+      {65537, 1, 1, false}, {131072, 1, 1, false}, {7168, 5, 2, false},
+  };
+  for (const Case& c : cases) {
+    const std::string hash = "$argon2id$v=19$m=" + std::to_string(c.memoryKiB) +
+                             ",t=" + std::to_string(c.passes) + ",p=" + std::to_string(c.lanes) +
+                             tail;
+    EXPECT_EQ(isAcceptedPasswordHash(hash), c.accepted) << hash;
+  }
 }
 
 TEST_F(SettingsTest, AHugeSettingsFileIsRefusedUnread) {
