@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "reports/print_destination.h"
 
 namespace vendrax {
 
@@ -85,6 +86,10 @@ const std::vector<KeyRule>& keyRules() {
          [](const Settings& s) -> std::optional<std::string> { return s.mouse ? "1" : "0"; }},
         {"printer",
          [](Settings& s, const std::string& v) -> std::string {
+           // Checked here, so that a destination not understood is named
+           // with its line.
+           std::string error;
+           if (!parsePrinterSetting(v, error)) return error;
            s.printer = v;
            return {};
          },

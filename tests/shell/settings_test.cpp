@@ -144,14 +144,15 @@ TEST_F(SettingsTest, SetupRefusesBadValues) {
 }
 
 TEST_F(SettingsTest, ReadsEveryKnownKeyAndSavesWhatReadsBackTheSame) {
-  dir.write("vendrax.cfg",
-            "# comment\r\nowner =  Firma  Nord \r\n\nbell = 0\nmouse=1\nprinter = /dev/usb/lp0\n"
-            "drive_a = /media/diskette\ndrive_z = \npassword =\n");
+  dir.write(
+      "vendrax.cfg",
+      "# comment\r\nowner =  Firma  Nord \r\n\nbell = 0\nmouse=1\nprinter = device /dev/usb/lp0\n"
+      "drive_a = /media/diskette\ndrive_z = \npassword =\n");
   const Settings s = loadSettings();
   EXPECT_EQ(s.ownerName, " Firma  Nord ");
   EXPECT_FALSE(s.bell);
   EXPECT_TRUE(s.mouse);
-  EXPECT_EQ(s.printer, "/dev/usb/lp0");
+  EXPECT_EQ(s.printer, "device /dev/usb/lp0");
   EXPECT_EQ(s.drives, (std::map<char, std::string>{{'a', "/media/diskette"}, {'z', ""}}));
   EXPECT_EQ(s.passwordHash, "");
   saveSettings(s);
@@ -177,6 +178,7 @@ TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProble
       {"owner Firma", "nicht die Form „Schlüssel = Wert“"},
       {"owner = " + std::string(38, 'x'), "mehr als 37 Zeichen"},
       {"owner = Firma\rpassword = x", "enthält Steuerzeichen"},
+      {"printer = laser", "unbekannte Druckerausgabe"},
       {"mouse = 0", "„mouse“ steht mehr als einmal"},
   };
   for (const Case& c : cases) {
