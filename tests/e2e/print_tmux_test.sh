@@ -6,7 +6,8 @@ set -uo pipefail
 
 bin=$1
 work=$(mktemp -d)
-tm() { tmux -L "vendrax-print-$$" "$@"; }
+# The socket lies in the work directory and goes with it.
+tm() { tmux -S "$work/tmux" "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null
   rm -rf "$work"
