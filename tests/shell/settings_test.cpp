@@ -134,6 +134,8 @@ TEST_F(SettingsTest, SetupRefusesBadValues) {
       {{"--data", d, "--printer", "laser"}, ""},
       {{"--data", d, "--printer", "device"}, ""},
       {{"--data", d, "--printer", "pdf\nowner = x"}, ""},
+      {{"--data", d, "--printer", "pdf a\tb"}, ""},
+      {{"--data", d, "--drive-b", "a\tb"}, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setup(c.args, c.input), 2) << c.args.back() << " / " << c.input;
