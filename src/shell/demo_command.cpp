@@ -233,7 +233,7 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
     err << commandName << ": " << e.message << '\n';
     return 2;
   } catch (const ProcessingError& e) {
-    err << commandName << ": Verarbeitungsfehler " << e.code() << " (" << e.what() << ")\n";
+    err << commandName << ": " << processingErrorText(e) << '\n';
     return 1;
   }
 }

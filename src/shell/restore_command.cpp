@@ -79,7 +79,7 @@ int runRestoreCommand(const CommandArgs& args) {
     return 1;
   } catch (const ProcessingError& e) {
     unlockDataDirectory();
-    std::cerr << "vendrax restore: Fehlercode " << e.code() << ": " << e.what() << "\n";
+    std::cerr << "vendrax restore: " << processingErrorText(e) << "\n";
     return 1;
   }
   unlockDataDirectory();

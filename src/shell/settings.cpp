@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "reports/print_destination.h"
 
 namespace vendrax {
 
@@ -68,10 +69,12 @@ const std::vector<KeyRule>& keyRules() {
          [](Settings& s, const std::string& v) -> std::string {
            const std::string hash = trim(v);
            if (!hash.empty() && !isAcceptedPasswordHash(hash)) {
-             return "kein gültiger Paßwort-Hash (Argon2id mit höchstens " +
-                    std::to_string(maxPasswordHashPasses) + " Durchläufen, " +
-                    std::to_string(maxPasswordHashMemory >> 20) + " MiB und " +
-                    std::to_string(maxPasswordHashLanes) + " Spur)";
+             return "kein gültiger Paßwort-Hash (Argon2id mit " +
+                    std::to_string(maxPasswordHashLanes) + " Spur, höchstens " +
+                    std::to_string(maxPasswordHashPasses) + " Durchläufen und " +
+                    std::to_string(maxPasswordHashMemory >> 20) +
+                    " MiB, Durchläufe mal Speicher höchstens " +
+                    std::to_string(maxPasswordHashWork >> 20) + " MiB)";
            }
            s.passwordHash = hash;
            return {};
@@ -83,6 +86,10 @@ const std::vector<KeyRule>& keyRules() {
          [](const Settings& s) -> std::optional<std::string> { return s.mouse ? "1" : "0"; }},
         {"printer",
          [](Settings& s, const std::string& v) -> std::string {
+           // Checked here, so that a destination not understood is named
+           // with its line.
+           std::string error;
+           if (!parsePrinterSetting(v, error)) return error;
            s.printer = v;
            return {};
          },

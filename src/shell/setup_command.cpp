@@ -155,8 +155,8 @@ int runSetupCommand(const CommandArgs& args) {
     return usageError(e.message);
   }
   for (const auto& [name, folder] : {std::pair{"--drive-a", &driveA}, {"--drive-b", &driveB}}) {
-    if (*folder && (*folder)->find_first_of("\r\n") != std::string::npos) {
-      return usageError(std::string("Der Ordner von ") + name + " enthält einen Zeilenwechsel.");
+    if (*folder && hasControlBytes(**folder)) {
+      return usageError(std::string("Der Ordner von ") + name + " enthält Steuerzeichen.");
     }
   }
   if (passwordFromStdin && noPassword) {
@@ -180,8 +180,8 @@ int runSetupCommand(const CommandArgs& args) {
 
   std::string error;
   if (printer) {
-    if (printer->find_first_of("\r\n") != std::string::npos ||
-        !parsePrinterSetting(*printer, error)) {
+    if (hasControlBytes(*printer)) return usageError("Die Druckerausgabe enthält Steuerzeichen.");
+    if (!parsePrinterSetting(*printer, error)) {
       return usageError(error.empty() ? "Die Druckerausgabe ist ungültig." : error);
     }
   }

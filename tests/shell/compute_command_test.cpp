@@ -231,6 +231,17 @@ TEST_F(ComputeCommandTest, JsonParsesAndNamesTheItems) {
   EXPECT_EQ(jq(".items[1].caption"), "Ü.Stunden\n");
   EXPECT_EQ(jq(".items[5] | [.name, .value] | @json"), "[null,null]\n");
   EXPECT_EQ(jq(".month"), "5\n");
+
+  // A text copied as the record holds it may contain quotes and backslashes.
+  setDataDirectory(dir.path());
+  EmployeeRecord quoted = test::employee3000();
+  quoted.setVwlEmployer10("\"a\\b\"");
+  writeEmployee(1, 7, quoted);
+  setDataDirectory(".");
+  const Outcome q = run({"--client", "1", "--employee", "7", "--month", "5", "--format", "json"});
+  ASSERT_EQ(q.status, 0) << q.err;
+  dir.write("out.json", q.out);
+  EXPECT_EQ(jq(".items[6].text"), "\"a\\b\"\n");
 }
 
 TEST_F(ComputeCommandTest, ADataFileThatIsNotARegularFileIsRefusedWithoutHanging) {

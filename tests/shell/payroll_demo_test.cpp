@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "data/client_file.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
@@ -80,6 +82,17 @@ TEST_F(DemoInstallation, RefusesADirectoryWithADosDataFile) {
   std::string err;
   EXPECT_EQ(demo(err), 1);
   EXPECT_EQ(dir.read("vendrax.cfg"), "");
+}
+
+TEST_F(DemoInstallation, AFailureIsReportedInGermanWithTheSystemTextAfterIt) {
+  ASSERT_EQ(::mkfifo((dir.path() / "vendrax.cfg").c_str(), 0600), 0);
+  std::string err;
+  EXPECT_EQ(demo(err), 1);
+  EXPECT_EQ(err.rfind("vendrax demo: Verarbeitungsfehler 75: Fehler beim Zugriff auf Pfad oder "
+                      "Datei: ",
+                      0),
+            0u)
+      << err;
 }
 
 // From the menu to the stored month in the whole program, for every demo

@@ -262,13 +262,17 @@ TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
 }
 
 TEST_F(Program, AnUnknownPrinterSettingStopsTheStart) {
-  writeSettings("Firma", "");
-  dir.write("vendrax.cfg", dir.read("vendrax.cfg") + "printer = laser\n");
-  auto result = run("Esc");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->status, 1);
-  EXPECT_NE(result->message.find("vendrax.cfg"), std::string::npos) << result->message;
-  EXPECT_NE(result->message.find("laser"), std::string::npos) << result->message;
+  // The settings file refuses such a line itself; settings handed over
+  // otherwise are checked at the start.
+  Settings settings;
+  settings.present = true;
+  settings.printer = "laser";
+  screen().type("Esc");
+  setDataDirectory(dir.path());
+  const ProgramResult result = runProgram(screen(), {dir.path(), "15.03.1993", settings});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.message.find("vendrax.cfg"), std::string::npos) << result.message;
+  EXPECT_NE(result.message.find("laser"), std::string::npos) << result.message;
 }
 
 TEST_F(Program, StartFailureNamesTheFile) {

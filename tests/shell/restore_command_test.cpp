@@ -102,6 +102,13 @@ TEST_F(RestoreCommand, RefusesWhileTheProgramHoldsTheDirectory) {
   EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
 }
 
+TEST_F(RestoreCommand, AMissingArchiveIsNamedInGerman) {
+  EXPECT_EQ(restore({(backups.path() / "fehlt.tar.gz").string(), "--data", dir.path().string()}),
+            1);
+  EXPECT_EQ(errors.rfind("vendrax restore: Verarbeitungsfehler 53: Datei nicht gefunden: ", 0), 0u)
+      << errors;
+}
+
 TEST_F(RestoreCommand, MalformedCommandLinesExitWithTwo) {
   for (const CommandArgs& args : std::vector<CommandArgs>{{},
                                                           {"--data", dir.path().string()},

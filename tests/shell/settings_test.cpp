@@ -134,6 +134,8 @@ TEST_F(SettingsTest, SetupRefusesBadValues) {
       {{"--data", d, "--printer", "laser"}, ""},
       {{"--data", d, "--printer", "device"}, ""},
       {{"--data", d, "--printer", "pdf\nowner = x"}, ""},
+      {{"--data", d, "--printer", "pdf a\tb"}, ""},
+      {{"--data", d, "--drive-b", "a\tb"}, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setup(c.args, c.input), 2) << c.args.back() << " / " << c.input;
@@ -144,14 +146,15 @@ TEST_F(SettingsTest, SetupRefusesBadValues) {
 }
 
 TEST_F(SettingsTest, ReadsEveryKnownKeyAndSavesWhatReadsBackTheSame) {
-  dir.write("vendrax.cfg",
-            "# comment\r\nowner =  Firma  Nord \r\n\nbell = 0\nmouse=1\nprinter = /dev/usb/lp0\n"
-            "drive_a = /media/diskette\ndrive_z = \npassword =\n");
+  dir.write(
+      "vendrax.cfg",
+      "# comment\r\nowner =  Firma  Nord \r\n\nbell = 0\nmouse=1\nprinter = device /dev/usb/lp0\n"
+      "drive_a = /media/diskette\ndrive_z = \npassword =\n");
   const Settings s = loadSettings();
   EXPECT_EQ(s.ownerName, " Firma  Nord ");
   EXPECT_FALSE(s.bell);
   EXPECT_TRUE(s.mouse);
-  EXPECT_EQ(s.printer, "/dev/usb/lp0");
+  EXPECT_EQ(s.printer, "device /dev/usb/lp0");
   EXPECT_EQ(s.drives, (std::map<char, std::string>{{'a', "/media/diskette"}, {'z', ""}}));
   EXPECT_EQ(s.passwordHash, "");
   saveSettings(s);
@@ -171,10 +174,13 @@ TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProble
       {"bell = 2", "„bell“ muss 0 oder 1 sein, nicht „2“"},
       {"password = geheim", "kein gültiger Paßwort-Hash"},
       {"password = " + hash.substr(0, hash.size() - 3), "kein gültiger Paßwort-Hash"},
-      {"password = " + costly, "kein gültiger Paßwort-Hash"},
+      {"password = " + costly,
+       "höchstens 5 Durchläufen und 64 MiB, Durchläufe mal Speicher "
+       "höchstens 128 MiB"},
       {"owner Firma", "nicht die Form „Schlüssel = Wert“"},
       {"owner = " + std::string(38, 'x'), "mehr als 37 Zeichen"},
       {"owner = Firma\rpassword = x", "enthält Steuerzeichen"},
+      {"printer = laser", "unbekannte Druckerausgabe"},
       {"mouse = 0", "„mouse“ steht mehr als einmal"},
   };
   for (const Case& c : cases) {
@@ -196,6 +202,27 @@ TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProble
   // setup does not overwrite a file it does not understand.
   EXPECT_EQ(setup({"--data", dir.path().string(), "--owner", "Neu"}), 1);
   EXPECT_EQ(dir.read("vendrax.cfg"), "# settings\nmouse = 1\nmouse = 0\n");
+}
+
+TEST(PasswordHashCost, AdmitsTheOldAndTheNewCostAndNothingDearer) {
+  // The salt and hash of a real string; only the cost parameters change.
+  const std::string real = hashPassword("abc", true);
+  const std::string tail = real.substr(real.find('$', real.find("p=")));
+  struct Case {
+    unsigned long memoryKiB, passes, lanes;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {65536, 2, 1, true},  {7168, 5, 1, true},    {32768, 4, 1, true},  {65536, 1, 1, true},
+      {65536, 3, 1, false}, {65536, 5, 1, false},  {32769, 4, 1, false}, {1024, 6, 1, false},
+      {65537, 1, 1, false}, {131072, 1, 1, false}, {7168, 5, 2, false},
+  };
+  for (const Case& c : cases) {
+    const std::string hash = "$argon2id$v=19$m=" + std::to_string(c.memoryKiB) +
+                             ",t=" + std::to_string(c.passes) + ",p=" + std::to_string(c.lanes) +
+                             tail;
+    EXPECT_EQ(isAcceptedPasswordHash(hash), c.accepted) << hash;
+  }
 }
 
 TEST_F(SettingsTest, AHugeSettingsFileIsRefusedUnread) {
