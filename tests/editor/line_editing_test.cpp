@@ -136,5 +136,42 @@ TEST_F(Editing, DeletingALineWithoutRoomForUndoAsksFirst) {
   }
 }
 
+TEST_F(Editing, WindowShowsTheTextAfterLineCommands) {
+  Lines thirty;
+  for (int i = 1; i <= 30; ++i) thirty.push_back("Zeile " + std::to_string(i));
+  std::string toBottom;
+  for (int i = 0; i < 12; ++i) toBottom += " Down";
+  // Each script ends with the editor waiting on a line; every row of the
+  // window must then show the line the cursor row implies.
+  const std::string scripts[] = {
+      "Down Right Enter",
+      toBottom + " Right Enter",
+      "Down Down Ctrl+Y",
+      toBottom + " Ctrl+Y",
+      "Down Down Backspace",
+      toBottom + " Backspace",
+      "Down Down Ctrl+N",
+      toBottom + " Ctrl+N",
+      toBottom + " Ctrl+Y Up Up Ctrl+P",
+      "Down Ctrl+B Down Down Del" + toBottom + " Ctrl+P",
+  };
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    start(thirty);
+    EXPECT_FALSE(edit(script));
+    const int cursorRow = screen().cursorRow();
+    ASSERT_GE(cursorRow, 8);
+    ASSERT_LE(cursorRow, 20);
+    const int curLine = std::stoi(text(14, 7, 3));
+    for (int r = 8; r <= 20; ++r) {
+      const int shown = curLine + r - cursorRow;
+      const std::string expected = shown >= 1 && shown <= 100 ? page.lines[shown] : "";
+      EXPECT_EQ(text(3, r, 72), expected + std::string(72 - expected.size(), ' '))
+          << "row " << r << "\n"
+          << dump();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vendrax
