@@ -143,14 +143,41 @@ TEST_F(LineDrawing, MovesLeaveJoinedBoxCharacters) {
       {"letters are ignored", {"xy"}, "Ctrl+L \"abc\"", {"xy"}},
       {"off again: typing works", {}, "Ctrl+L Right Ctrl+L \"a\"", {"═a═"}},
       {"letters do not join", {"x", "", "x"}, "Down Right Ctrl+L Left", {"x", "══", "x"}},
+      {"a corner above joins only where it points", {"╗"}, "Down Ctrl+L Right", {"╗", "╚═"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resetEditorRunState();
-    start(c.before);
+    Lines before;
+    for (const auto& line : c.before) before.emplace_back(utf8ToCp437(line));
+    start(before);
     ASSERT_TRUE(edit(c.script + " Esc"));
     Lines expected;
     for (const auto& line : c.after) expected.emplace_back(utf8ToCp437(line));
+    EXPECT_EQ(lines(), expected);
+  }
+}
+
+TEST_F(LineDrawing, AGridUsesEveryBoxCharacterOfEachStyle) {
+  // Outline, then the middle column, then the middle row; each stroke ends
+  // with a step back so that its last cell gets its proper joint.
+  const std::string script =
+      "Ctrl+L Down Down Down Down Right Right Right Right Up Up Up Up Left Left Left Left Down "
+      "Ctrl+L Up Right Right Ctrl+L Down Down Down Down Left Ctrl+L Up Up Left Ctrl+L Right Right "
+      "Right Right Up Ctrl+L Esc";
+  const Lines grids[4] = {
+      {"╓─╥─╖", "║ ║ ║", "╟─╫─╢", "║ ║ ║", "╙─╨─╜"},
+      {"╒═╤═╕", "│ │ │", "╞═╪═╡", "│ │ │", "╘═╧═╛"},
+      {"┌─┬─┐", "│ │ │", "├─┼─┤", "│ │ │", "└─┴─┘"},
+      {"╔═╦═╗", "║ ║ ║", "╠═╬═╣", "║ ║ ║", "╚═╩═╝"},
+  };
+  for (int style = 1; style <= 4; ++style) {
+    SCOPED_TRACE(style);
+    resetEditorRunState();
+    start({});
+    ASSERT_TRUE(edit(script, style));
+    Lines expected;
+    for (const auto& line : grids[style - 1]) expected.emplace_back(utf8ToCp437(line));
     EXPECT_EQ(lines(), expected);
   }
 }
