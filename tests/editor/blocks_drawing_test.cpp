@@ -112,6 +112,39 @@ TEST_F(Blocks, HighlightFollowsTheCursor) {
   EXPECT_EQ(highlightedRows(), (std::vector<int>{9, 10, 11}));
 }
 
+TEST_F(Blocks, WithoutRoomForUndoTheEleventhLineAsks) {
+  const Lines twelve = numbered(12);
+  struct Case {
+    const char* name;
+    std::string script;
+    Lines after;
+  };
+  const Case cases[] = {
+      {"ten lines never ask", "Ctrl+B " + repeat("Down", 9) + "Del", {"Zeile 11", "Zeile 12"}},
+      {"eleven lines, preset n", "Ctrl+B " + repeat("Down", 10) + "Del Enter", twelve},
+      {"j not confirmed with Enter", "Ctrl+B " + repeat("Down", 10) + "Del \"j\" Esc", twelve},
+      // Deleted without a way back: Ctrl+P finds nothing to put back.
+      {"j confirmed", "Ctrl+B " + repeat("Down", 10) + "Del \"j\" Enter Ctrl+P", {"Zeile 12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(twelve);
+    // Short of room for the deleted lines, enough for the text itself.
+    setTextMemoryBudget(2100);
+    ASSERT_TRUE(edit(c.script + " Esc"));
+    EXPECT_EQ(lines(), c.after);
+  }
+  // The question, and the block still marked after a refusal.
+  start(twelve);
+  EXPECT_FALSE(edit("Ctrl+B " + repeat("Down", 10) + "Del"));
+  EXPECT_NE(dump().find("Der Puffer zum Speichern gelöschter Texte ist voll"), std::string::npos)
+      << dump();
+  EXPECT_NE(dump().find("Kein Undo möglich. Block trotzdem löschen? "), std::string::npos);
+  start(twelve);
+  EXPECT_FALSE(edit("Ctrl+B " + repeat("Down", 10) + "Del Enter"));
+  EXPECT_EQ(highlightedRows(), (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+}
+
 TEST_F(Blocks, AnchorStaysOnLine100) {
   start({"a"});
   // Anchor on line 100; a line inserted above cannot push it past 100. The
