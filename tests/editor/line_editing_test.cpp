@@ -55,6 +55,11 @@ TEST_F(Editing, KeyScriptsLeaveTheseLines) {
        "Down Backspace",
        {wide, std::string(35, 'b')},
        false},
+      {"join to exactly 74 characters",
+       {wide, std::string(34, 'b')},
+       "Down Backspace",
+       {wide + std::string(34, 'b')},
+       true},
       {"Backspace that scrolls back does not join",
        {"x", std::string(73, 'b')},
        "Down End Home End" + lefts71 + " Backspace",
@@ -107,11 +112,17 @@ TEST_F(Editing, RefusedWhenTheLinesOrTheMemoryRunOut) {
   start(full);
   ASSERT_TRUE(edit("Ctrl+N Enter Esc"));
   EXPECT_EQ(lines(), full);
+  // Text typed on line 99 fills it too, though lastLine is only 99: the
+  // notice takes the Enter.
+  start({});
+  std::string toLine99;
+  for (int i = 0; i < 98; ++i) toLine99 += " Down";
+  ASSERT_TRUE(edit(toLine99 + " \"x\" Ctrl+N Enter Esc"));
+  EXPECT_EQ(page.lines[99], "x");
+  EXPECT_EQ(page.lines[100], "");
 
   // Three deleted lines put back on line 99 would run past line 100.
   start({"a", "b", "c"});
-  std::string toLine99;
-  for (int i = 0; i < 98; ++i) toLine99 += " Down";
   ASSERT_TRUE(edit("Ctrl+B Down Down Del" + toLine99 + " Ctrl+P Enter CtrlPgUp Ctrl+P Esc"));
   EXPECT_EQ(lines(), (Lines{"a", "b", "c"}));
 }
@@ -124,16 +135,24 @@ TEST_F(Editing, DeletingALineWithoutRoomForUndoAsksFirst) {
   const Case cases[] = {
       {"Enter", {"undo", "abc"}},      // preset "n"
       {"\"j\" Esc", {"undo", "abc"}},  // not confirmed with Enter
-      {"\"j\" Enter", {"undo"}},
+      // The buffer keeps "undo": Ctrl+P puts that back.
+      {"\"j\" Enter Ctrl+P", {"undo", "undo"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     start({"undo", "abc"});
-    // Room for "undo" in the buffer, not for "abc" as well.
-    setTextMemoryBudget(2000 + 7 + 4 + 2);
+    // Room for "undo" in the buffer (and for putting it back), not for
+    // "abc" as well: the text, "undo" + CR, two of the three bytes.
+    setTextMemoryBudget(2000 + 7 + 5 + 2);
     ASSERT_TRUE(edit("Ctrl+Y Ctrl+P Down Ctrl+Y " + std::string(c.answer) + " Esc"));
     EXPECT_EQ(lines(), c.after);
   }
+  start({"abc"});
+  setTextMemoryBudget(2000);
+  EXPECT_FALSE(edit("Ctrl+Y"));
+  EXPECT_NE(dump().find("Der Puffer zum Speichern gelöschter Texte ist voll"), std::string::npos)
+      << dump();
+  EXPECT_NE(dump().find("Kein Undo möglich. Zeile trotzdem löschen? "), std::string::npos);
 }
 
 TEST_F(Editing, WindowShowsTheTextAfterLineCommands) {
