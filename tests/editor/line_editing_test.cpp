@@ -120,6 +120,11 @@ TEST_F(Editing, RefusedWhenTheLinesOrTheMemoryRunOut) {
   ASSERT_TRUE(edit(toLine99 + " \"x\" Ctrl+N Enter Esc"));
   EXPECT_EQ(page.lines[99], "x");
   EXPECT_EQ(page.lines[100], "");
+  // Line 100 typed on and emptied again: lastLine stays 100, still full.
+  start({});
+  ASSERT_TRUE(edit(toLine99 + " Down \"x\" Up Down Backspace CtrlPgUp Ctrl+N Enter Esc"));
+  EXPECT_EQ(page.lastLine, 100);
+  EXPECT_EQ(lines(), Lines{});
 
   // Three deleted lines put back on line 99 would run past line 100.
   start({"a", "b", "c"});
