@@ -6,6 +6,7 @@
 #include "editor/editor_colours.h"
 #include "editor/editor_test_support.h"
 #include "platform/cp437.h"
+#include "ui/window_stack.h"
 
 namespace vendrax {
 namespace {
@@ -133,6 +134,19 @@ TEST_F(Display, LinesAfterTheTextStayEmptyUntilTyped) {
   EXPECT_EQ(page.lines[1], " z");  // the column stays where "y" left it
 }
 
+TEST_F(Display, ALongFileFillsTheHundredLines) {
+  std::string file;
+  for (int i = 1; i <= 150; ++i) file += "Zeile " + std::to_string(i) + "\r\n";
+  dir.write("lang.txt", file);
+  EXPECT_THROW(loadText(page, "lang.txt", 74), KeyScriptExhausted);  // the notice waits
+  EXPECT_NE(dump().find("Datei konnte nicht vollständig geladen werden"), std::string::npos);
+  resetWindowStack();
+  screen().type("Enter");
+  loadText(page, "lang.txt", 74);
+  EXPECT_EQ(page.lastLine, 100);
+  EXPECT_EQ(page.lines[100], "Zeile 100");
+}
+
 TEST_F(Display, ShortMemoryUndoesTheGrowingLine) {
   start({"abc"});
   setTextMemoryBudget(2000 + 3);
@@ -140,8 +154,9 @@ TEST_F(Display, ShortMemoryUndoesTheGrowingLine) {
   // its text.
   ASSERT_TRUE(edit("\"x\" Down Enter Esc"));
   EXPECT_EQ(lines(), Lines{"abc"});
-  // Shrinking is always allowed.
-  ASSERT_TRUE(edit("Del Esc"));
+  // Shrinking is always allowed, even with the memory already short.
+  setTextMemoryBudget(2000);
+  ASSERT_TRUE(edit("Del Down Esc"));
   EXPECT_EQ(lines(), Lines{"bc"});
 }
 
