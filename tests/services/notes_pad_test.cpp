@@ -72,6 +72,9 @@ TEST_F(NotesPad, ATypedPageIsSavedWithCrLf) {
   // Opened again, it shows the text; Enter alone changes it.
   ASSERT_TRUE(notesPad("End Enter Esc"));
   EXPECT_EQ(dir.read("Notiz"), "\x8erger\r\n\r\n  zwei\r\n");
+  // Every line deleted: the file is empty.
+  ASSERT_TRUE(notesPad("Ctrl+Y Ctrl+Y Ctrl+Y Esc"));
+  EXPECT_EQ(dir.read("Notiz"), "");
 }
 
 TEST_F(NotesPad, ReadsEveryLineEndAndCutsLongLines) {
