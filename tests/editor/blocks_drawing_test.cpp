@@ -53,6 +53,12 @@ TEST_F(Blocks, DeletedAndPutBack) {
        "Down Ctrl+B Del",
        {"Zeile 1", "Zeile 3", "Zeile 4", "Zeile 5", "Zeile 6", "Zeile 7", "Zeile 8", "Zeile 9",
         "Zeile 10", "Zeile 11", "Zeile 12"}},
+      {"Tab ends block mode", "Ctrl+B Down Tab Del",
+       [&] {
+         Lines l = twelve;
+         l[1] = "      eile 2";
+         return l;
+       }()},
       {"Ctrl+B twice, then Del deletes a character", "Ctrl+B Ctrl+B Del",
        [&] {
          Lines l = twelve;
