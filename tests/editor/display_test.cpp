@@ -54,6 +54,8 @@ TEST_F(Display, ColumnsPastTheWindowScrollItSidewaysAndBack) {
   for (int i = 0; i < 74; ++i) line += static_cast<char>('A' + i % 26);
   std::string toColumn73;
   for (int i = 1; i < 73; ++i) toColumn73 += " Right";
+  std::string lefts72;
+  for (int i = 0; i < 72; ++i) lefts72 += " Left";
   struct Case {
     std::string script;
     int firstShown;  // line column shown in the first window column
@@ -64,6 +66,7 @@ TEST_F(Display, ColumnsPastTheWindowScrollItSidewaysAndBack) {
       {toColumn73 + " Right Right", 3},  // column 74 is the last
       {toColumn73 + " Right Home", 1},
       {"End", 3},
+      {"End" + lefts72, 2},  // one column back at a time
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
