@@ -13,6 +13,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+std::string repeat(const std::string& key, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += key + " ";
+  return out;
+}
+
 class Display : public test::EditorFixture {
  protected:
   // "Zeile 01" .. for the lines of a longer text.
@@ -103,6 +109,12 @@ TEST_F(Display, PagingThroughFortyLines) {
       {"CtrlEnd Down", 2, 14, 20},
       {"CtrlEnd Down CtrlHome", 2, 2, 8},
       {"Down Up Up", 1, 1, 8},
+      // PgDn reaching line 100 exactly goes to the end of the text.
+      {repeat("Down", 8) + repeat("PgDn", 7), 37, 41, 12},
+      // PgUp compares the line with the screen row number: line 21 on row
+      // 20 goes to the start, line 22 on row 20 does not.
+      {"CtrlEnd " + repeat("Down", 21) + "PgUp", 1, 1, 8},
+      {"CtrlEnd " + repeat("Down", 22) + "PgUp", 10, 22, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
