@@ -102,6 +102,10 @@ TEST_F(Blocks, HighlightFollowsTheCursor) {
   start(numbered(12));
   EXPECT_FALSE(edit("Down Ctrl+B Down Down Up"));
   EXPECT_EQ(highlightedRows(), (std::vector<int>{9, 10}));
+  // Ctrl+Home in block mode moves up line by line.
+  start(numbered(12));
+  EXPECT_FALSE(edit("Down Ctrl+B Down Down Down CtrlHome"));
+  EXPECT_EQ(highlightedRows(), (std::vector<int>{8, 9}));
   start(numbered(12));
   EXPECT_FALSE(edit("Down Ctrl+B Down Down Ctrl+B"));
   EXPECT_EQ(highlightedRows(), std::vector<int>{});
