@@ -58,6 +58,7 @@ TEST_F(NotesPad, OpenedAndLeftWithoutTypingWritesNothingAndRestoresTheScreen) {
 }
 
 TEST_F(NotesPad, ShowsTheEmptyPageWithItsStatusLine) {
+  drawMainScreen("  Menü"_cp);
   EXPECT_FALSE(notesPad(""));
   EXPECT_EQ(row(24), padRight(" ESC=verlassen des Notizblockes", 80));
   EXPECT_EQ(attr(80, 24), 7 + 16 * 1);
