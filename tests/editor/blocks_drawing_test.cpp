@@ -53,6 +53,12 @@ TEST_F(Blocks, DeletedAndPutBack) {
        "Down Ctrl+B Del",
        {"Zeile 1", "Zeile 3", "Zeile 4", "Zeile 5", "Zeile 6", "Zeile 7", "Zeile 8", "Zeile 9",
         "Zeile 10", "Zeile 11", "Zeile 12"}},
+      {"Tab ends block mode", "Ctrl+B Down Tab Del",
+       [&] {
+         Lines l = twelve;
+         l[1] = "      eile 2";
+         return l;
+       }()},
       {"Ctrl+B twice, then Del deletes a character", "Ctrl+B Ctrl+B Del",
        [&] {
          Lines l = twelve;
@@ -96,6 +102,10 @@ TEST_F(Blocks, HighlightFollowsTheCursor) {
   start(numbered(12));
   EXPECT_FALSE(edit("Down Ctrl+B Down Down Up"));
   EXPECT_EQ(highlightedRows(), (std::vector<int>{9, 10}));
+  // Ctrl+Home in block mode moves up line by line.
+  start(numbered(12));
+  EXPECT_FALSE(edit("Down Ctrl+B Down Down Down CtrlHome"));
+  EXPECT_EQ(highlightedRows(), (std::vector<int>{8, 9}));
   start(numbered(12));
   EXPECT_FALSE(edit("Down Ctrl+B Down Down Ctrl+B"));
   EXPECT_EQ(highlightedRows(), std::vector<int>{});
@@ -110,6 +120,39 @@ TEST_F(Blocks, HighlightFollowsTheCursor) {
   ASSERT_TRUE(
       edit("Down Down Down Ctrl+B Down Down CtrlPgUp Ctrl+Y Ctrl+Y " + repeat("Down", 3) + "Esc"));
   EXPECT_EQ(highlightedRows(), (std::vector<int>{9, 10, 11}));
+}
+
+TEST_F(Blocks, WithoutRoomForUndoTheEleventhLineAsks) {
+  const Lines twelve = numbered(12);
+  struct Case {
+    const char* name;
+    std::string script;
+    Lines after;
+  };
+  const Case cases[] = {
+      {"ten lines never ask", "Ctrl+B " + repeat("Down", 9) + "Del", {"Zeile 11", "Zeile 12"}},
+      {"eleven lines, preset n", "Ctrl+B " + repeat("Down", 10) + "Del Enter", twelve},
+      {"j not confirmed with Enter", "Ctrl+B " + repeat("Down", 10) + "Del \"j\" Esc", twelve},
+      // Deleted without a way back: Ctrl+P finds nothing to put back.
+      {"j confirmed", "Ctrl+B " + repeat("Down", 10) + "Del \"j\" Enter Ctrl+P", {"Zeile 12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(twelve);
+    // Short of room for the deleted lines, enough for the text itself.
+    setTextMemoryBudget(2100);
+    ASSERT_TRUE(edit(c.script + " Esc"));
+    EXPECT_EQ(lines(), c.after);
+  }
+  // The question, and the block still marked after a refusal.
+  start(twelve);
+  EXPECT_FALSE(edit("Ctrl+B " + repeat("Down", 10) + "Del"));
+  EXPECT_NE(dump().find("Der Puffer zum Speichern gelöschter Texte ist voll"), std::string::npos)
+      << dump();
+  EXPECT_NE(dump().find("Kein Undo möglich. Block trotzdem löschen? "), std::string::npos);
+  start(twelve);
+  EXPECT_FALSE(edit("Ctrl+B " + repeat("Down", 10) + "Del Enter"));
+  EXPECT_EQ(highlightedRows(), (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
 }
 
 TEST_F(Blocks, AnchorStaysOnLine100) {
@@ -143,14 +186,41 @@ TEST_F(LineDrawing, MovesLeaveJoinedBoxCharacters) {
       {"letters are ignored", {"xy"}, "Ctrl+L \"abc\"", {"xy"}},
       {"off again: typing works", {}, "Ctrl+L Right Ctrl+L \"a\"", {"═a═"}},
       {"letters do not join", {"x", "", "x"}, "Down Right Ctrl+L Left", {"x", "══", "x"}},
+      {"a corner above joins only where it points", {"╗"}, "Down Ctrl+L Right", {"╗", "╚═"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resetEditorRunState();
-    start(c.before);
+    Lines before;
+    for (const auto& line : c.before) before.emplace_back(utf8ToCp437(line));
+    start(before);
     ASSERT_TRUE(edit(c.script + " Esc"));
     Lines expected;
     for (const auto& line : c.after) expected.emplace_back(utf8ToCp437(line));
+    EXPECT_EQ(lines(), expected);
+  }
+}
+
+TEST_F(LineDrawing, AGridUsesEveryBoxCharacterOfEachStyle) {
+  // Outline, then the middle column, then the middle row; each stroke ends
+  // with a step back so that its last cell gets its proper joint.
+  const std::string script =
+      "Ctrl+L Down Down Down Down Right Right Right Right Up Up Up Up Left Left Left Left Down "
+      "Ctrl+L Up Right Right Ctrl+L Down Down Down Down Left Ctrl+L Up Up Left Ctrl+L Right Right "
+      "Right Right Up Ctrl+L Esc";
+  const Lines grids[4] = {
+      {"╓─╥─╖", "║ ║ ║", "╟─╫─╢", "║ ║ ║", "╙─╨─╜"},
+      {"╒═╤═╕", "│ │ │", "╞═╪═╡", "│ │ │", "╘═╧═╛"},
+      {"┌─┬─┐", "│ │ │", "├─┼─┤", "│ │ │", "└─┴─┘"},
+      {"╔═╦═╗", "║ ║ ║", "╠═╬═╣", "║ ║ ║", "╚═╩═╝"},
+  };
+  for (int style = 1; style <= 4; ++style) {
+    SCOPED_TRACE(style);
+    resetEditorRunState();
+    start({});
+    ASSERT_TRUE(edit(script, style));
+    Lines expected;
+    for (const auto& line : grids[style - 1]) expected.emplace_back(utf8ToCp437(line));
     EXPECT_EQ(lines(), expected);
   }
 }

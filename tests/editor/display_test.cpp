@@ -6,11 +6,18 @@
 #include "editor/editor_colours.h"
 #include "editor/editor_test_support.h"
 #include "platform/cp437.h"
+#include "ui/window_stack.h"
 
 namespace vendrax {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+std::string repeat(const std::string& key, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += key + " ";
+  return out;
+}
 
 class Display : public test::EditorFixture {
  protected:
@@ -53,6 +60,8 @@ TEST_F(Display, ColumnsPastTheWindowScrollItSidewaysAndBack) {
   for (int i = 0; i < 74; ++i) line += static_cast<char>('A' + i % 26);
   std::string toColumn73;
   for (int i = 1; i < 73; ++i) toColumn73 += " Right";
+  std::string lefts72;
+  for (int i = 0; i < 72; ++i) lefts72 += " Left";
   struct Case {
     std::string script;
     int firstShown;  // line column shown in the first window column
@@ -63,6 +72,7 @@ TEST_F(Display, ColumnsPastTheWindowScrollItSidewaysAndBack) {
       {toColumn73 + " Right Right", 3},  // column 74 is the last
       {toColumn73 + " Right Home", 1},
       {"End", 3},
+      {"End" + lefts72, 2},  // one column back at a time
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -99,6 +109,12 @@ TEST_F(Display, PagingThroughFortyLines) {
       {"CtrlEnd Down", 2, 14, 20},
       {"CtrlEnd Down CtrlHome", 2, 2, 8},
       {"Down Up Up", 1, 1, 8},
+      // PgDn reaching line 100 exactly goes to the end of the text.
+      {repeat("Down", 8) + repeat("PgDn", 7), 37, 41, 12},
+      // PgUp compares the line with the screen row number: line 21 on row
+      // 20 goes to the start, line 22 on row 20 does not.
+      {"CtrlEnd " + repeat("Down", 21) + "PgUp", 1, 1, 8},
+      {"CtrlEnd " + repeat("Down", 22) + "PgUp", 10, 22, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -133,6 +149,19 @@ TEST_F(Display, LinesAfterTheTextStayEmptyUntilTyped) {
   EXPECT_EQ(page.lines[1], " z");  // the column stays where "y" left it
 }
 
+TEST_F(Display, ALongFileFillsTheHundredLines) {
+  std::string file;
+  for (int i = 1; i <= 150; ++i) file += "Zeile " + std::to_string(i) + "\r\n";
+  dir.write("lang.txt", file);
+  EXPECT_THROW(loadText(page, "lang.txt", 74), KeyScriptExhausted);  // the notice waits
+  EXPECT_NE(dump().find("Datei konnte nicht vollständig geladen werden"), std::string::npos);
+  resetWindowStack();
+  screen().type("Enter");
+  loadText(page, "lang.txt", 74);
+  EXPECT_EQ(page.lastLine, 100);
+  EXPECT_EQ(page.lines[100], "Zeile 100");
+}
+
 TEST_F(Display, ShortMemoryUndoesTheGrowingLine) {
   start({"abc"});
   setTextMemoryBudget(2000 + 3);
@@ -140,8 +169,9 @@ TEST_F(Display, ShortMemoryUndoesTheGrowingLine) {
   // its text.
   ASSERT_TRUE(edit("\"x\" Down Enter Esc"));
   EXPECT_EQ(lines(), Lines{"abc"});
-  // Shrinking is always allowed.
-  ASSERT_TRUE(edit("Del Esc"));
+  // Shrinking is always allowed, even with the memory already short.
+  setTextMemoryBudget(2000);
+  ASSERT_TRUE(edit("Del Down Esc"));
   EXPECT_EQ(lines(), Lines{"bc"});
 }
 

@@ -32,12 +32,13 @@ class EditorFixture : public ScreenFixture {
     page.lastLine = static_cast<int>(lines.size()) + 1;
   }
 
-  // Runs the editor window of the notes pad; false when the script ran out
+  // Runs the editor window of the notes pad (line drawing in lineStyle);
+  // false when the script ran out
   // before the editor ended (the screen then stays as it was).
-  bool edit(const std::string& script) {
+  bool edit(const std::string& script, int lineStyle = 4) {
     screen().type(script);
     try {
-      lastKey = editText(page, 2, 7, 74, 15, "  Notizblock ", 74, keyEsc, 4, "", changed);
+      lastKey = editText(page, 2, 7, 74, 15, "  Notizblock ", 74, keyEsc, lineStyle, "", changed);
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;

@@ -55,6 +55,11 @@ TEST_F(Editing, KeyScriptsLeaveTheseLines) {
        "Down Backspace",
        {wide, std::string(35, 'b')},
        false},
+      {"join to exactly 74 characters",
+       {wide, std::string(34, 'b')},
+       "Down Backspace",
+       {wide + std::string(34, 'b')},
+       true},
       {"Backspace that scrolls back does not join",
        {"x", std::string(73, 'b')},
        "Down End Home End" + lefts71 + " Backspace",
@@ -77,6 +82,16 @@ TEST_F(Editing, KeyScriptsLeaveTheseLines) {
        "Ctrl+T Down Ctrl+P",
        {"zwei", "eins drei"},
        true},
+      {"Ctrl+T piece put back at the cursor column",
+       {"eins zwei", "drei"},
+       "Ctrl+T Down Right Ctrl+P",
+       {"zwei", "deins rei"},
+       true},
+      {"a piece too long for the line is refused (the notice takes the Enter)",
+       {"eins zwei", std::string(72, 'x')},
+       "Ctrl+T Down Ctrl+P Enter",
+       {"zwei", std::string(72, 'x')},
+       true},
       {"Ctrl+N inserts above the cursor's text",
        {"a", "b"},
        "Down Ctrl+N \"x\"",
@@ -86,6 +101,11 @@ TEST_F(Editing, KeyScriptsLeaveTheseLines) {
        {"Name      Betrag", "x"},
        "Down Tab \"1\" Tab \"2\"",
        {"Name      Betrag", std::string(10, ' ') + "1    2x"},
+       true},
+      {"Tab on a long line inserts only the room left",
+       {std::string(70, 'a')},
+       "Tab",
+       {std::string(4, ' ') + std::string(70, 'a')},
        true},
   };
   for (const Case& c : cases) {
@@ -107,11 +127,22 @@ TEST_F(Editing, RefusedWhenTheLinesOrTheMemoryRunOut) {
   start(full);
   ASSERT_TRUE(edit("Ctrl+N Enter Esc"));
   EXPECT_EQ(lines(), full);
+  // Text typed on line 99 fills it too, though lastLine is only 99: the
+  // notice takes the Enter.
+  start({});
+  std::string toLine99;
+  for (int i = 0; i < 98; ++i) toLine99 += " Down";
+  ASSERT_TRUE(edit(toLine99 + " \"x\" Ctrl+N Enter Esc"));
+  EXPECT_EQ(page.lines[99], "x");
+  EXPECT_EQ(page.lines[100], "");
+  // Line 100 typed on and emptied again: lastLine stays 100, still full.
+  start({});
+  ASSERT_TRUE(edit(toLine99 + " Down \"x\" Up Down Backspace CtrlPgUp Ctrl+N Enter Esc"));
+  EXPECT_EQ(page.lastLine, 100);
+  EXPECT_EQ(lines(), Lines{});
 
   // Three deleted lines put back on line 99 would run past line 100.
   start({"a", "b", "c"});
-  std::string toLine99;
-  for (int i = 0; i < 98; ++i) toLine99 += " Down";
   ASSERT_TRUE(edit("Ctrl+B Down Down Del" + toLine99 + " Ctrl+P Enter CtrlPgUp Ctrl+P Esc"));
   EXPECT_EQ(lines(), (Lines{"a", "b", "c"}));
 }
@@ -124,15 +155,60 @@ TEST_F(Editing, DeletingALineWithoutRoomForUndoAsksFirst) {
   const Case cases[] = {
       {"Enter", {"undo", "abc"}},      // preset "n"
       {"\"j\" Esc", {"undo", "abc"}},  // not confirmed with Enter
-      {"\"j\" Enter", {"undo"}},
+      // The buffer keeps "undo": Ctrl+P puts that back.
+      {"\"j\" Enter Ctrl+P", {"undo", "undo"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     start({"undo", "abc"});
-    // Room for "undo" in the buffer, not for "abc" as well.
-    setTextMemoryBudget(2000 + 7 + 4 + 2);
+    // Room for "undo" in the buffer (and for putting it back), not for
+    // "abc" as well: the text, "undo" + CR, two of the three bytes.
+    setTextMemoryBudget(2000 + 7 + 5 + 2);
     ASSERT_TRUE(edit("Ctrl+Y Ctrl+P Down Ctrl+Y " + std::string(c.answer) + " Esc"));
     EXPECT_EQ(lines(), c.after);
+  }
+  start({"abc"});
+  setTextMemoryBudget(2000);
+  EXPECT_FALSE(edit("Ctrl+Y"));
+  EXPECT_NE(dump().find("Der Puffer zum Speichern gelöschter Texte ist voll"), std::string::npos)
+      << dump();
+  EXPECT_NE(dump().find("Kein Undo möglich. Zeile trotzdem löschen? "), std::string::npos);
+}
+
+TEST_F(Editing, WindowShowsTheTextAfterLineCommands) {
+  Lines thirty;
+  for (int i = 1; i <= 30; ++i) thirty.push_back("Zeile " + std::to_string(i));
+  std::string toBottom;
+  for (int i = 0; i < 12; ++i) toBottom += " Down";
+  // Each script ends with the editor waiting on a line; every row of the
+  // window must then show the line the cursor row implies.
+  const std::string scripts[] = {
+      "Down Right Enter",
+      toBottom + " Right Enter",
+      "Down Down Ctrl+Y",
+      toBottom + " Ctrl+Y",
+      "Down Down Backspace",
+      toBottom + " Backspace",
+      "Down Down Ctrl+N",
+      toBottom + " Ctrl+N",
+      toBottom + " Ctrl+Y Up Up Ctrl+P",
+      "Down Ctrl+B Down Down Del" + toBottom + " Ctrl+P",
+  };
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    start(thirty);
+    EXPECT_FALSE(edit(script));
+    const int cursorRow = screen().cursorRow();
+    ASSERT_GE(cursorRow, 8);
+    ASSERT_LE(cursorRow, 20);
+    const int curLine = std::stoi(text(14, 7, 3));
+    for (int r = 8; r <= 20; ++r) {
+      const int shown = curLine + r - cursorRow;
+      const std::string expected = shown >= 1 && shown <= 100 ? page.lines[shown] : "";
+      EXPECT_EQ(text(3, r, 72), expected + std::string(72 - expected.size(), ' '))
+          << "row " << r << "\n"
+          << dump();
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "editor/editor_colours.h"
 #include "editor/editor_test_support.h"
 #include "platform/cp437.h"
+#include "ui/window_stack.h"
 
 namespace vendrax {
 namespace {
@@ -31,6 +32,10 @@ TEST_F(Search, FindsTheNextPlaceAfterTheCursor) {
        {"Tagung am Tag"},
        "Ctrl+S \"Tag\" Down Down \"j\" CtrlEnter \"!\"",
        {"Tagung am !Tag"}},
+      {"whole words only: a letter before does not count",
+       {"amTag Tag"},
+       "Ctrl+S \"Tag\" Down Down \"j\" CtrlEnter \"!\"",
+       {"amTag !Tag"}},
       {"case ignored by default, on a later line",
        {"abc", "xABC"},
        "Ctrl+S \"abc\" CtrlEnter \"!\"",
@@ -73,6 +78,34 @@ TEST_F(Search, AFoundPlaceRightOfTheWindowScrollsIt) {
   // Column 66 plus the 8 letters: the window starts at column 3.
   EXPECT_EQ(text(3, 8, 72), std::string(63, '.') + "Zielwort" + " ");
   EXPECT_EQ(screen().cursorCol(), 3 + 66 - 3);
+  // A place left of the window scrolls it back to column 1.
+  start({std::string(65, '.') + "Zielwort", " ziel"});
+  EXPECT_FALSE(edit("Ctrl+S Ctrl+Y \"Zielwort\" CtrlEnter Ctrl+S Ctrl+Y \"ziel\" CtrlEnter"));
+  EXPECT_EQ(text(3, 8, 6), " ziel ") << dump();  // on the cursor's row
+  EXPECT_EQ(screen().cursorCol(), 4);
+}
+
+TEST_F(Search, FormKeysMoveBetweenTheFieldsAndLeaveTheScreenAsItWas) {
+  start({"a"});
+  EXPECT_FALSE(edit(""));
+  const auto before = screen().cells();
+  // Up on the first field stays there; Ctrl+End to the last field,
+  // Ctrl+Home back to the first, where typing inserts before the text;
+  // Down keeps the cursor position.
+  EXPECT_FALSE(edit("Ctrl+E Up \"a\" CtrlEnd \"n\" CtrlHome \"b\" Down \"c\""));
+  expectRows(15,
+             {
+                 "║       Suchen nach           : ba                         ║",
+                 "║       Ersetzen durch        :  c                         ║",
+                 "║       Groß-/Klein ignorieren: j                          ║",
+                 "║       Nur Wort              : n                          ║",
+                 "║       Nachfragen            : j                          ║",
+                 "║       Positionsanzeige      : n                          ║",
+             },
+             7);
+  start({"a"});
+  EXPECT_FALSE(edit("Ctrl+S Esc"));
+  EXPECT_EQ(screen().cells(), before) << dump();
 }
 
 TEST_F(Search, FormShowsTheSearchSettingsAgainAndTheReplaceDefaults) {
@@ -168,6 +201,12 @@ TEST_F(Search, ReplaceStopsWhenMemoryRunsShort) {
   // Free: the budget less the text and the two search texts, 1999.
   setTextMemoryBudget(1999 + 27 + 2);
   // The eleventh replacement finds the memory short: ten are made.
+  EXPECT_FALSE(edit("Ctrl+E \"a\" Enter \"b\" Down Down Down \"n\" CtrlEnter"));
+  EXPECT_NE(dump().find("        Zu wenig Speicher"), std::string::npos) << dump();
+  EXPECT_NE(dump().find("Der Ersetzvorgang wird abgebrochen"), std::string::npos);
+  resetWindowStack();
+  resetEditorRunState();
+  start({"a a a a a a a a a a a a a a"});
   ASSERT_TRUE(edit("Ctrl+E \"a\" Enter \"b\" Down Down Down \"n\" CtrlEnter Enter Esc"));
   EXPECT_EQ(lines(), Lines{"b b b b b b b b b b a a a a"});
 }

@@ -58,6 +58,7 @@ TEST_F(NotesPad, OpenedAndLeftWithoutTypingWritesNothingAndRestoresTheScreen) {
 }
 
 TEST_F(NotesPad, ShowsTheEmptyPageWithItsStatusLine) {
+  drawMainScreen("  Menü"_cp);
   EXPECT_FALSE(notesPad(""));
   EXPECT_EQ(row(24), padRight(" ESC=verlassen des Notizblockes", 80));
   EXPECT_EQ(attr(80, 24), 7 + 16 * 1);
@@ -72,6 +73,9 @@ TEST_F(NotesPad, ATypedPageIsSavedWithCrLf) {
   // Opened again, it shows the text; Enter alone changes it.
   ASSERT_TRUE(notesPad("End Enter Esc"));
   EXPECT_EQ(dir.read("Notiz"), "\x8erger\r\n\r\n  zwei\r\n");
+  // Every line deleted: the file is empty.
+  ASSERT_TRUE(notesPad("Ctrl+Y Ctrl+Y Ctrl+Y Esc"));
+  EXPECT_EQ(dir.read("Notiz"), "");
 }
 
 TEST_F(NotesPad, ReadsEveryLineEndAndCutsLongLines) {
