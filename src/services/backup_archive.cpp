@@ -271,6 +271,8 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath) {
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) readFailure();
     const std::string name = entryName(entry);
+    // The archive's own root ("./" of "tar -C dir .") is the data directory.
+    if (name.empty() && archive_entry_filetype(entry) == AE_IFDIR) continue;
     if (!isDosName(name)) {
       report.skipped.push_back({name, SkippedBecause::notDosName});
       continue;

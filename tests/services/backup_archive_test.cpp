@@ -362,6 +362,15 @@ TEST_F(BackupArchive, RestoreRefusesNamesTakenByOtherThanRegularFiles) {
   }
 }
 
+// The root folder entry of "tar -C dir ." is no skipped entry.
+TEST_F(BackupArchive, TheArchiveRootIsNoSkippedEntry) {
+  const fs::path archive = writeArchive(target.path() / "tar.tar.gz",
+                                        {{"./", AE_IFDIR, ""}, {"./Notiz", AE_IFREG, "Termin"}});
+  const RestoreReport report = restoreBackupArchive(archive);
+  EXPECT_EQ(report.restored, std::vector<std::string>{"Notiz"});
+  EXPECT_TRUE(report.skipped.empty());
+}
+
 TEST_F(BackupArchive, DamagedArchiveChangesNothing) {
   // Bytes that do not compress, so that the cut falls into the file's data.
   std::string noise;
