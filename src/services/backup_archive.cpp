@@ -271,6 +271,8 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath) {
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) readFailure();
     const std::string name = entryName(entry);
+    // The archive's own root ("./" of "tar -C dir .") is the data directory.
+    if (name.empty() && archive_entry_filetype(entry) == AE_IFDIR) continue;
     if (!isDosName(name)) {
       report.skipped.push_back({name, SkippedBecause::notDosName});
       continue;
@@ -303,6 +305,19 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath) {
     files.push_back(std::move(file));
   }
 
+  // A name taken in the data directory by a link, a device or a folder is
+  // refused before anything is written: replacing through a link would
+  // overwrite another data file, and a partly restored set of files does
+  // not belong together.
+  for (const ArchivedFile& file : files) {
+    const fs::path path = resolveDosFile(file.name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      throw ProcessingError(errorcode::pathFileAccessError,
+                            "restore " + path.string() + ": not a regular file; nothing restored",
+                            path.string());
+    }
+  }
   for (const ArchivedFile& file : files) {
     // The settings hold the password's hash: readable by the owner only.
     const bool ownerOnly = upperName(file.name) == "VENDRAX.CFG";
@@ -313,7 +328,8 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath) {
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = file.mtime;
     times[1].tv_nsec = file.mtimeNsec;
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) fail(errno, "touch", path);
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+      fail(errno, "touch", path);
     report.restored.push_back(file.name);
   }
   return report;

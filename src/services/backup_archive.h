@@ -40,8 +40,9 @@ struct RestoreReport {
 // devices); any other entry is skipped. Each file replaces the existing file
 // of that name whatever its case, atomically, and gets its modification
 // time. The whole archive is read and checked before the first file is
-// written, so a damaged archive changes nothing. The caller holds the data
-// directory's lock.
+// written, so a damaged archive changes nothing; nor does a name that a
+// link, a device or a folder takes in the data directory (refused, never
+// written through). The caller holds the data directory's lock.
 RestoreReport restoreBackupArchive(const std::filesystem::path& archive);
 
 }  // namespace vendrax

@@ -9,6 +9,7 @@
 #include "data/file_names.h"
 #include "data/fund_file.h"
 #include "platform/cp437.h"
+#include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "shell/command_options.h"
@@ -219,6 +220,11 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
       return 1;
     }
     setDataDirectory(dir);
+    // One program per data directory: no demo beside a running program.
+    lockDataDirectory();
+    struct Unlock {
+      ~Unlock() { unlockDataDirectory(); }
+    } unlock;
     if (holdsDataFiles()) {
       err << commandName << ": Das Verzeichnis " << dir.string()
           << " enthält schon Daten; die Beispieldaten werden nur in ein leeres Verzeichnis "
@@ -232,6 +238,9 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
   } catch (const UsageError& e) {
     err << commandName << ": " << e.message << '\n';
     return 2;
+  } catch (const DataDirectoryInUse& e) {
+    err << commandName << ": " << e.what() << '\n';
+    return 1;
   } catch (const ProcessingError& e) {
     err << commandName << ": " << processingErrorText(e) << '\n';
     return 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,23 @@ TEST_F(DataDirLockTest, TheLockFileIsNoDosNameAndNoBackupSeesIt) {
   EXPECT_EQ(realNames(), std::vector<std::string>{std::string(lockFileName)});
   EXPECT_FALSE(isDosName(lockFileName));
   EXPECT_TRUE(findDosFiles("*.*").empty());
+}
+
+// A lock file that is a link or a FIFO is refused, and nothing is created
+// where a link leads.
+TEST_F(DataDirLockTest, ALockFileThatIsNoRegularFileIsRefused) {
+  test::TempDir elsewhere;
+  const std::filesystem::path lock = dir.path() / std::string(lockFileName);
+  for (int kind = 0; kind < 2; ++kind) {
+    std::filesystem::remove(lock);
+    if (kind == 0) {
+      std::filesystem::create_symlink(elsewhere.path() / "lock", lock);
+    } else {
+      ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    }
+    EXPECT_THROW(lockDataDirectory(), ProcessingError) << kind;
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path())) << kind;
+  }
 }
 
 TEST_F(DataDirLockTest, RemovesOnlyItsOwnStaleTemporaryFiles) {

@@ -326,6 +326,51 @@ TEST_F(BackupArchive, HostileEntriesRestoreNothingOutsideTheDirectory) {
   EXPECT_EQ(filesIn(data).at("GUT.DAT"), "gut");
 }
 
+// A name the data directory holds as a link (in or out of it), a FIFO or a
+// folder is never written through, and no other file is written first.
+TEST_F(BackupArchive, RestoreRefusesNamesTakenByOtherThanRegularFiles) {
+  const fs::path outside = target.path() / "outside.txt";
+  enum Taken { linkIn, linkOut, fifo, folder };
+  const fs::path archive =
+      writeArchive(target.path() / "sicherung.tar.gz", {{"kasse1.dat", AE_IFREG, "Nummern"},
+                                                        {"kasse.dat", AE_IFREG, "Kassen"},
+                                                        {"Notiz", AE_IFREG, "neu"}});
+  for (const Taken t : {linkIn, linkOut, fifo, folder}) {
+    test::TempDir data;
+    data.write("kasse1.dat", "alt");
+    target.write("outside.txt", "draussen");
+    const fs::path path = data.path() / "KASSE.DAT";
+    switch (t) {
+      case linkIn:
+        fs::create_symlink("kasse1.dat", path);
+        break;
+      case linkOut:
+        fs::create_symlink(outside, path);
+        break;
+      case fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+      case folder:
+        fs::create_directory(path);
+        break;
+    }
+    setDataDirectory(data.path());
+    EXPECT_THROW(restoreBackupArchive(archive), ProcessingError) << t;
+    EXPECT_EQ(data.read("kasse1.dat"), "alt") << t;
+    EXPECT_EQ(namesIn(data.path()), (std::vector<std::string>{"KASSE.DAT", "kasse1.dat"}));
+    EXPECT_EQ(target.read("outside.txt"), "draussen");
+  }
+}
+
+// The root folder entry of "tar -C dir ." is no skipped entry.
+TEST_F(BackupArchive, TheArchiveRootIsNoSkippedEntry) {
+  const fs::path archive = writeArchive(target.path() / "tar.tar.gz",
+                                        {{"./", AE_IFDIR, ""}, {"./Notiz", AE_IFREG, "Termin"}});
+  const RestoreReport report = restoreBackupArchive(archive);
+  EXPECT_EQ(report.restored, std::vector<std::string>{"Notiz"});
+  EXPECT_TRUE(report.skipped.empty());
+}
+
 TEST_F(BackupArchive, DamagedArchiveChangesNothing) {
   // Bytes that do not compress, so that the cut falls into the file's data.
   std::string noise;

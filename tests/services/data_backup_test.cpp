@@ -10,6 +10,7 @@
 #include "session/backup_drives.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/screen.h"
 
 namespace vendrax {
 namespace {
@@ -48,6 +49,8 @@ class DataBackup : public test::ScreenFixture {
 };
 
 TEST_F(DataBackup, DialogOffersDriveAAndReturnWritesOneArchiveThere) {
+  // The main screen's background, on which the shadow and the clearing show.
+  for (int r = 1; r <= 25; ++r) printAt(1, r, std::string(80, '.'), 48);
   EXPECT_FALSE(backup(""));
   expectRows(10,
              {
@@ -62,13 +65,19 @@ TEST_F(DataBackup, DialogOffersDriveAAndReturnWritesOneArchiveThere) {
              },
              10);
   EXPECT_EQ(attr(21, 14), 48);
+  EXPECT_EQ(attr(12, 11), 74);
+  EXPECT_EQ(attr(70, 11), 0);  // shadow
+  EXPECT_EQ(attr(11, 18), 0);
 
   ASSERT_TRUE(backup("Enter"));
   const auto names = namesIn(driveA.path());
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].substr(0, 8), "vendrax-");
   EXPECT_TRUE(namesIn(driveB.path()).empty());
-  EXPECT_EQ(row(1), std::string(80, ' '));  // the screen is cleared for the backup
+  // The screen is cleared in light grey on black for the backup.
+  for (int r : {1, 12, 25}) EXPECT_EQ(row(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(attr(1, 1), 7);
+  EXPECT_EQ(attr(80, 25), 7);
 }
 
 TEST_F(DataBackup, OnlyTheTwoDriveLettersCanBeTypedAndEscWritesNothing) {

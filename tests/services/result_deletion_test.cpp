@@ -4,14 +4,17 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/client_file.h"
 #include "data/number_text.h"
 #include "data/year_results.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "session/state.h"
 #include "support/screen_fixture.h"
+#include "ui/screen.h"
 
 namespace vendrax {
 namespace {
@@ -172,6 +175,130 @@ TEST_F(ResultDeletion, CursorUpStepsBackWithTheChoicesStillShown) {
   const std::string after = dir.read("Ja9315.dat");
   EXPECT_EQ(after.substr(40, 20), fullYear('x').substr(40, 20));  // March kept
   EXPECT_EQ(after.substr(60, 20), std::string(20, ' '));          // April cleared
+}
+
+// Each question as it stands on the screen, with its status line.
+TEST_F(ResultDeletion, QuestionsShowTheirTextsAndKeys) {
+  const struct {
+    std::string keys;
+    std::string status;
+    std::vector<std::string> dialog;  // rows 14 to 21
+    int col;
+  } cases[] = {
+      {"",
+       " Esc = Menü",
+       {
+           "╓──────── Zu löschendes Jahr auswählen ────────╖",
+           "║           ╓────╖                             ║",
+           "║     Jahr: ║1993║                             ║",
+           "║           ╙────╜                             ║",
+           "║                                              ║",
+           "║  Geben Sie bitte das zu löschende Jahr ein.  ║",
+           "║                                              ║",
+           "╙──────────────────────────────────────────────╜",
+       },
+       16},
+      {"Enter",
+       " Esc = Menü      Cursor Up = Jahr wählen",
+       {
+           "╓───────────── Zu löschenden Arbeitnehmer ─────────────╖",
+           "║               ╓──╖                                   ║",
+           "║ Arbeitnehmer: ║1 ║                                   ║",
+           "║               ╙──╜                                   ║",
+           "║                                                      ║",
+           "║  Geben Sie bitte den zu löschenden Arbeitnehmer ein. ║",
+           "║  Für alle Arbeitnehmer geben Sie bitte 0 ein.        ║",
+           "╙──────────────────────────────────────────────────────╜",
+       },
+       12},
+      {"Enter \"5\" Enter",
+       " Esc = Menü      Cursor Up = Arbeitnehmer wählen",
+       {
+           "╓───────────── Zu löschender Monat ─────────────╖",
+           "║        ╓──╖                                   ║",
+           "║ Monat: ║1 ║                                   ║",
+           "║        ╙──╜                                   ║",
+           "║                                               ║",
+           "║  Geben Sie bitte den zu löschenden Monat ein. ║",
+           "║  Für alle Monate geben Sie bitte 0 ein.       ║",
+           "╙───────────────────────────────────────────────╜",
+       },
+       16},
+      {"Enter \"5\" Enter \"3\" Enter",
+       " Esc = Menü      Cursor Up = Monat wählen",
+       {
+           "╓────────────────────── Warnung ──────────────────────╖",
+           "║                   ╓─╖                               ║",
+           "║     löschen (J/N) ║N║                               ║",
+           "║                   ╙─╜                               ║",
+           "║                                                     ║",
+           "║  Wollen Sie wirklich alle angegeben Daten löschen ? ║",
+           "║                                                     ║",
+           "╙─────────────────────────────────────────────────────╜",
+       },
+       13},
+  };
+  for (const auto& c : cases) {
+    useConsole(false);
+    EXPECT_FALSE(run(c.keys)) << c.keys;
+    expectRows(14, c.dialog, c.col);
+    EXPECT_EQ(row(24), c.status + std::string(80 - utf8ToCp437(c.status).size(), ' ')) << c.keys;
+  }
+}
+
+// The last employee and month are valid choices; the windows and the
+// progress line in their places and colours.
+TEST_F(ResultDeletion, WindowsAndProgressLine) {
+  dir.write("Ja93199.dat", fullYear('x'));
+  // The main screen's background, on which a shadow shows.
+  for (int r = 1; r <= 25; ++r) printAt(1, r, std::string(80, ' '), 48);
+  ASSERT_TRUE(run("Enter \"99\" Enter \"12\" Enter \"J\" Enter"));
+  EXPECT_EQ(dir.read("Ja93199.dat").substr(220, 20), std::string(20, ' '));
+  expectRows(4,
+             {
+                 "╔═══════════ Aktiver Mandant ══════════╗",
+                 "║Nummer:1                              ║",
+                 "║Name  :Muster GmbH                    ║",
+                 "║Ort   :12345 Musterstadt              ║",
+                 "╚══════════════════════════════════════╝",
+                 "",
+                 "╔═════════ Sie haben gewählt ══════════╗",
+                 "║Jahr  : 1993 Arbeitnehmer:  99        ║",
+                 "║Monat :Dezember                       ║",
+                 "╚══════════════════════════════════════╝",
+             },
+             20);
+  expectRows(17,
+             {
+                 "╔═══════ Setze Dateien auf Null ═══════╗",
+                 "║                                      ║",
+                 "║Bearbeite Arbeitnehmer  99 von  99    ║",
+                 "║                                      ║",
+                 "╚══════════════════════════════════════╝",
+             },
+             20);
+  const std::tuple<int, int, int> attributes[] = {
+      {20, 4, 23},
+      {21, 5, 112},
+      {20, 10, 23},
+      {21, 11, 112},
+      {28, 11, 74},
+      {47, 11, 74},
+      {50, 11, 74},
+      {28, 12, 74},
+      {38, 12, 74},
+      {20, 17, 23},
+      {21, 19, 112},
+      // Only the choices cast a shadow on the background.
+      {60, 5, 48},
+      {21, 9, 48},
+      {60, 11, 0},
+      {21, 14, 0},
+      {60, 18, 48},
+      {21, 22, 48}};
+  for (const auto& [col, row, attribute] : attributes) {
+    EXPECT_EQ(attr(col, row), attribute) << col << "," << row;
+  }
 }
 
 // Esc pressed while the files are cleared: it arrives while the first file

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -7,12 +8,15 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "data/client_file.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/fund_file.h"
 #include "data/year_results.h"
+#include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/memory_console.h"
 #include "shell/compute_command.h"
@@ -93,6 +97,34 @@ TEST_F(DemoInstallation, AFailureIsReportedInGermanWithTheSystemTextAfterIt) {
                       0),
             0u)
       << err;
+}
+
+TEST_F(DemoInstallation, RefusesADirectoryThatTheProgramHolds) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::close(ready[0]);
+    try {
+      lockDataDirectory();
+    } catch (...) {
+      ::_exit(1);
+    }
+    [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char c;
+  const bool held = ::read(ready[0], &c, 1) == 1;
+  ::close(ready[0]);
+  std::string err;
+  const int status = demo(err);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.find("benutzt"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir.path() / "mandant.dat"));
 }
 
 // From the menu to the stored month in the whole program, for every demo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -67,6 +68,24 @@ TEST_F(RestoreCommand, PutsTheFilesBackAndSaysWhich) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Mandanten");
   EXPECT_NE(printed.find("wiederhergestellt: mandant.dat"), std::string::npos) << printed;
   EXPECT_NE(printed.find("1 Dateien"), std::string::npos) << printed;
+}
+
+// Entries passed over are named and make the status 1; the rest is restored.
+TEST_F(RestoreCommand, NamesWhatItPassedOverAndEndsWithOne) {
+  source.write("mandant.dat", "Mandanten");
+  const fs::path outside = source.path() / "outside.dat";
+  source.write("outside.dat", "draussen");
+  const fs::path archive = backups.path() / "fremd.tar.gz";
+  const std::string command = "tar -czPf '" + archive.string() + "' -C '" + source.path().string() +
+                              "' mandant.dat '" + outside.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  source.write("outside.dat", "bleibt");
+
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string()}), 1);
+  EXPECT_EQ(dir.read("mandant.dat"), "Mandanten");
+  EXPECT_EQ(source.read("outside.dat"), "bleibt");
+  EXPECT_NE(printed.find("wiederhergestellt: mandant.dat"), std::string::npos) << printed;
+  EXPECT_NE(errors.find("übersprungen: " + outside.string()), std::string::npos) << errors;
 }
 
 TEST_F(RestoreCommand, RefusesWhileTheProgramHoldsTheDirectory) {
