@@ -92,6 +92,11 @@ TEST_F(FundEntry, CompanyNumberGoesToTheActiveClientsSlot) {
   writeClient(2, client2);
   activeClientNo = 2;
   activeClient = client2.text();
+  // Client 1's number at the fund is not the active client's.
+  writeCompanyNo(1, 5, "1111");
+  runUntilWaiting("\"5\" Enter");
+  EXPECT_EQ(text(17, 10, 15), std::string(15, ' ')) << dump();
+  EXPECT_EQ(text(5, 10, 40), "Betriebsnu.:               für Mandant:2");
   const std::string before = dir.read("kasse1.dat");
   // Esc on the company number keeps it and goes on with the rates; Esc on
   // a rate saves the fund; Esc on field 1 leaves.
