@@ -89,6 +89,7 @@ TEST_F(ClientDialog, WindowsAndStatusLine) {
   EXPECT_EQ(text(13, 6, 49), "   Welchen Mandant wollen Sie erfassen/ändern ?  ");
   EXPECT_EQ(text(13, 7, 24), "       Mandant Nummer:  ");
   EXPECT_EQ(attr(35, 7), 48);
+  EXPECT_EQ(attr(12, 4), 74);
   EXPECT_EQ(row(24),
             " Esc = Menü              Bild ↑↓ = Blättern      F8=Notiz" + std::string(23, ' '));
   EXPECT_EQ(infoLines[2], "       Mandant Nummer:");
@@ -121,6 +122,11 @@ TEST_F(ClientDialog, SelectionTakesOnlyRecordedClientsInRange) {
     EXPECT_EQ(client, readClient(c.clientNo).text()) << c.script;
   }
   EXPECT_EQ(screen().tones().back(), (std::pair<int, int>{500, 55}));
+  // No active client yet: Esc makes client 1 the active one.
+  clientNo = 0;
+  run(ClientDialogMode::select, "Esc");
+  EXPECT_EQ(clientNo, 1);
+  EXPECT_EQ(client, readClient(1).text());
 }
 
 TEST_F(ClientDialog, SelectingAClientCreatesItsEmployeeFile) {
@@ -155,6 +161,11 @@ TEST_F(ClientDialog, EntryOnAFreeRecordWritesItWithItsNumber) {
   // The active client is still client 1 with its own record.
   EXPECT_EQ(clientNo, 1);
   EXPECT_EQ(client, readClient(1).text());
+
+  // Up keeps what was typed in the field it leaves out of the record.
+  run(ClientDialogMode::enter, "\"8\" Enter \"A\" Enter \"B\" Up Enter Enter Enter Enter Enter");
+  EXPECT_EQ(readClient(8).company(), "A" + std::string(29, ' '));
+  EXPECT_EQ(readClient(8).street(), std::string(30, ' '));
 }
 
 TEST_F(ClientDialog, CursorUpLeavesTheTypedValueUnstored) {
@@ -202,6 +213,10 @@ TEST_F(ClientDialog, TheFormShowsTheRecordAndFreshNumber) {
   EXPECT_NE(row(13).find(" Mandant ändern/erfassen "), std::string::npos) << dump();
   EXPECT_EQ(screen().cursorRow(), 15);
   EXPECT_EQ(screen().cursorCol(), 32);
+  EXPECT_EQ(attr(22, 13), 30);
+  // The highest client number is open to entry.
+  runUntilWaiting(ClientDialogMode::enter, "\"99\" Enter");
+  EXPECT_EQ(text(23, 14, 12), "Nummer  :99 ") << dump();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "session/state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
+#include "ui/screen.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -64,14 +65,17 @@ TEST_F(EmployeeEntry, PageGeometry) {
     int width;
     bool helpBox;
     const char* title;
+    int bottomRow;
   };
   const Case cases[] = {
-      {1, "Name.........:", 21, "Müller, Hans", 46, true, " Persönliche Daten (Müller, Hans)"},
-      {2, "Kassennr.....:", 21, "1 ", 46, true, " Zugehörigkeit Kasse (Müller, Hans)"},
-      {3, "Fam.Stand.........:", 26, "V", 46, true, " Berechnungs-Grundlagen (Müller, Hans)"},
-      {4, "Text steuerfrei.....:", 28, "  ", 50, false, " Sonstige Zulagen/Abzüge (Müller, Hans)"},
+      {1, "Name.........:", 21, "Müller, Hans", 46, true, " Persönliche Daten (Müller, Hans)", 21},
+      {2, "Kassennr.....:", 21, "1 ", 46, true, " Zugehörigkeit Kasse (Müller, Hans)", 12},
+      {3, "Fam.Stand.........:", 26, "V", 46, true, " Berechnungs-Grundlagen (Müller, Hans)", 22},
+      {4, "Text steuerfrei.....:", 28, "  ", 50, false, " Sonstige Zulagen/Abzüge (Müller, Hans)",
+       21},
   };
   for (const Case& c : cases) {
+    clearScreen();
     runUntilWaiting(c.page, 3, "");
     const std::string label = c.firstLabel;
     EXPECT_EQ(text(7, 7, static_cast<int>(utf8ToCp437(label).size())), label) << c.page;
@@ -81,7 +85,11 @@ TEST_F(EmployeeEntry, PageGeometry) {
     EXPECT_EQ(text(6 + c.width - 1, 6, 1), "╗") << c.page;
     EXPECT_EQ(text(50, 8, 1) == "╔", c.helpBox) << c.page << "\n" << dump();
     EXPECT_TRUE(shown(c.title)) << c.page << "\n" << dump();
+    EXPECT_EQ(text(6, c.bottomRow, 2), "╚═") << c.page << "\n" << dump();
     EXPECT_EQ(attr(6, 6), 23);
+    if (c.helpBox) {
+      EXPECT_EQ(attr(50, 8), 74) << c.page;
+    }
     EXPECT_EQ(attr(c.valueCol, 7), 74);  // the field being edited
     EXPECT_EQ(row(24), pageStatus);
   }
@@ -92,6 +100,10 @@ TEST_F(EmployeeEntry, PageGeometry) {
   // A damaged value shows its bytes as they are.
   EXPECT_EQ(screen().cell(25, 8).ch, 0x01);
   EXPECT_EQ(screen().cell(26, 8).ch, 0x1b);
+  // Up on the first field of a page stays on it.
+  runUntilWaiting(3, 3, "Up \"G\"");
+  EXPECT_EQ(screen().cursorRow(), 7);
+  EXPECT_EQ(text(26, 7, 1), "G");
 }
 
 TEST_F(EmployeeEntry, ANewEmployeeIsLedThroughAllPagesAndWrittenAfterEach) {
@@ -121,6 +133,13 @@ TEST_F(EmployeeEntry, ANewEmployeeIsLedThroughAllPagesAndWrittenAfterEach) {
   expected.setChildAllowances("0.5");
   expected.setTaxFreeText1("Zulage");
   expected.setTaxFreeAmount1("50,5");
+  EXPECT_EQ(readEmployee(1, 8), expected);
+}
+
+TEST_F(EmployeeEntry, ANewEmployeeOpenedOnPageTwoIsNoLongerFreeAndGetsPageTwoAgain) {
+  run(2, 8, "\"1\" F10 Esc \"L\" Esc Esc");
+  EmployeeRecord expected;
+  expected.setFundNo("1");
   EXPECT_EQ(readEmployee(1, 8), expected);
 }
 
@@ -154,12 +173,14 @@ TEST_F(EmployeeEntry, ChecksRefuseWithTheirBox) {
       {2, 8, "\"0\" Enter", " nummer eingeben.D.h. unter dieser Nummer"},
       {2, 3, "Enter Enter \"h\" Enter", "Sie müssen eine Beitragsgruppe"},
       {2, 3, "Enter Enter \"H\" Enter", ""},
+      {2, 3, "Enter Enter \"F\" Enter", ""},
       {2, 3, "Enter Enter Enter Enter \"0\" Enter", "Sie müssen eine Zugehörigkeit"},
       {2, 3, "Enter Enter Enter Enter Ctrl+Y Enter", "Erlaubt sind 1 oder 2"},
       {2, 3, "Enter Enter Enter Enter \"12\" Up", ""},
       {2, 3, "Enter Enter Enter Enter \"20\" Up", ""},
       {3, 3, "\"v\" Enter", "Sie müssen den Familienstand"},
       {3, 3, "\"V\" Enter", ""},
+      {3, 3, "\"V\" Enter \"6\" Enter", ""},
       {3, 4, "\"V\" Enter Enter", "Sie müssen die Lohnsteuerklasse"},
   };
   for (const Case& c : cases) {
@@ -175,6 +196,30 @@ TEST_F(EmployeeEntry, ChecksRefuseWithTheirBox) {
   // Letters never reach a number field; "7" never reaches the tax class.
   runUntilWaiting(3, 3, "Enter \"7x\"");
   EXPECT_EQ(text(26, 8, 1), "1");
+}
+
+TEST_F(EmployeeEntry, FieldsRefuseCharactersOutsideTheirSet) {
+  struct Case {
+    int page;
+    int downs;     // from the first field of the page
+    char refused;  // typed into the field, which keeps its value
+    int col, row;
+    const char* value;
+  };
+  const Case cases[] = {
+      {1, 7, 'a', 21, 14, " "}, {1, 12, '2', 21, 19, "0"}, {1, 13, '4', 21, 20, " "},
+      {2, 2, 'x', 21, 9, "G"},  {2, 3, 'a', 21, 10, "0"},  {2, 4, '3', 21, 11, "1"},
+      {3, 0, 'x', 26, 7, "V"},  {3, 2, '7', 26, 9, " "},   {3, 13, 'a', 26, 20, "25"},
+  };
+  for (const Case& c : cases) {
+    std::string script;
+    for (int i = 0; i < c.downs; ++i) script += "Down ";
+    script += std::string("\"") + c.refused + "\"";
+    runUntilWaiting(c.page, 3, script);
+    const std::string value = c.value;
+    EXPECT_EQ(text(c.col, c.row, static_cast<int>(value.size())), value) << script << "\n"
+                                                                         << dump();
+  }
 }
 
 TEST_F(EmployeeEntry, ABlankFundNumberCannotBeLeft) {
@@ -200,6 +245,7 @@ TEST_F(EmployeeEntry, TheFundListOnTheFundField) {
   EXPECT_EQ(text(6, 16, 21), "1  > AOK Musterstadt ");
   runUntilWaiting(2, 3, "Enter");
   for (int r = 15; r <= 21; ++r) EXPECT_EQ(text(5, r, 70), shade) << r << "\n" << dump();
+  EXPECT_EQ(attr(5, 15), 48);
   runUntilWaiting(2, 3, "PgDn Enter Up");
   EXPECT_EQ(text(6, 16, 21), "1  > AOK Musterstadt ");
   EXPECT_EQ(screen().cursorRow(), 7);
@@ -215,8 +261,20 @@ TEST_F(EmployeeEntry, TheFundListOnTheFundField) {
 TEST_F(EmployeeEntry, ChurchTaxRatesOnF9) {
   runUntilWaiting(3, 3, "Enter Enter Enter Enter Enter Enter Enter Enter Enter \"8\" F9");
   EXPECT_TRUE(shown(" Information Kirchensteuer in den Bundesländern ")) << dump();
-  EXPECT_EQ(text(4, 13, 67), "Baden-Württemberg          = 8%          Niedersachsen       = 9%  ");
-  EXPECT_EQ(text(4, 20, 67), "Mecklenburg-Vorpommern     = 9%          Thüringen           = 9%  ");
+  expectRows(13,
+             {"Baden-Württemberg          = 8%          Niedersachsen       = 9%  ",
+              "Bayern                     = 8%          Nordrhein-Westfalen = 9%  ",
+              "Berlin                     = 9%          Rheinland-Pfalz     = 9%  ",
+              "Brandenburg                = 9%          Saarland            = 9%  ",
+              "Bremen                     = 8%          Sachsen             = 9%  ",
+              "Hamburg                    = 8%          Sachsen-Anhalt      = 9%  ",
+              "Hessen                     = 9%          Schleswig-Holstein  = 9%  ",
+              "Mecklenburg-Vorpommern     = 9%          Thüringen           = 9%  "},
+             4);
+  // The window casts a shadow: the cells right of and below it keep only
+  // their foreground.
+  EXPECT_EQ(attr(77, 13), 74 & 15);  // the help box's frame
+  EXPECT_EQ(attr(10, 22), 23 & 15);  // the page's lower frame
   EXPECT_EQ(row(24),
             "                  Zurück durch drücken einer beliebigen Taste                   ");
   EXPECT_EQ(attr(1, 24), 128 + 16 + 7);
@@ -252,6 +310,8 @@ TEST_F(EmployeeEntry, HelpBoxFollowsTheField) {
   runUntilWaiting(2, 3, "Enter Enter");
   expectRows(9, {std::string(26, ' '), "Zugehörigkeit Gruppe      ", "F = ermäßigter Satz      "},
              51);
+  runUntilWaiting(3, 3, "");
+  expectRows(9, {"V = Verheiratet           ", "L = Ledig                 "}, 51);
 }
 
 }  // namespace

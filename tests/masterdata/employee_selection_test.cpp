@@ -91,6 +91,26 @@ TEST_F(EmployeeSelection, WindowDialogAndStatusLine) {
 
   runUntilWaiting("", 1);
   EXPECT_EQ(dump().find(" 0 = alle Arbeitnehmer"), std::string::npos) << dump();
+  EXPECT_NE(row(13).find("║ Arbeitnehmer: ║  ║"), std::string::npos) << dump();
+  std::string rule;
+  for (int i = 0; i < 37; ++i) rule += "═";
+  EXPECT_NE(row(19).find("║ " + rule + "  ║"), std::string::npos) << dump();
+  EXPECT_NE(row(20).find("║      Verlassen mit der Taste >Esc<     ║"), std::string::npos)
+      << dump();
+  resetWindowStack();
+
+  // The dialog's title follows the menu item; other items have none.
+  struct Case {
+    int item;
+    std::string title;  // framed by the border on both sides
+  };
+  for (const Case& c : {Case{1, "─ Lohnabrechnung─"}, Case{2, "─ Lohnabrechnung ─"},
+                        Case{3, "─ Lohnkonto─"}, Case{4, "─ Lohnsteuerkarte─"}, Case{5, "╓────"}}) {
+    runUntilWaiting("", c.item);
+    EXPECT_NE(row(11).find(c.title), std::string::npos) << c.item << "\n" << dump();
+    EXPECT_EQ(row(11).find("Lohn") == std::string::npos, c.item == 5) << c.item;
+    resetWindowStack();
+  }
 }
 
 TEST_F(EmployeeSelection, ResultsOfTheDialog) {

@@ -83,7 +83,8 @@ TEST_F(FundEntry, ANewFundIsTypedAndSavedAfterItsLastRate) {
   EXPECT_EQ(text(5, 10, 40), "Betriebsnu.:               für Mandant:1");
   EXPECT_EQ(screen().cursorRow(), 5);
   EXPECT_EQ(screen().cursorCol(), 17);
-  EXPECT_NE(row(24).find("PgUP = Seite zurück"), std::string::npos);
+  EXPECT_EQ(row(24),
+            " Esc = zurück zum Menü        PgUP = Seite zurück     PgDown = Seite vor        ");
 }
 
 TEST_F(FundEntry, CompanyNumberGoesToTheActiveClientsSlot) {
@@ -91,6 +92,11 @@ TEST_F(FundEntry, CompanyNumberGoesToTheActiveClientsSlot) {
   writeClient(2, client2);
   activeClientNo = 2;
   activeClient = client2.text();
+  // Client 1's number at the fund is not the active client's.
+  writeCompanyNo(1, 5, "1111");
+  runUntilWaiting("\"5\" Enter");
+  EXPECT_EQ(text(17, 10, 15), std::string(15, ' ')) << dump();
+  EXPECT_EQ(text(5, 10, 40), "Betriebsnu.:               für Mandant:2");
   const std::string before = dir.read("kasse1.dat");
   // Esc on the company number keeps it and goes on with the rates; Esc on
   // a rate saves the fund; Esc on field 1 leaves.
@@ -143,6 +149,9 @@ TEST_F(FundEntry, FieldOneKeys) {
       {"PgDn", "        ", 5, "19 >"},
       {"PgDn PgDn PgUp", "        ", 5, "19 >"},
       {"\"4\" Enter", "IKK Sued", 6, "4  >"},
+      {"\"4\" Down", "IKK Sued", 6, "4  >"},
+      // Up on the first rate goes back to field 1 with the record kept.
+      {"\"4\" Enter Enter Enter Enter Enter Enter Up", "IKK Sued", 5, "4  >"},
   };
   for (const Case& c : cases) {
     runUntilWaiting(c.script);
@@ -164,6 +173,16 @@ TEST_F(FundEntry, ALoadedFundShowsItsRatesAndDamagedValuesAsText) {
   EXPECT_EQ(attr(50, 16), 23);
   EXPECT_EQ(attr(66, 5), 48);
   EXPECT_EQ(attr(4, 13), 26);
+  EXPECT_EQ(attr(4, 4), 26);
+  EXPECT_EQ(attr(17, 6), 48);  // the loaded address
+  EXPECT_EQ(text(4, 13, 31), "╔══ Bemessungsgrenzen Monat ══╗");
+  EXPECT_EQ(text(49, 13, 31), "╔════════ Umlagesätze ════════╗");
+  EXPECT_EQ(text(50, 17, 29), "Nr.1 (muß AOK sein ) gebucht.");
+  EXPECT_EQ(attr(78, 16), 23);
+  // The company number is shown again in its own colours once left.
+  runUntilWaiting("\"4\" Enter Enter Enter Enter Enter \"1\" Enter");
+  EXPECT_EQ(text(17, 10, 2), "1 ");
+  EXPECT_EQ(attr(17, 10), 74);
 }
 
 }  // namespace

@@ -70,6 +70,32 @@ TEST_F(MasterDataMenu, AClientIsEnteredAndSelectedAndItsFundDataRecorded) {
   EXPECT_EQ(rec.healthRateG(), "13.2      ");
 }
 
+TEST_F(MasterDataMenu, IndexCardAndNotesPadReturnToTheFieldWithTheScreenRestored) {
+  struct Case {
+    std::string upToField;  // keys that leave the cursor in a field
+    std::string open;       // F5 or F8, a line typed, Esc
+    const char* file;
+    const char* fileText;
+    int fieldCol;  // the field is edited again from its start
+  };
+  const Case cases[] = {
+      {"\"x\" \"M\" \"e\" \"1\" Enter \"Muster\" Enter \"Weg\" ", "F8 \"Notiz 1\" Esc ", "Notiz",
+       "Notiz 1\r\n", 32},
+      {"\"x\" \"A\" Enter \"1\" Enter \"Abc\" ", "F5 \"Karte 1\" Esc ", "K11.kar", "Karte 1\r\n",
+       21},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(run(c.upToField));
+    const std::string before = dump();
+    const int row = screen().cursorRow();
+    ASSERT_FALSE(run(c.upToField + c.open));
+    EXPECT_EQ(dump(), before) << c.open;
+    EXPECT_EQ(screen().cursorCol(), c.fieldCol);
+    EXPECT_EQ(screen().cursorRow(), row);
+    EXPECT_EQ(dir.read(c.file), c.fileText);
+  }
+}
+
 // The 46 lines of "vendrax compute" for an employee of client 1.
 std::vector<std::string> compute(const test::TempDir& dir, CommandArgs args) {
   args.insert(args.begin(), {"--data", dir.path().string(), "--client", "1"});
