@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "support/data_dir_test.h"
+#include "support/lock_holder.h"
 
 namespace vendrax {
 namespace {
@@ -21,51 +22,22 @@ class DataDirLockTest : public test::DataDirTest {
     unlockDataDirectory();
     test::DataDirTest::TearDown();
   }
-
-  // A second start: a child process that takes the lock and keeps it until
-  // killed. Returns its id once it holds the lock.
-  pid_t startHolder() {
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(ready[0]);
-      try {
-        lockDataDirectory();
-      } catch (...) {
-        ::_exit(1);
-      }
-      [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char c;
-    const bool locked = ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-    return locked ? pid : -1;
-  }
-
-  void kill(pid_t pid) {
-    ::kill(pid, SIGKILL);
-    int status;
-    ::waitpid(pid, &status, 0);
-  }
 };
 
 TEST_F(DataDirLockTest, ASecondStartIsRefusedUntilTheFirstIsGoneEvenByAKill) {
-  const pid_t first = startHolder();
-  ASSERT_GT(first, 0);
+  test::LockHolder first;
+  ASSERT_TRUE(first.held());
   try {
     lockDataDirectory();
     ADD_FAILURE() << "the directory was locked twice";
   } catch (const DataDirectoryInUse& e) {
-    EXPECT_EQ(e.pid(), first);
+    EXPECT_EQ(e.pid(), first.pid());
   }
-  kill(first);
+  first.kill();
   EXPECT_NO_THROW(lockDataDirectory());
   // Now this process holds it: a further start is refused.
-  const pid_t second = startHolder();
-  EXPECT_EQ(second, -1);
+  const test::LockHolder second;
+  EXPECT_FALSE(second.held());
 }
 
 TEST_F(DataDirLockTest, TheLockFileIsNoDosNameAndNoBackupSeesIt) {

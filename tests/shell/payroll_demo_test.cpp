@@ -25,6 +25,7 @@
 #include "shell/menu_table.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "support/lock_holder.h"
 #include "support/screen_fixture.h"
 #include "ui/strings.h"
 
@@ -100,28 +101,11 @@ TEST_F(DemoInstallation, AFailureIsReportedInGermanWithTheSystemTextAfterIt) {
 }
 
 TEST_F(DemoInstallation, RefusesADirectoryThatTheProgramHolds) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    ::close(ready[0]);
-    try {
-      lockDataDirectory();
-    } catch (...) {
-      ::_exit(1);
-    }
-    [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char c;
-  const bool held = ::read(ready[0], &c, 1) == 1;
-  ::close(ready[0]);
+  test::LockHolder holder;
   std::string err;
   const int status = demo(err);
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  ASSERT_TRUE(held);
+  holder.kill();
+  ASSERT_TRUE(holder.held());
   EXPECT_EQ(status, 1);
   EXPECT_NE(err.find("benutzt"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir.path() / "mandant.dat"));

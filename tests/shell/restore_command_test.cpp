@@ -18,6 +18,7 @@
 #include "platform/dos_files.h"
 #include "services/backup_archive.h"
 #include "support/data_dir_test.h"
+#include "support/lock_holder.h"
 #include "support/temp_dir.h"
 
 namespace vendrax {
@@ -92,31 +93,15 @@ TEST_F(RestoreCommand, RefusesWhileTheProgramHoldsTheDirectory) {
   const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
   dir.write("mandant.dat", "in Arbeit");
   // The running program: another process holding the directory's lock.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    ::close(ready[0]);
-    try {
-      lockDataDirectory();
-    } catch (...) {
-      ::_exit(1);
-    }
-    [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ::close(ready[0]);
+  setDataDirectory(dir.path());
+  test::LockHolder holder;
+  ASSERT_TRUE(holder.held());
 
   EXPECT_EQ(restore({archive.string(), "--data", dir.path().string()}), 1);
   EXPECT_NE(errors.find("nichts wiederhergestellt"), std::string::npos) << errors;
   EXPECT_EQ(dir.read("mandant.dat"), "in Arbeit");
 
-  ::kill(holder, SIGKILL);
-  int status;
-  ::waitpid(holder, &status, 0);
+  holder.kill();
   EXPECT_EQ(restore({archive.string(), "--data", dir.path().string()}), 0) << errors;
   EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
 }
