@@ -9,38 +9,24 @@
 #include "data/fund_file.h"
 #include "platform/dos_files.h"
 #include "platform/memory_console.h"
+#include "program_fixture.h"
 #include "shell/compute_command.h"
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "support/sample_records.h"
-#include "support/screen_fixture.h"
 
 namespace vendrax {
 namespace {
 
 // The master-data screens behind the real menu table, on a fresh data
 // directory.
-class MasterDataMenu : public test::ScreenFixture {
+class MasterDataMenu : public test::ProgramFixture {
  protected:
   void SetUp() override {
-    ScreenFixture::SetUp();
+    ProgramFixture::SetUp();
     installMenuActions();
-  }
-  void TearDown() override {
-    clearMenuActions();
-    ScreenFixture::TearDown();
-  }
-
-  std::optional<ProgramResult> run(const std::string& script) {
-    screen().type(script);
-    try {
-      setDataDirectory(dir.path());
-      return runProgram(screen(), {dir.path(), "15.03.1993", loadSettings()});
-    } catch (const KeyScriptExhausted&) {
-      return std::nullopt;
-    }
   }
 };
 

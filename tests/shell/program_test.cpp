@@ -16,12 +16,12 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/memory_console.h"
+#include "program_fixture.h"
 #include "reports/print_destination.h"
 #include "session/state.h"
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
-#include "support/screen_fixture.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -29,30 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The whole program on an in-memory console in a temporary data directory.
-// A run ends by Esc (a result) or when the key script runs out (nullopt),
-// leaving the screen as it was at that moment.
-class Program : public test::ScreenFixture {
+class Program : public test::ProgramFixture {
  protected:
-  void SetUp() override {
-    ScreenFixture::SetUp();
-    clearMenuActions();
-  }
-  void TearDown() override {
-    clearMenuActions();
-    ScreenFixture::TearDown();
-  }
-
-  std::optional<ProgramResult> run(const std::string& script) {
-    screen().type(script);
-    try {
-      setDataDirectory(dir.path());
-      return runProgram(screen(), {dir.path(), "15.03.1993", loadSettings()});
-    } catch (const KeyScriptExhausted&) {
-      return std::nullopt;
-    }
-  }
-
   void writeSettings(const std::string& owner, const std::string& password) {
     Settings s;
     s.ownerName = owner;

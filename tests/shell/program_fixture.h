@@ -1,0 +1,44 @@
+// The whole program on the fixture's in-memory console and data directory.
+// The menu table starts empty; a test plugs in what it needs, or the real
+// table with installMenuActions().
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/dos_files.h"
+#include "platform/memory_console.h"
+#include "shell/main_loop.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+#include "support/screen_fixture.h"
+
+namespace vendrax::test {
+
+class ProgramFixture : public ScreenFixture {
+ protected:
+  void SetUp() override {
+    ScreenFixture::SetUp();
+    clearMenuActions();
+  }
+  void TearDown() override {
+    clearMenuActions();
+    ScreenFixture::TearDown();
+  }
+
+  // Runs the program on the keys of script. A run ends by Esc (a result) or
+  // when the key script runs out (nullopt), leaving the screen as it was at
+  // that moment.
+  std::optional<ProgramResult> run(const std::string& script,
+                                   const std::string& today = "15.03.1993") {
+    screen().type(script);
+    try {
+      setDataDirectory(dir.path());
+      return runProgram(screen(), {dir.path(), today, loadSettings()});
+    } catch (const KeyScriptExhausted&) {
+      return std::nullopt;
+    }
+  }
+};
+
+}  // namespace vendrax::test
