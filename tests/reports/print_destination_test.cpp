@@ -103,6 +103,18 @@ TEST_F(Destinations, PdfFilesInTheFolderSortAndNeverCollide) {
   EXPECT_EQ(takeDeliveredFileNotice(), "");
 }
 
+TEST_F(Destinations, DocumentNamesStayInsideThePrintFolder) {
+  use("file");
+  for (const char* document : {"../../Böse", "/tmp/x", "..", "a/../b"}) {
+    const std::string name = deliverPrintJob(sampleJob(), document);
+    EXPECT_EQ(name.substr(0, 6), "Druck/") << document;
+    EXPECT_EQ(name.find('/', 6), std::string::npos) << name;
+    EXPECT_EQ(name.find("..", 6), std::string::npos) << name;
+  }
+  EXPECT_EQ(realNames(), (std::vector<std::string>{"Druck"}));
+  EXPECT_EQ(filesIn("Druck").size(), 4u);
+}
+
 TEST_F(Destinations, RawFileHoldsTheExactStream) {
   use("file");
   const std::string name = deliverPrintJob(sampleJob(), "Liste");
@@ -185,6 +197,29 @@ TEST_F(Destinations, CommandsGetTheStreamOnStandardInput) {
   use("command-raw kein-solches-programm-da");
   EXPECT_EQ(printerStatus(), 0xFF);
   EXPECT_THROW(deliverPrintJob(sampleJob(), "Liste"), ProcessingError);
+}
+
+TEST_F(Destinations, CommandWordsReachTheProgramAsWrittenWithoutAShell) {
+  // The program writes each argument on a line; a shell would run the rest.
+  const fs::path script = dir.path() / "args.sh";
+  const std::string d = dir.path().string();
+  dir.write("args.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + d +
+                           "/args'\ncat > /dev/null\n");
+  ::chmod(script.c_str(), 0755);
+  const std::vector<std::string> hostile = {";touch " + d + "/x1", "$(touch " + d + "/x2)",
+                                            "`touch " + d + "/x3`", "a|b", "&&"};
+  std::string value = "command-raw " + script.string();
+  for (const auto& word : hostile) value += " \"" + word + "\"";
+  value += " touch " + d + "/x4 > " + d + "/x5";
+  use(value);
+  deliverPrintJob(sampleJob(), "Liste");
+  std::string expected;
+  for (const auto& word : hostile) expected += word + "\n";
+  expected += "touch\n" + d + "/x4\n>\n" + d + "/x5\n";
+  EXPECT_EQ(dir.read("args"), expected);
+  for (const char* name : {"x1", "x2", "x3", "x4", "x5"}) {
+    EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  }
 }
 
 TEST_F(Destinations, FailingWriteLeavesNoPartialFile) {
