@@ -149,7 +149,9 @@ TEST_F(Lists, FundListFromTheMenuLeavesAPdf) {
   EXPECT_NE(text.find("AOK Musterstadt"), std::string::npos) << text;
   EXPECT_NE(text.find("12.9 13.4 11.8 17.5"), std::string::npos) << text;
   EXPECT_EQ(takeDeliveredFileNotice(), "Druck/" + files[0].filename().string());
-  EXPECT_NE(row(12).find("Drucke Liste Krankenkassen"), std::string::npos) << dump();
+  expectRows(12, {"     Drucke Liste Krankenkassen"}, 11);
+  EXPECT_EQ(attr(11, 12), 112);
+  EXPECT_EQ(attr(10, 11), 27);  // the notice's frame
 }
 
 TEST_F(Lists, EmployeeListFromTheMenuInBothForms) {
@@ -167,6 +169,40 @@ TEST_F(Lists, EmployeeListFromTheMenuInBothForms) {
   const std::string cards = pdfText(files[1]);
   EXPECT_NE(cards.find(":Schulz, Eva"), std::string::npos) << cards;
   EXPECT_NE(files[1].filename().string().find("Karteikarten"), std::string::npos);
+}
+
+TEST_F(Lists, QuestionsAndNotices) {
+  addEmployees();
+  EXPECT_THROW(printEmployeeList(), KeyScriptExhausted);
+  expectRows(13, {" Beginn Drucken:"}, 20);
+  expectRows(15,
+             {std::string(34, ' '), "   Liste aller Arbeitnehmer drucken. ",
+              "   Mandant:Muster GmbH" + std::string(19, ' '), std::string(27, ' '),
+              "      Bestätigen Sie mit der Taste >J<", "       Verlassen mit der Taste >Esc<"},
+             20);
+
+  screen().type("Enter");
+  EXPECT_THROW(printEmployeeList(), KeyScriptExhausted);
+  expectRows(5, {" Hinweis "}, 36);
+  EXPECT_EQ(attr(5, 5), 74);
+  expectRows(6,
+             {"Wenn Sie auch die Karteikarte ausdrucken lassen,wird  ",
+              "pro Arbeitnehmer eine Seite mit allen Daten ausgedruckt.",
+              "Ansonsten erhalten Sie eine Kurzliste der Arbeitnehmer."},
+             12);
+  EXPECT_EQ(attr(12, 6), 112);
+  expectRows(15, {"Karteikarte mitausdrucken (J/N):"}, 22);
+  expectRows(17,
+             {" Möchten Sie auch die Karteikarte", " der Arbeitnehmer mit ausdrucken ?",
+              std::string(34, ' '), "  Verlassen mit der Taste >Esc<"},
+             22);
+
+  EXPECT_THROW(printFundList(), KeyScriptExhausted);
+  expectRows(15,
+             {std::string(34, ' '), "   Liste aller Krankenkassen drucken. ", std::string(32, ' '),
+              std::string(27, ' '), "    Bestätigen Sie mit der Taste >J<",
+              "     Verlassen mit der Taste >Esc<"},
+             21);
 }
 
 TEST_F(Lists, AFailureWhileTheListRunsPrintsNothing) {
