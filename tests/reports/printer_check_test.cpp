@@ -34,7 +34,13 @@ class PrinterCheck : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     resetWindowStack();
-    printAt(1, 12, std::string(80, '.'), 48);
+    for (int r = 9; r <= 18; ++r) printAt(1, r, std::string(80, '.'), 48);
+  }
+  // The rows the warning window and its shadow cover.
+  std::string underWindow() const {
+    std::string rows;
+    for (int r = 10; r <= 17; ++r) rows += row(r) + "\n";
+    return rows;
   }
 };
 
@@ -65,7 +71,7 @@ TEST_F(PrinterCheck, PortNamesSelectThePort) {
 }
 
 TEST_F(PrinterCheck, WarnsUntilThePrinterBecomesReady) {
-  const std::string before = row(12);
+  const std::string before = underWindow();
   // No key, another key (discarded), no key; ready on the fourth look.
   screen().pushKey("");
   screen().pushKey("x");
@@ -73,12 +79,14 @@ TEST_F(PrinterCheck, WarnsUntilThePrinterBecomesReady) {
   int looks = 0;
   std::vector<std::string> warning;
   int lineAttr = 0;
+  int frameAttr = 0;
   std::string name = "LPT1";
   int ready = -1;
   checkPrinter(name, ready, [&](int) {
     if (looks++ == 1) {
       for (int r = 10; r <= 14; ++r) warning.push_back(text(11, r, 36));
       lineAttr = attr(11, 11);
+      frameAttr = attr(10, 11);
     }
     return looks < 4 ? 0x80 : 0xC0;
   });
@@ -94,15 +102,16 @@ TEST_F(PrinterCheck, WarnsUntilThePrinterBecomesReady) {
       std::string(36, ' ')};
   EXPECT_EQ(warning, expected);
   EXPECT_EQ(lineAttr, 0x47);  // light grey on red
+  EXPECT_EQ(frameAttr, 79);
   EXPECT_FALSE(screen().cursorVisible());
-  EXPECT_EQ(row(12), before);  // screen restored
+  EXPECT_EQ(underWindow(), before);  // screen restored
   EXPECT_EQ(windowStackDepth(), 0);
 }
 
 TEST_F(PrinterCheck, EscGivesUp) {
   screen().pushKey("");
   screen().pushKey(keyEsc);
-  const std::string before = row(12);
+  const std::string before = underWindow();
   std::string name = "lpt2";
   int ready = -1;
   int looks = 0;
@@ -113,7 +122,7 @@ TEST_F(PrinterCheck, EscGivesUp) {
   EXPECT_EQ(ready, 0);
   EXPECT_EQ(looks, 2);
   EXPECT_EQ(screen().tones().size(), 2u);
-  EXPECT_EQ(row(12), before);
+  EXPECT_EQ(underWindow(), before);
   EXPECT_EQ(windowStackDepth(), 0);
   EXPECT_EQ(consoleAttr(), 0x30);
 }
