@@ -41,8 +41,11 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     return 2;
   }
 
-  std::ifstream in(*input, std::ios::binary);
-  if (!in) {
+  // Only a regular file is a print stream (a folder or a FIFO is none).
+  std::error_code kindError;
+  std::ifstream in;
+  if (fs::is_regular_file(*input, kindError)) in.open(*input, std::ios::binary);
+  if (!in.is_open()) {
     err << "vendrax print: " << input->string() << " kann nicht gelesen werden\n";
     return 1;
   }

@@ -38,6 +38,11 @@ TEST(PrintCommand, RefusesBadArguments) {
   EXPECT_EQ(runPrintCommand({"a.prn", "b.prn"}, out, err), 2);
   EXPECT_EQ(runPrintCommand({"a.pdf"}, out, err), 2);  // would replace its input
   EXPECT_EQ(runPrintCommand({(dir.path() / "fehlt.prn").string()}, out, err), 1);
+  // A folder is no print stream: the German message, not an unexpected error.
+  std::ostringstream folderErr;
+  EXPECT_EQ(runPrintCommand({dir.path().string()}, out, folderErr), 1);
+  EXPECT_NE(folderErr.str().find("kann nicht gelesen werden"), std::string::npos)
+      << folderErr.str();
   EXPECT_EQ(dir.read("fehlt.pdf"), "");
 }
 
