@@ -9,7 +9,7 @@
 #include "payroll/payroll_computation.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "platform/log.h"
+#include "platform/program_log.h"
 #include "session/main_screen.h"
 #include "session/run_environment.h"
 #include "session/state.h"

@@ -10,7 +10,7 @@
 
 namespace vendrax {
 
-void logWarning(const std::string& message) {
+void appendLog(std::string_view message) {
   const std::string path = (dataDirectory() / logFileName).string();
   // Like the data files: a regular file only, so a FIFO cannot hang the write.
   const int fd = ::open(path.c_str(),
@@ -21,10 +21,14 @@ void logWarning(const std::string& message) {
     const std::time_t now = std::time(nullptr);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-    const std::string line = std::string(stamp) + " Warnung: " + message + "\n";
+    const std::string line = std::string(stamp) + " " + std::string(message) + "\n";
     [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
   }
   ::close(fd);
+}
+
+void logWarning(const std::string& message) {
+  appendLog("Warnung: " + message);
 }
 
 }  // namespace vendrax

@@ -9,8 +9,11 @@ namespace vendrax {
 
 inline constexpr std::string_view logFileName = "vendrax.log";
 
-// Appends "<date time> Warnung: <message>" to the log. A log that cannot be
-// written is left alone: a warning must not become a failure.
+// Appends "<date time> <message>" to the log. A log that cannot be written
+// (or is no regular file) is left alone: it must not hide the failure itself.
+void appendLog(std::string_view message);
+
+// appendLog of "Warnung: <message>".
 void logWarning(const std::string& message);
 
 }  // namespace vendrax

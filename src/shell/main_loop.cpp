@@ -2,8 +2,6 @@
 
 #include <array>
 #include <chrono>
-#include <ctime>
-#include <fstream>
 #include <map>
 #include <utility>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
+#include "platform/program_log.h"
 #include "reports/print_destination.h"
 #include "session/main_screen.h"
 #include "session/state.h"
@@ -39,7 +38,6 @@ std::map<std::pair<int, int>, MenuAction>& menuActions() {
   return actions;
 }
 MenuAction notesPadAction;
-std::filesystem::path errorLogFile;
 
 void notAvailable() {
   const std::vector<std::string> lines = {
@@ -88,13 +86,7 @@ void runMenuItem(int menu, int item) {
 // A log that cannot be written must not hide the failure itself, which the
 // box shows in any case.
 void logFailure(int code, const std::string& message) {
-  if (errorLogFile.empty()) return;
-  std::ofstream log(errorLogFile, std::ios::app);
-  if (!log) return;
-  const std::time_t now = std::time(nullptr);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-  log << stamp << " Fehlercode " << code << ": " << message << "\n";
+  appendLog("Fehlercode " + std::to_string(code) + ": " + message);
 }
 
 void processingErrorHandler(int code, const std::string& message) {
@@ -168,10 +160,6 @@ void setNotesPadAction(MenuAction action) {
 void clearMenuActions() {
   menuActions().clear();
   notesPadAction = nullptr;
-}
-
-void setErrorLogFile(const std::filesystem::path& file) {
-  errorLogFile = file;
 }
 
 std::string mainMenuBar() {

@@ -2,7 +2,6 @@
 // handler.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -33,8 +32,5 @@ void startUp(const std::string& todayText);
 // The main loop; ends only by ProgramExit (Esc, Esc at the password gate,
 // or a stop of the window stack).
 [[noreturn]] void mainLoop();
-
-// Where the processing error handler logs the full system message.
-void setErrorLogFile(const std::filesystem::path& file);
 
 }  // namespace vendrax
