@@ -87,7 +87,7 @@ EmployeeRecord demoEmployee(const std::string& name, const char* street, const c
   e.setContributionGroup("G");
   e.setTaxMethod("0");
   e.setWorkerType(workerType);
-  e.setMaritalStatus("1");
+  e.setMaritalStatus("L");
   e.setTaxClass("1");
   e.setSpouseTaxClass("0");
   e.setChildAllowances("0");
@@ -120,7 +120,7 @@ EmployeeRecord salariedEmployee() {
       demoEmployee("Beispiel, Anna", "Alsterufer 12", "Buchhalterin", "2", "4200", "2");
   e.setSocialSecurityNo("12220762B505");
   e.setBirthDate("22.07.1962");
-  e.setMaritalStatus("2");
+  e.setMaritalStatus("V");
   e.setTaxClass("3");
   e.setSpouseTaxClass("5");
   e.setChildAllowances("2");
