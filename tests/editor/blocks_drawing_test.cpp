@@ -12,11 +12,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string repeat(const std::string& key, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += key + " ";
-  return out;
-}
+using test::repeat;
 
 class Blocks : public test::EditorFixture {
  protected:

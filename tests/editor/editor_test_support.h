@@ -13,6 +13,13 @@
 
 namespace vendrax::test {
 
+// A key name repeated in a key script ("Down Down Down ").
+inline std::string repeat(const std::string& key, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += key + " ";
+  return out;
+}
+
 class EditorFixture : public ScreenFixture {
  protected:
   void SetUp() override {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,25 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Search : public test::EditorFixture {};
-
 struct ScriptCase {
   const char* name;
   Lines before;
   std::string script;  // "!" typed at the end marks where the cursor is
   Lines after;
+};
+
+class Search : public test::EditorFixture {
+ protected:
+  // Each case on a fresh run: its script, then Esc, leaves its lines.
+  void expectLines(std::span<const ScriptCase> cases) {
+    for (const ScriptCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      resetEditorRunState();
+      start(c.before);
+      ASSERT_TRUE(edit(c.script + " Esc"));
+      EXPECT_EQ(lines(), c.after);
+    }
+  }
 };
 
 TEST_F(Search, FindsTheNextPlaceAfterTheCursor) {
@@ -63,13 +76,7 @@ TEST_F(Search, FindsTheNextPlaceAfterTheCursor) {
        "Down Down Down Ctrl+W \"!\"",
        {"a", "", "", "!"}},
   };
-  for (const ScriptCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    resetEditorRunState();
-    start(c.before);
-    ASSERT_TRUE(edit(c.script + " Esc"));
-    EXPECT_EQ(lines(), c.after);
-  }
+  expectLines(cases);
 }
 
 TEST_F(Search, AFoundPlaceRightOfTheWindowScrollsIt) {
@@ -165,13 +172,7 @@ TEST_F(Search, ReplaceWithTheAnswersGiven) {
       {"empty search text replaces blanks", {"a b c"}, "Ctrl+E Enter \"_\"" + noAsking, {"a_b_c"}},
       {"Esc in the form replaces nothing", {"a"}, "Ctrl+E \"a\" Enter \"b\" Esc", {"a"}},
   };
-  for (const ScriptCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    resetEditorRunState();
-    start(c.before);
-    ASSERT_TRUE(edit(c.script + " Esc"));
-    EXPECT_EQ(lines(), c.after);
-  }
+  expectLines(cases);
 }
 
 TEST_F(Search, AskingShowsThePlaceInTheBlockColour) {

@@ -7,29 +7,20 @@
 #include <string>
 
 #include "editor/editor_colours.h"
+#include "editor/editor_test_support.h"
 #include "editor/text_editor.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "session/main_screen.h"
-#include "support/screen_fixture.h"
 #include "ui/strings.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
 namespace {
 
-class NotesPad : public test::ScreenFixture {
+class NotesPad : public test::EditorFixture {
  protected:
-  void SetUp() override {
-    ScreenFixture::SetUp();
-    setupEditorColours();
-  }
-  void TearDown() override {
-    setTextMemoryBudget(64 * 1024);
-    resetEditorRunState();
-    ScreenFixture::TearDown();
-  }
   // Runs the notes pad; false when the script ran out first.
   bool notesPad(const std::string& script) {
     screen().type(script);
