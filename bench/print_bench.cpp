@@ -12,8 +12,8 @@
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "platform/dos_files.h"
+#include "print/pdf_render.h"
 #include "reports/master_data_lists.h"
-#include "reports/pdf_render.h"
 #include "session/state.h"
 
 namespace {

@@ -34,9 +34,8 @@ EditorSession::EditorSession(EditorText& text, int col, int row, int width, int 
 }
 
 void EditorSession::drawFrame(std::string_view title, std::string_view info) {
-  int style = editStyle();
   drawWindow(textLeft_ - 1, textTop_ - 1, textWidth_ + 2, textHeight_ + 2, title, editFrameAttr(),
-             editTextAttr(), style, 0);
+             editTextAttr(), editStyle(), 0);
   std::string label = " " + std::string(info) + " ";
   const int room = textWidth_ - 35;
   if (static_cast<int>(label.size()) > room) {

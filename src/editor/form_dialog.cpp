@@ -39,8 +39,8 @@ std::string formDialog(std::string_view title, std::span<FormDialogField> fields
   }
   saveRect(left, top, width + 1, height + 1);
   if (margin != 0) {
-    int style = searchStyle();
-    drawWindow(left, top, width, height, title, searchFrameAttr(), searchTextAttr(), style, 1);
+    drawWindow(left, top, width, height, title, searchFrameAttr(), searchTextAttr(), searchStyle(),
+               1);
   }
   for (const auto& f : fields) {
     printAt(f.col, f.row, f.label, searchTextAttr());

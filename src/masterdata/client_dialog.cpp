@@ -96,13 +96,12 @@ void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::st
   while (true) {
     writeStatusLine(std::string(" Esc = Menü              Bild "_cp) + "\x18\x19" +
                     std::string(" = Blättern      F8=Notiz"_cp));
-    int style = 4;
     drawWindow(2, 11, 78, 12,
                " Information  Mandanten (maximal: " + std::to_string(maxClientNo) + ") ", 23, 112,
-               style, 0);
+               4, 0);
     int listPos = 1;
     showClientList(listPos);
-    drawWindow(12, 4, 52, 5, " Auswahl  Mandanten ", 74, 112, style, 0);
+    drawWindow(12, 4, 52, 5, " Auswahl  Mandanten ", 74, 112, 4, 0);
     infoLines[1] = mode == ClientDialogMode::select
                        ? std::string(" Wählen Sie bitte den ab jetzt aktiven Mandanten."_cp)
                        : std::string("   Welchen Mandant wollen Sie erfassen/ändern ?  "_cp);
@@ -151,7 +150,7 @@ void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::st
     std::string number = std::to_string(n);
     number.resize(3, ' ');
     rec.setNumber(number);
-    drawWindow(22, 13, 42, 8, " Mandant ändern/erfassen "_cp, 30, 112, style, 0);
+    drawWindow(22, 13, 42, 8, " Mandant ändern/erfassen "_cp, 30, 112, 4, 0);
     for (int field = 1; field <= 6; ++field) showField(field, fieldValue(rec, field));
     std::vector<FormField> fields;
     for (int field = 2; field <= 6; ++field) {

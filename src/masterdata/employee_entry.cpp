@@ -224,10 +224,9 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
 
   const int height = page.last - page.first + 3;
   saveRect(6, 6, page.width, height);
-  int style = 4;
   drawWindow(6, 6, page.width, height, std::string(page.title) + "(" + trimRight(rec.name()) + ")",
-             23, 112, style, 0);
-  if (pageNo <= 3) drawWindow(50, 8, 28, 7, "Hinweis", 74, 112, style, 0);
+             23, 112, 4, 0);
+  if (pageNo <= 3) drawWindow(50, 8, 28, 7, "Hinweis", 74, 112, 4, 0);
   const int valueCol = page.labelWidth + 9;
   for (int field = page.first; field <= page.last; ++field) {
     std::string label(employeeFieldLabel(field));
@@ -315,9 +314,7 @@ void showChurchTaxInfo() {
   locate(1, 24);
   printText("                  Zurück durch drücken einer beliebigen Taste                   "_cp);
   saveRect(3, 12, 75, 11);
-  int style = 4;
-  drawWindow(3, 12, 74, 10, " Information Kirchensteuer in den Bundesländern "_cp, 74, 112, style,
-             1);
+  drawWindow(3, 12, 74, 10, " Information Kirchensteuer in den Bundesländern "_cp, 74, 112, 4, 1);
   for (int i = 0; i < 8; ++i) {
     printAt(4, 13 + i, churchTaxLines[static_cast<std::size_t>(i)], 112);
   }

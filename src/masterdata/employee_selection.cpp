@@ -59,8 +59,7 @@ void showEmployeePage(int first) {
 int selectEmployee(int menuItem) {
   writeStatusLine(" Esc = Menü       PgUP/PgDown = Blättern          "_cp);
   saveRect(5, 4, 70, 7);
-  int style = 1;
-  drawWindow(5, 4, 70, 7, " Bisher erfaßte Arbeitnehmer "_cp, 27, 112, style, 0);
+  drawWindow(5, 4, 70, 7, " Bisher erfaßte Arbeitnehmer "_cp, 27, 112, 1, 0);
 
   const std::array<std::string, 6> lines = {
       std::string(37, ' '),

@@ -100,8 +100,7 @@ void FundScreen::run() {
 
 void FundScreen::drawFrame() {
   writeStatusLine("");
-  int style = 4;
-  drawWindow(4, 4, 44, 8, " Stammdaten Kasse ", 26, formAttr, style, 0);
+  drawWindow(4, 4, 44, 8, " Stammdaten Kasse ", 26, formAttr, 4, 0);
   for (int field = 1; field <= 5; ++field) showAddress(field);
   printAt(5, 10,
           std::string("Betriebsnu.:               für Mandant:"_cp) + std::to_string(clientNo_),
@@ -120,7 +119,7 @@ void FundScreen::loadFund(int typed) {
 }
 
 void FundScreen::drawRateWindows() const {
-  int style = 4;
+  constexpr int style = 4;
   drawWindow(49, 4, 28, 7, " Beitragssätze "_cp, 26, 49, style, 0);
   for (int field = 6; field <= 10; ++field) {
     printAt(50, field - 1, fundFieldLabel(field), formAttr);

@@ -15,8 +15,7 @@ namespace vendrax {
 void showFundList(int& start) {
   constexpr int perPage = 15;
   start = std::max(start, 1);
-  int style = 4;
-  drawWindow(5, 15, 70, 7, " Bisher erfaßte Krankenkassen "_cp, 27, 112, style, 0);
+  drawWindow(5, 15, 70, 7, " Bisher erfaßte Krankenkassen "_cp, 27, 112, 4, 0);
   const int shown = std::clamp(fundCount - start + 1, 0, perPage);
   const auto records = readFunds(start, shown);
   for (int k = 0; k < shown; ++k) {

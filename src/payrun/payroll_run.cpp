@@ -77,8 +77,7 @@ int askMonth(const EmployeeRecord& employee, const FundRecord& fund) {
       "     Verlassen mit der Taste >Esc<",
   };
   for (;;) {
-    int style = 1;
-    drawWindow(5, 4, 70, 8, " Hinweis ", 27, 112, style, 0);
+    drawWindow(5, 4, 70, 8, " Hinweis ", 27, 112, 1, 0);
     printAt(7, 5, std::string("             Sie führen die Lohnabrechnung durch für :"_cp), 112);
     const std::string left[] = {employee.name(), employee.street(), employee.postcodeTown(),
                                 employee.phone(), employee.birthDate()};
@@ -102,8 +101,7 @@ bool monthStored(int employeeNo, int month) {
 }
 
 void storedMonthWarning() {
-  int style = 4;
-  drawWindow(20, 10, 40, 9, " A C H T U N G ", 202, 112, style, 1);
+  drawWindow(20, 10, 40, 9, " A C H T U N G ", 202, 112, 4, 1);
   const std::string lines[] = {
       std::string("Für diesen Mandant/Arbeitnehmer/Monat "_cp),
       "wurde schon eine Lohnabrechnung durch-",
@@ -127,8 +125,7 @@ void showHeader(const EmployeeRecord& employee, int month) {
 // The choice box: 'D', 'V', 'A' or the Esc character.
 char askChoice(int employeeNo, const PayrollRunServices& services) {
   saveRect(47, 15, 31, 9);
-  int style = 4;
-  drawWindow(47, 15, 31, 9, " Auswahl ", 106, 112, style, 0);
+  drawWindow(47, 15, 31, 9, " Auswahl ", 106, 112, 4, 0);
   const std::string lines[] = {
       std::string(22, ' '),
       repeat("═"_cp, 29),

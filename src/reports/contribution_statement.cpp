@@ -16,8 +16,8 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
-#include "reports/print_destination.h"
-#include "reports/printer_check.h"
+#include "print/print_destination.h"
+#include "print/printer_check.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "ui/charsets.h"
@@ -90,8 +90,7 @@ int askStatementMonth() {
 }
 
 void showPleaseWait() {
-  int style = 4;
-  drawWindow(20, 10, 40, 8, " Hinweis ", 23, 112, style, 1);
+  drawWindow(20, 10, 40, 8, " Hinweis ", 23, 112, 4, 1);
   printAt(27, 13, "Ich drucke Ihre Meldungen.", 112);
   printAt(27, 15, "     Bitte warten ...     ", 112);
 }

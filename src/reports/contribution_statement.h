@@ -11,7 +11,7 @@
 
 #include "data/employee_file.h"
 #include "data/year_results.h"
-#include "reports/print_job.h"
+#include "print/print_job.h"
 
 namespace vendrax {
 

@@ -13,8 +13,8 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/text_file.h"
-#include "reports/print_destination.h"
-#include "reports/printer_check.h"
+#include "print/print_destination.h"
+#include "print/printer_check.h"
 #include "session/state.h"
 #include "ui/directory.h"
 #include "ui/input.h"
@@ -82,8 +82,7 @@ void closeList(PrintJob& job) {
 
 // The notice while the list is being printed.
 void printingNotice(std::string_view text) {
-  int style = 1;
-  drawWindow(10, 10, 40, 5, " Hinweis ", 27, 112, style, 1);
+  drawWindow(10, 10, 40, 5, " Hinweis ", 27, 112, 1, 1);
   printAt(11, 12, text, 112);
 }
 
@@ -186,8 +185,7 @@ void printEmployeeList() {
                      "       Verlassen mit der Taste >Esc<"})) {
     return;
   }
-  int style = 4;
-  drawWindow(5, 5, 70, 5, " Hinweis ", 74, 112, style, 1);
+  drawWindow(5, 5, 70, 5, " Hinweis ", 74, 112, 4, 1);
   printAt(12, 6, "Wenn Sie auch die Karteikarte ausdrucken lassen,wird  ", 112);
   printAt(12, 7, "pro Arbeitnehmer eine Seite mit allen Daten ausgedruckt.", 112);
   printAt(12, 8, "Ansonsten erhalten Sie eine Kurzliste der Arbeitnehmer.", 112);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "reports/print_job.h"
+#include "print/print_job.h"
 
 namespace vendrax {
 

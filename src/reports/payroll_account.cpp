@@ -9,8 +9,8 @@
 #include "data/number_text.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "reports/print_destination.h"
-#include "reports/printer_check.h"
+#include "print/print_destination.h"
+#include "print/printer_check.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "ui/screen.h"
@@ -204,8 +204,7 @@ void printPayrollAccounts(const std::function<int()>& pickEmployee) {
     int ready = 0;
     checkPrinter(port, ready);
     if (ready == 0) break;
-    int style = 4;
-    drawWindow(20, 10, 40, 6, std::string(" Kontenblätter drucken "_cp), 23, 112, style, 1);
+    drawWindow(20, 10, 40, 6, std::string(" Kontenblätter drucken "_cp), 23, 112, 4, 1);
     printAt(24, 12, " Ich drucke.Bitte warten ...", 112);
     const YearResults results = readResultYear(yearResultFileName(yearNo, activeClientNo, e));
     printAccountSheet(job, employee, fund, client, results, yearText);

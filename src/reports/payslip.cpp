@@ -9,8 +9,8 @@
 #include "payroll/payroll_computation.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "reports/print_destination.h"
-#include "reports/printer_check.h"
+#include "print/print_destination.h"
+#include "print/printer_check.h"
 #include "session/state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -176,8 +176,7 @@ void payment(PrintJob& p, const EmployeeRecord& e) {
 
 // The notice box of the printout (also drawn empty afterwards).
 void noticeBox(bool printing) {
-  int style = 4;
-  drawWindow(47, 15, 31, 9, " Hinweis ", 23, 112, style, 0);
+  drawWindow(47, 15, 31, 9, " Hinweis ", 23, 112, 4, 0);
   if (!printing) return;
   const std::string lines[] = {
       std::string(21, ' '), repeat("═"_cp, 29), "     Ich drucke !       ", std::string(26, ' '),

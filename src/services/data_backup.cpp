@@ -16,8 +16,7 @@
 namespace vendrax {
 
 void backupData() {
-  int style = 4;
-  drawWindow(10, 10, 60, 8, " Dateien sichern ", 112, 74, style, 1);
+  drawWindow(10, 10, 60, 8, " Dateien sichern ", 112, 74, 4, 1);
   printAt(12, 11, "Es werden jetzt alle Dateien von Vendrax V3.2 gesichert.", 74);
   printAt(12, 13, "Legen Sie bitte Ihre formatierte Sicherungs-Diskette in ", 74);
   printAt(12, 14, "Laufwerk  : und bestätigen mit der Taste >RETURN<.  "_cp, 74);

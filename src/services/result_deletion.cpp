@@ -67,20 +67,17 @@ bool escapeWaiting() {
 }
 
 void drawSelectionWindows(const ClientRecord& client) {
-  int style = 4;
-  drawWindow(20, 4, 40, 5, " Aktiver Mandant ", 23, 112, style, 0);
+  drawWindow(20, 4, 40, 5, " Aktiver Mandant ", 23, 112, 4, 0);
   printAt(21, 5, "Nummer:" + client.number(), 112);
   printAt(21, 6, "Name  :" + client.company(), 112);
   printAt(21, 7, "Ort   :" + client.postcodeTown(), 112);
-  style = 4;
-  drawWindow(20, 10, 40, 4, " Sie haben gewählt "_cp, 23, 112, style, 1);
+  drawWindow(20, 10, 40, 4, " Sie haben gewählt "_cp, 23, 112, 4, 1);
   printAt(21, 11, "Jahr  :      Arbeitnehmer:      ", 112);
   printAt(21, 12, "Monat :                         ", 112);
 }
 
 void clearResults(int year, int clientNo, int employee, int month, int maxEmployees) {
-  int style = 4;
-  drawWindow(20, 17, 40, 5, " Setze Dateien auf Null ", 23, 112, style, 0);
+  drawWindow(20, 17, 40, 5, " Setze Dateien auf Null ", 23, 112, 4, 0);
   const int first = employee == 0 ? 1 : employee;
   const int last = employee == 0 ? maxEmployees : employee;
   for (int e = first; e <= last; ++e) {

@@ -77,8 +77,7 @@ void drawMainScreen(std::string_view bar) {
 
 void showActiveClient(std::string_view client) {
   saveRect(16, 4, 46, 20);
-  int style = 4;
-  drawWindow(16, 4, 45, 6, " Aktiver Mandant ", 27, 112, style, 0);
+  drawWindow(16, 4, 45, 6, " Aktiver Mandant ", 27, 112, 4, 0);
   const ClientRecord rec(client);
   if (readNumber(rec.number()) > 0) printAt(17, 5, "Nummer:" + rec.number(), 112);
   // A free record shows blank fields, whatever it holds after the "@".

@@ -17,7 +17,7 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/program_log.h"
-#include "reports/print_destination.h"
+#include "print/print_destination.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "shell/password_gate.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "reports/pdf_render.h"
+#include "print/pdf_render.h"
 #include "shell/command_options.h"
 
 namespace vendrax {

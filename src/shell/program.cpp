@@ -4,7 +4,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
-#include "reports/print_destination.h"
+#include "print/print_destination.h"
 #include "session/backup_drives.h"
 #include "session/main_screen.h"
 #include "session/run_environment.h"

@@ -12,7 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
-#include "reports/print_destination.h"
+#include "print/print_destination.h"
 
 namespace vendrax {
 

@@ -15,7 +15,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
-#include "reports/print_destination.h"
+#include "print/print_destination.h"
 #include "shell/command_options.h"
 #include "shell/settings.h"
 

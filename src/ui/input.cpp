@@ -219,11 +219,9 @@ std::string inputDialog(std::string_view title, std::span<const std::string> lin
   const int row = 22 - height;
 
   saveRect(col, row, width + 1, height + 1);
-  int style = inputStyle();
-  drawWindow(col, row, width, height, title, inputFrameAttr(), inputTextAttr(), style, 1);
-  int fieldStyle = inputStyle();
+  drawWindow(col, row, width, height, title, inputFrameAttr(), inputTextAttr(), inputStyle(), 1);
   drawWindow(col + promptLength + 3, row + 1, visible + 2, 3, "", inputFrameAttr(), inputTextAttr(),
-             fieldStyle, 0);
+             inputStyle(), 0);
   printAt(col + 2, row + 2, prompt, inputTextAttr());
   for (int i = 0; i < count; ++i) printAt(col + 2, row + 4 + i, lines[i], inputTextAttr());
 

@@ -100,8 +100,7 @@ void switchMenu(PullDown& open, const PullDown& next, int& item) {
   writeTitle(next, colours.barHighlight);
   open = next;
   saveUnder(open);
-  int style = colours.style;
-  drawWindow(open.x, 2, open.width, open.height, "", colours.frame, colours.item, style, 1);
+  drawWindow(open.x, 2, open.width, open.height, "", colours.frame, colours.item, colours.style, 1);
   std::string line(open.width, "─"_cp[0]);
   line.front() = "╟"_cp[0];
   line.back() = "╢"_cp[0];

@@ -47,7 +47,7 @@ std::string_view borderSet(int style) {
 }
 
 void drawWindow(int col, int row, int width, int height, std::string_view title, int frameAttr,
-                int fillAttr, int& style, int shadow) {
+                int fillAttr, int style, int shadow) {
   if (style < 1) style = 1;
   const std::string_view border = borderSet(style);
   const std::string horizontal(std::max(width - 2, 0), border[4]);
@@ -83,8 +83,8 @@ std::string messageBox(std::string_view title, std::span<const std::string> line
   const int row = 26 - height;
 
   saveRect(col, row, width + 1, height + 1);
-  int style = colours.msgStyle;
-  drawWindow(col, row, width, height, title, colours.msgFrame, colours.msgText, style, 1);
+  drawWindow(col, row, width, height, title, colours.msgFrame, colours.msgText, colours.msgStyle,
+             1);
   for (int i = 0; i < count; ++i) printAt(col + 2, row + 1 + i, lines[i], colours.msgText);
   std::string key = waitKey();
   restoreRect(col, row, width + 1, height + 1);

@@ -16,11 +16,11 @@ std::string_view borderSet(int style);
 
 // Draws the box with top-left corner (col, row) and outer size width x
 // height: frame and title in frameAttr, blank inside in fillAttr. The title
-// is cut to width - 4 characters and centred on the top border. style is
-// in/out: a value below 1 becomes 1. With shadow nonzero the row below and
+// is cut to width - 4 characters and centred on the top border. A style
+// below 1 draws as style 1. With shadow nonzero the row below and
 // the column right of the box keep their characters on a black background.
 void drawWindow(int col, int row, int width, int height, std::string_view title, int frameAttr,
-                int fillAttr, int& style, int shadow);
+                int fillAttr, int style, int shadow);
 
 // Shows the lines in a box centred on the bottom of the screen, waits for
 // one key and returns it.

@@ -15,7 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/memory_console.h"
-#include "reports/print_destination.h"
+#include "print/print_destination.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
 #include "ui/strings.h"

@@ -14,7 +14,7 @@
 #include "data/file_names.h"
 #include "data/fund_file.h"
 #include "platform/cp437.h"
-#include "reports/print_destination.h"
+#include "print/print_destination.h"
 #include "session/state.h"
 #include "support/screen_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "reports/pdf_render.h"
+#include "print/pdf_render.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "reports/print_job.h"
+#include "print/print_job.h"
 #include "support/temp_dir.h"
 
 namespace vendrax {

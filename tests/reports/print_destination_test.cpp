@@ -1,4 +1,4 @@
-#include "reports/print_destination.h"
+#include "print/print_destination.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/printer_device.h"
-#include "reports/printer_check.h"
+#include "print/printer_check.h"
 #include "support/data_dir_test.h"
 
 namespace vendrax {

@@ -1,4 +1,4 @@
-#include "reports/printer_check.h"
+#include "print/printer_check.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "reports/pdf_render.h"
+#include "print/pdf_render.h"
 #include "support/temp_dir.h"
 
 namespace vendrax {

@@ -43,9 +43,7 @@ TEST_F(Windows, BorderSetsAndStyleBelowOneBecomesOne) {
       {4, "╔════╗", "║    ║", "╚════╝"},
   };
   for (const Case& c : cases) {
-    int style = c.style;
-    drawWindow(5, 3, 6, 4, "", 116, 112, style, 0);
-    EXPECT_EQ(style, c.style < 1 ? 1 : c.style);
+    drawWindow(5, 3, 6, 4, "", 116, 112, c.style, 0);
     EXPECT_EQ(text(5, 3, 6), c.top) << "style " << c.style << "\n" << dump();
     EXPECT_EQ(text(5, 4, 6), c.side) << "style " << c.style;
     EXPECT_EQ(text(5, 5, 6), c.side) << "style " << c.style;
@@ -76,8 +74,7 @@ TEST_F(Windows, TitleIsCentredWithHalvesToTheEvenColumn) {
   };
   for (const Case& c : cases) {
     fillBackground();
-    int style = 3;
-    drawWindow(c.col, 5, c.width, 3, c.title, 116, 112, style, 0);
+    drawWindow(c.col, 5, c.width, 3, c.title, 116, 112, 3, 0);
     const int length = static_cast<int>(c.title.size());
     EXPECT_EQ(text(c.expectedCol, 5, length), c.title) << dump();
     EXPECT_EQ(text(c.expectedCol - 1, 5, 1), "─") << "col " << c.col << "\n" << dump();

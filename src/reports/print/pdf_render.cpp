@@ -1,4 +1,4 @@
-#include "reports/pdf_render.h"
+#include "print/pdf_render.h"
 
 #include <array>
 #include <cmath>

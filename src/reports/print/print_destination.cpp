@@ -1,4 +1,4 @@
-#include "reports/print_destination.h"
+#include "print/print_destination.h"
 
 #include <unistd.h>
 
@@ -16,7 +16,7 @@
 #include "platform/errors.h"
 #include "platform/printer_device.h"
 #include "platform/program_log.h"
-#include "reports/pdf_render.h"
+#include "print/pdf_render.h"
 
 namespace vendrax {
 

@@ -1,9 +1,9 @@
-#include "reports/printer_check.h"
+#include "print/printer_check.h"
 
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "reports/print_destination.h"
+#include "print/print_destination.h"
 #include "ui/screen.h"
 #include "ui/window_stack.h"
 #include "ui/windows.h"
@@ -51,8 +51,7 @@ void checkPrinter(std::string& portName, int& ready, const PrinterStatusSource& 
     }
     console().tone(1100, sixTicksMs);
     setColour(7, 4);
-    int style = 1;
-    drawWindow(10, 10, 38, 6, " Warnung ", 79, 63, style, 1);
+    drawWindow(10, 10, 38, 6, " Warnung ", 79, 63, 1, 1);
     hideCursor();
     const std::string lines[] = {
         " Drucker auf " + portName + " ist nicht ok !    ",

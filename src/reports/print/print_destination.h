@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/print_job.h"
+#include "print/print_job.h"
 
 namespace vendrax {
 

@@ -1,4 +1,4 @@
-#include "reports/print_job.h"
+#include "print/print_job.h"
 
 #include "data/number_picture.h"
 
