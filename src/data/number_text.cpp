@@ -74,7 +74,7 @@ int exactDigits(double magnitude, char* buffer, int& firstPower) {
   const int zeros = std::countr_zero(m);
   m >>= zeros;
   q += zeros;
-  const int bits = std::bit_width(m);
+  const int bits = static_cast<int>(std::bit_width(m));
   Uint128 n = m;
   int pointShift = 0;  // magnitude = n × 10^-pointShift
   if (q >= 0) {

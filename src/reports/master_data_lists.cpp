@@ -32,7 +32,8 @@ const std::string doubleLine(80, static_cast<char>(0xCD));  // "═"
 void listHeader(PrintJob& job, std::string_view title) {
   const std::string owner = trimRight(ownerName);
   // 40 - L / 2, halves to the even neighbour.
-  const int start = static_cast<int>(std::nearbyint(40.0 - owner.size() / 2.0));
+  const int start =
+      static_cast<int>(std::nearbyint(40.0 - static_cast<double>(owner.size()) / 2.0));
   job.tab(start);
   job.line(owner);
   job.line(doubleLine);

@@ -76,10 +76,10 @@ void drawSelectionWindows(const ClientRecord& client) {
   printAt(21, 12, "Monat :                         ", 112);
 }
 
-void clearResults(int year, int clientNo, int employee, int month, int maxEmployees) {
+void clearResults(int year, int clientNo, int employee, int month, int employeeLimit) {
   drawWindow(20, 17, 40, 5, " Setze Dateien auf Null ", 23, 112, 4, 0);
   const int first = employee == 0 ? 1 : employee;
-  const int last = employee == 0 ? maxEmployees : employee;
+  const int last = employee == 0 ? employeeLimit : employee;
   for (int e = first; e <= last; ++e) {
     if (escapeWaiting()) return;
     const std::string fileName = yearResultFileName(year, clientNo, e);
@@ -98,7 +98,7 @@ void clearResults(int year, int clientNo, int employee, int month, int maxEmploy
 
 }  // namespace
 
-void deleteResults(int clientNo, const ClientRecord& client, int maxEmployees) {
+void deleteResults(int clientNo, const ClientRecord& client, int employeeLimit) {
   drawSelectionWindows(client);
   int year = 0;
   int employee = 0;
@@ -130,7 +130,7 @@ void deleteResults(int clientNo, const ClientRecord& client, int maxEmployees) {
         continue;
       }
       const int n = wholeNumber(text);
-      if (n < 0 || n > maxEmployees) continue;
+      if (n < 0 || n > employeeLimit) continue;
       employee = n;
       const std::string digits = std::to_string(n);
       printAt(47, 11, n == 0 ? std::string("alle") : std::string(4 - digits.size(), ' ') + digits,
@@ -165,7 +165,7 @@ void deleteResults(int clientNo, const ClientRecord& client, int maxEmployees) {
         continue;
       }
       if (text != "J" && text != "j") return;
-      clearResults(year, clientNo, employee, month, maxEmployees);
+      clearResults(year, clientNo, employee, month, employeeLimit);
       return;
     }
   }

@@ -10,6 +10,6 @@ namespace vendrax {
 // the clearing with a progress line. Esc before the confirmation changes
 // nothing; Esc while clearing stops after the file at hand (each file is
 // cleared completely or not at all). Files are never created or removed.
-void deleteResults(int clientNo, const ClientRecord& client, int maxEmployees);
+void deleteResults(int clientNo, const ClientRecord& client, int employeeLimit);
 
 }  // namespace vendrax

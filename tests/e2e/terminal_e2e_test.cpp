@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"screen", "\x1bOP", "\x1b[1;5D", "\x1b[1~", "\x1b[6;5~"},
                     KeyCase{"rxvt", "\x1b[11~", "\x1bOd", "\x1b[7~", "\x1b[6^"},
                     KeyCase{"linux", "\x1b[[A", "\x1b[1;5D", "\x1b[1~", "\x1b[6;5~"}),
-    [](const auto& info) {
-      std::string name = info.param.term;
+    [](const auto& testInfo) {
+      std::string name = testInfo.param.term;
       std::erase(name, '-');
       return name;
     });
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{1, 2, "╔", 15, 4, false, false, false},
                                 {2, 2, "☺", 11, 1, false, false, false},
                                 {6, 2, "░", 3, 6, false, false, false}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(Terminal, LargerWindowShowsTheScreenTopLeft) {
   PtyTerminal t({KEY_ECHO_PATH}, {}, 100, 30);
@@ -414,15 +414,15 @@ TEST_P(WaysOut, RestoreTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(
     Terminal, WaysOut,
     testing::Values(
-        WayOut{"Esc", [](PtyTerminal& t, int) { t.send("\x1b"); }, 0},
-        WayOut{"CtrlC", [](PtyTerminal& t, int) { t.send("\x03"); }, 130},
-        WayOut{"ErrorExit", [](PtyTerminal& t, int) { t.send("\x1b[20~"); }, 1},
-        WayOut{"Abort", [](PtyTerminal& t, int) { t.send("\x1b[18~"); }, 128 + SIGABRT},
-        WayOut{"Crash", [](PtyTerminal& t, int) { t.send("\x1b[19~"); }, 128 + SIGSEGV},
+        WayOut{"Esc", [](PtyTerminal& term, int) { term.send("\x1b"); }, 0},
+        WayOut{"CtrlC", [](PtyTerminal& term, int) { term.send("\x03"); }, 130},
+        WayOut{"ErrorExit", [](PtyTerminal& term, int) { term.send("\x1b[20~"); }, 1},
+        WayOut{"Abort", [](PtyTerminal& term, int) { term.send("\x1b[18~"); }, 128 + SIGABRT},
+        WayOut{"Crash", [](PtyTerminal& term, int) { term.send("\x1b[19~"); }, 128 + SIGSEGV},
         WayOut{"SIGTERM", [](PtyTerminal&, int pid) { kill(pid, SIGTERM); }, 128 + SIGTERM},
         WayOut{"SIGHUP", [](PtyTerminal&, int pid) { kill(pid, SIGHUP); }, 128 + SIGHUP},
         WayOut{"SIGINT", [](PtyTerminal&, int pid) { kill(pid, SIGINT); }, 128 + SIGINT}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(Terminal, RefusesTerminalsItCannotDriveAndLeavesThemAsTheyWere) {
   const std::vector<std::pair<std::string, std::string>> cases = {

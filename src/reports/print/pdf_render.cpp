@@ -66,7 +66,8 @@ const MonoFont& monoFont() {
     const double em = ft->units_per_EM;
     f.ascent = ft->ascender / em;
     f.height = (ft->ascender - ft->descender) / em;
-    if (FT_Load_Char(ft, 'M', FT_LOAD_NO_SCALE) == 0) f.advance = ft->glyph->advance.x / em;
+    if (FT_Load_Char(ft, 'M', FT_LOAD_NO_SCALE) == 0)
+      f.advance = static_cast<double>(ft->glyph->advance.x) / em;
     for (int b = 0; b < 256; ++b) {
       const char32_t cp = cp437Glyphs[b];
       f.glyphs[b] = FT_Get_Char_Index(ft, cp);
