@@ -110,14 +110,14 @@ bool EditorSession::drawLineCharacter(std::string& copy, int oldCol, const std::
   } else if (key == keyUp) {
     lastDirection = 4;
   }
-  // Neighbours right, down, left, up; line 100 has none below, line 1 has
-  // the empty line 0 above.
+  // Neighbours right, down, left, up; line 100 has none below, line 1
+  // none above.
   const std::array<char, 5> neighbour = {
       ' ',
       charAt(copy, oldCol + 1),
       curLine_ < maxTextLines ? charAt(line(curLine_ + 1), oldCol) : ' ',
       oldCol > 1 ? charAt(copy, oldCol - 1) : ' ',
-      charAt(line(curLine_ - 1), oldCol),
+      curLine_ > 1 ? charAt(line(curLine_ - 1), oldCol) : ' ',
   };
   std::string joins;
   for (int d = 1; d <= 4; ++d) {

@@ -64,6 +64,8 @@ class EditorSession {
 
   // Line commands.
   bool insertLines(int p, int n);
+  // An empty line at the cursor, its text one line down (Enter, Ctrl+N).
+  bool openLineAtCursor();
   void deleteLines(int p, int n);
   void splitLine();
   void joinLine();

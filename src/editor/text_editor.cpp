@@ -19,6 +19,14 @@ namespace {
 long memoryBudget = 64 * 1024;
 }  // namespace
 
+std::size_t TextLines::index(int i) {
+  if (i < 1 || i > maxTextLines) {
+    throw ProcessingError(errorcode::illegalCall, "Editor: Zeile " + std::to_string(i) +
+                                                      " liegt nicht im Text (1 bis 100)");
+  }
+  return static_cast<std::size_t>(i - 1);
+}
+
 long setTextMemoryBudget(long bytes) {
   return std::exchange(memoryBudget, bytes);
 }
@@ -63,8 +71,9 @@ void loadText(EditorText& text, std::string_view fileName, int maxLineLength) {
 void saveText(const EditorText& text, std::string_view fileName) {
   int last = maxTextLines;
   while (last >= 1 && text.lines[last].empty()) --last;
-  std::string contents =
-      joinTextLines(std::span<const std::string>(text.lines.data() + 1, last)) + text.unreadRest;
+  std::string contents = joinTextLines(std::span<const std::string>(
+                             text.lines.begin(), static_cast<std::size_t>(last))) +
+                         text.unreadRest;
   replaceFileAtomically(fileName, contents);
 }
 
