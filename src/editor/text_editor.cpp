@@ -11,13 +11,10 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
+#include "session/state.h"
 #include "ui/windows.h"
 
 namespace vendrax {
-
-namespace {
-long memoryBudget = 64 * 1024;
-}  // namespace
 
 std::size_t TextLines::index(int i) {
   if (i < 1 || i > maxTextLines) {
@@ -28,11 +25,11 @@ std::size_t TextLines::index(int i) {
 }
 
 long setTextMemoryBudget(long bytes) {
-  return std::exchange(memoryBudget, bytes);
+  return std::exchange(editorRun.textMemoryBudget, bytes);
 }
 
-long textMemoryBudget() {
-  return memoryBudget;
+void resetEditorRunState() {
+  editorRun.carried = {};
 }
 
 void clearText(EditorText& text) {
@@ -51,7 +48,7 @@ void loadText(EditorText& text, std::string_view fileName, int maxLineLength) {
   std::string line;
   while (!reader.atEnd() && count < maxTextLines) {
     // The memory is looked at before every eleventh line.
-    if ((count + 1) % 11 == 0 && memoryBudget - used < minFreeLoading) break;
+    if ((count + 1) % 11 == 0 && editorRun.textMemoryBudget - used < minFreeLoading) break;
     reader.next(line);
     if (static_cast<int>(line.size()) > maxLineLength) line.resize(maxLineLength);
     used += static_cast<long>(line.size());

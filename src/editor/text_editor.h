@@ -66,7 +66,8 @@ std::string editText(EditorText& text, int col, int row, int width, int height,
 long setTextMemoryBudget(long bytes);
 
 // Forgets what the editor keeps between calls for the whole run (the search
-// and replace settings, the last line-drawing direction), for tests.
+// and replace settings, the last line-drawing direction), for tests;
+// resetSessionState also sets the memory budget back.
 void resetEditorRunState();
 
 }  // namespace vendrax
