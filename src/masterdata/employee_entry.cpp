@@ -44,53 +44,6 @@ constexpr std::array<Page, 4> pages = {{
 constexpr std::string_view pageStatus =
     " Esc = Menü         F5 = Kartei  F9 = Anzeige Kirchensteuer  F10 = speichern "_cp;
 
-void setPageChars() {
-  for (int field = 1; field <= 48; ++field) {
-    std::string_view chars = charsAll;
-    switch (field) {
-      case 8:
-      case 9:
-      case 11:
-      case 12:
-      case 15:
-      case 16:
-      case 18:
-      case 23:
-      case 24:
-      case 25:
-      case 26:
-      case 27:
-      case 28:
-      case 29:
-      case 31:
-      case 32:
-      case 33:
-        chars = charsNumeric;
-        break;
-      case 13:
-        chars = "01";
-        break;
-      case 14:
-        chars = "0123";
-        break;
-      case 17:
-        chars = "GgHhFf";
-        break;
-      case 19:
-        chars = "012";
-        break;
-      case 20:
-        chars = "VvLlGg";
-        break;
-      case 21:
-      case 22:
-        chars = "0123456";
-        break;
-    }
-    setEmployeeFieldChars(field, chars);
-  }
-}
-
 using HelpLines = std::array<std::string_view, 5>;
 
 HelpLines fieldHelp(int field) {
@@ -216,7 +169,6 @@ bool checkField(int field, const std::string& value, const std::string& key) {
 // following pages come next.
 bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
   const Page& page = pages[static_cast<std::size_t>(pageNo - 1)];
-  setPageChars();
   writeStatusLine(" Esc = Menü                 "_cp);
   EmployeeRecord rec = readEmployee(activeClientNo, employeeNo);
   const bool isNew = rec.isFree();
@@ -243,7 +195,7 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
     f.col = valueCol;
     f.row = 7 + field - page.first;
     f.length = employeeFieldWidth(field);
-    f.allowed = employeeFieldChars(field);
+    f.allowed = std::string(employeeFieldChars(field));
     // PgDn and PgUp page the fund list from the fund field only.
     if (field == 15) f.exitKeys = keyPgDn + keyPgUp;
     f.attr = 74;
@@ -300,6 +252,44 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
 }
 
 }  // namespace
+
+std::string_view employeeFieldChars(int field) {
+  switch (field) {
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case 15:
+    case 16:
+    case 18:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 31:
+    case 32:
+    case 33:
+      return charsNumeric;
+    case 13:
+      return "01";
+    case 14:
+      return "0123";
+    case 17:
+      return "GgHhFf";
+    case 19:
+      return "012";
+    case 20:
+      return "VvLlGg";
+    case 21:
+    case 22:
+      return "0123456";
+    default:
+      return charsAll;
+  }
+}
 
 void showFieldHelp(int field) {
   const HelpLines help = fieldHelp(field);

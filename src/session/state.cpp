@@ -1,12 +1,9 @@
 #include "session/state.h"
 
-#include "data/employee_file.h"
-#include "data/fund_file.h"
 #include "data/result_table.h"
 #include "platform/cp437.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
-#include "ui/charsets.h"
 
 namespace vendrax {
 
@@ -40,8 +37,6 @@ void resetSessionState() {
   enteredPassword.clear();
   infoLines.fill("");
   editorRun = EditorRunState{};
-  setupEmployeeFields(charsAll);
-  setupFundFields(charsAll, charsNumeric);
   resultItems.clear();
   setBackupDrives({}, {});
   setDriveMap({});
