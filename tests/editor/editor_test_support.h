@@ -46,7 +46,11 @@ class EditorFixture : public ScreenFixture {
   bool edit(const std::string& script, int lineStyle = 4) {
     screen().type(script);
     try {
-      lastKey = editText(page, 2, 7, 74, 15, "  Notizblock ", 74, keyEsc, lineStyle, "", changed);
+      const EditorResult result =
+          editText(page, {2, 7, 74, 15, "  Notizblock ", ""},
+                   {.maxLineLength = 74, .exitKeys = keyEsc, .lineStyle = lineStyle});
+      lastKey = result.lastKey;
+      changed = result.changed;
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;
