@@ -21,6 +21,13 @@ inline std::string repeat(const std::string& key, int times) {
   return out;
 }
 
+// Lines "Zeile 1" .. "Zeile count".
+inline std::vector<std::string> numbered(int count) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= count; ++i) out.push_back("Zeile " + std::to_string(i));
+  return out;
+}
+
 class EditorFixture : public ScreenFixture {
  protected:
   void SetUp() override {
