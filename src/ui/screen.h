@@ -10,11 +10,17 @@
 
 namespace vendrax {
 
+// A cursor shape: its start and end scan line.
+struct CursorShape {
+  int start;
+  int end;
+};
+
 // Set by initScreen from the display: true on a display without colours.
-extern bool monoScreen;
-// Cursor shapes (start and end scan line) for normal and overwrite typing.
-extern int cursorNormalStart, cursorNormalEnd;
-extern int cursorOverwriteStart, cursorOverwriteEnd;
+bool monoScreen();
+// Cursor shapes for normal and overwrite typing, set by initScreen.
+CursorShape normalCursorShape();
+CursorShape overwriteCursorShape();
 
 // Start-up of the toolkit: display kind and cursor shapes, the empty window
 // stack, the mouse buttons' keys, mouse reset and sensitivity.

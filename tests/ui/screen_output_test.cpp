@@ -76,15 +76,15 @@ TEST_F(ScreenOutput, ConsoleOutputPrintsAtTheCursorAndClearsInTheConsoleColour) 
 
 TEST_F(ScreenOutput, MonochromeDisplaySetsMonoCursorShapes) {
   useConsole(true);
-  EXPECT_TRUE(monoScreen);
-  EXPECT_EQ(cursorNormalStart, 11);
-  EXPECT_EQ(cursorNormalEnd, 12);
-  EXPECT_EQ(cursorOverwriteStart, 7);
-  EXPECT_EQ(cursorOverwriteEnd, 12);
+  EXPECT_TRUE(monoScreen());
+  EXPECT_EQ(normalCursorShape().start, 11);
+  EXPECT_EQ(normalCursorShape().end, 12);
+  EXPECT_EQ(overwriteCursorShape().start, 7);
+  EXPECT_EQ(overwriteCursorShape().end, 12);
   useConsole(false);
-  EXPECT_FALSE(monoScreen);
-  EXPECT_EQ(cursorNormalStart, 7);
-  EXPECT_EQ(cursorOverwriteStart, 4);
+  EXPECT_FALSE(monoScreen());
+  EXPECT_EQ(normalCursorShape().start, 7);
+  EXPECT_EQ(overwriteCursorShape().start, 4);
   showCursor(3, 4, true);
   EXPECT_TRUE(screen().cursorIsBlock());
   setNormalCursorShape();
