@@ -60,12 +60,12 @@ void printAt(int col, int row, std::string_view text, int attr) {
   }
 }
 
-void copyRect(int col, int row, int width, int height, Cell* buffer, int direction) {
+void copyRect(int col, int row, int width, int height, Cell* buffer, RectCopy direction) {
   for (int r = 0; r < height; ++r) {
     for (int i = 0; i < width; ++i) {
       Cell& stored = buffer[r * width + i];
       Cell* cell = videoCell(col + i, row + r);
-      if (direction == 0) {
+      if (direction == RectCopy::screenToBuffer) {
         stored = cell ? *cell : Cell{' ', 0};
       } else if (cell) {
         *cell = stored;
@@ -74,7 +74,7 @@ void copyRect(int col, int row, int width, int height, Cell* buffer, int directi
   }
 }
 
-void scrollRect(int col, int row, int width, int height, int down) {
+void scrollRect(int col, int row, int width, int height, Scroll direction) {
   Console& c = console();
   auto copyRow = [&](int from, int to) {
     for (int i = 0; i < width; ++i) {
@@ -83,7 +83,7 @@ void scrollRect(int col, int row, int width, int height, int down) {
       }
     }
   };
-  if (down == 0) {
+  if (direction == Scroll::up) {
     for (int r = row; r < row + height - 1; ++r) copyRow(r + 1, r);
   } else {
     for (int r = row + height - 1; r > row; --r) copyRow(r - 1, r);

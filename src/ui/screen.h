@@ -35,13 +35,17 @@ Cell* videoCell(int col, int row);
 // Neither the cursor nor the console colour changes.
 void printAt(int col, int row, std::string_view text, int attr);
 
-// direction 0: the screen rectangle into buffer (width x height cells, row
-// after row); any other: buffer back onto the screen.
-void copyRect(int col, int row, int width, int height, Cell* buffer, int direction);
+enum class RectCopy { screenToBuffer, bufferToScreen };
 
-// Moves the rectangle's contents one line: down = 0 up, otherwise down. The
-// vacated row keeps its old contents.
-void scrollRect(int col, int row, int width, int height, int down);
+// The screen rectangle into buffer (width x height cells, row after row), or
+// buffer back onto the screen.
+void copyRect(int col, int row, int width, int height, Cell* buffer, RectCopy direction);
+
+enum class Scroll { up, down };
+
+// Moves the rectangle's contents one line up or down. The vacated row keeps
+// its old contents.
+void scrollRect(int col, int row, int width, int height, Scroll direction);
 
 // Console output. Colours as foreground 0..15 (16..31 blink) and background;
 // a background above 7 shows as background - 8 (so 9 is blue).
