@@ -12,14 +12,19 @@ tm new-session -d -s e2e -x 100 -y 25 "env -i PATH=/usr/bin:/bin TERM=xterm-256c
   fail "tmux did not start"
 tm send-keys -t e2e "PS1='$ '; cd $work" Enter
 
+# Answers the two password prompts, the first of which shows $1.
+type_password_twice() {
+  wait_for "$1"
+  tm send-keys -t e2e -l "$2"
+  tm send-keys -t e2e Enter
+  wait_for "wiederholen"
+  tm send-keys -t e2e -l "$3"
+  tm send-keys -t e2e Enter
+}
+
 # The first setup asks twice, without echo.
 tm send-keys -t e2e "$bin setup --data daten --owner Erst; echo EXIT1=\$?" Enter
-wait_for "leer = keines"
-tm send-keys -t e2e -l "abc"
-tm send-keys -t e2e Enter
-wait_for "wiederholen"
-tm send-keys -t e2e -l "abc"
-tm send-keys -t e2e Enter
+type_password_twice "leer = keines" abc abc
 wait_for "EXIT1=0"
 tm capture-pane -p -t e2e | grep -q "abc" && fail "the password was echoed"
 grep -q '^password = \$argon2id' "$work/daten/vendrax.cfg" || fail "no password stored"
@@ -35,12 +40,7 @@ grep -q '^password = \$argon2id' "$work/daten/vendrax.cfg" || fail "the password
 # Two different entries: one German line, status 2, nothing changed.
 cp "$work/daten/vendrax.cfg" "$work/before.cfg"
 tm send-keys -t e2e "clear; $bin setup --data daten --password; echo EXIT3=\$?" Enter
-wait_for "Neues Paßwort"
-tm send-keys -t e2e -l "eins"
-tm send-keys -t e2e Enter
-wait_for "wiederholen"
-tm send-keys -t e2e -l "zwei"
-tm send-keys -t e2e Enter
+type_password_twice "Neues Paßwort" eins zwei
 wait_for "EXIT3=2"
 tm capture-pane -p -t e2e | grep -q "stimmen nicht überein" || fail "no message for the mismatch"
 tm capture-pane -p -t e2e | grep -q "Aufruf" && fail "the usage text follows the mismatch"
