@@ -212,9 +212,10 @@ DriveChange checkDrive(char letter, const std::string& folder, const fs::path& d
   }
   DriveChange change{letter, folder, {}};
   if (folder.empty()) return change;
-  // A relative folder lies in the data directory.
-  const fs::path path =
-      (fs::path(folder).is_absolute() ? fs::path(folder) : dataDir / folder).lexically_normal();
+  fs::path given = fs::path(folder).lexically_normal();
+  if (!given.has_filename() && given.has_relative_path()) given = given.parent_path();
+  // A relative folder lies in the data directory, which setup creates.
+  const fs::path path = given.is_absolute() ? given : (dataDir / given).lexically_normal();
   std::error_code ec;
   const auto status = fs::status(path, ec);
   if (fs::is_directory(status)) return change;
@@ -222,9 +223,9 @@ DriveChange checkDrive(char letter, const std::string& folder, const fs::path& d
     throw SetupRefused{"Der Ordner " + path.string() + " für Laufwerk " + letter +
                        ": ist kein Ordner."};
   }
-  fs::path parent = path.has_filename() ? path.parent_path() : path.parent_path().parent_path();
-  if (parent.empty()) parent = ".";
-  if (!fs::is_directory(parent, ec)) {
+  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  const bool inDataDir = given.is_relative() && given.parent_path().empty();
+  if (!inDataDir && !fs::is_directory(parent, ec)) {
     throw SetupRefused{"Der Ordner " + path.string() + " für Laufwerk " + letter + ": fehlt, und " +
                        parent.string() +
                        " ebenso; legen Sie ihn an (ein Wechseldatenträger: einhängen) und "

@@ -113,6 +113,11 @@ TEST_F(SetupCommand, ADriveFolderIsCreatedWhenItsParentExistsAndRefusedOtherwise
   }
   EXPECT_FALSE(fs::exists(dir.path() / "fehlt"));
   EXPECT_EQ(dir.read("vendrax.cfg"), before);
+
+  // The first setup of a new data directory creates it and the folder in it.
+  const fs::path fresh = dir.path() / "neu";
+  ASSERT_EQ(test::runSetup({"--data", fresh.string(), "--drive-a", "sicherung/"}).status, 0);
+  EXPECT_TRUE(fs::is_directory(fresh / "sicherung"));
 }
 
 TEST_F(SetupCommand, SetsAndRemovesTheWorkingDate) {
