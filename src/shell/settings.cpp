@@ -260,6 +260,10 @@ Settings parseSettings(std::string_view text, const std::string& file) {
     try {
       if (rule->text == ValueText::codePage437 && utf8) {
         value = settingTextToCp437(value, "der Wert von " + inQuotes(key));
+      } else if (rule->text == ValueText::system && !isValidUtf8(value)) {
+        // A path or command typed in code page 437 in a file of an earlier
+        // version: for the system, in UTF-8.
+        value = cp437ToUtf8(value);
       }
       rule->read(settings, value);
     } catch (const InvalidSettingValue& e) {

@@ -268,8 +268,10 @@ TEST_F(SettingsTest, AFileInUtf8IsReadIntoCodePage437) {
 // A file of an earlier version holds the owner in code page 437 (not valid
 // UTF-8): it still opens, and the next setup writes it in UTF-8.
 TEST_F(SettingsTest, AnOldCodePage437FileOpensAndIsWrittenBackInUtf8) {
-  dir.write("vendrax.cfg", "owner = M\x81ller Lohnb\x81ro\ndrive_a = /media/stick\n");
+  dir.write("vendrax.cfg",
+            "owner = M\x81ller Lohnb\x81ro\ndrive_a = /media/stick\ndrive_c = /srv/B\x81ro\n");
   EXPECT_EQ(loadSettings().ownerName, "Müller Lohnbüro"_cp);
+  EXPECT_EQ(loadSettings().drives.at('c'), "/srv/Büro");
   ASSERT_EQ(setup({"--data", dir.path().string(), "--drive-b", "/media"}), 0);
   const std::string file = dir.read("vendrax.cfg");
   EXPECT_NE(file.find("owner = Müller Lohnbüro\n"), std::string::npos) << file;
