@@ -1,6 +1,5 @@
 #include "session/state.h"
 
-#include "data/result_table.h"
 #include "platform/cp437.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
@@ -23,6 +22,7 @@ const std::array<std::string, 13> monthName = {
     "Dezember",
 };
 std::array<std::string, 8> infoLines;
+ResultItems resultItems;
 EditorRunState editorRun;
 
 void resetSessionState() {
