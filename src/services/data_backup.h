@@ -4,9 +4,11 @@
 
 namespace vendrax {
 
-// Asks for the drive letter (Esc: back without a backup), clears the screen
-// and writes the archive. A drive that is not set up or cannot be written
-// raises a ProcessingError for the processing error handler.
+// Asks for the drive letter (Esc: back without a backup; an emptied field
+// asks again), clears the screen and writes the archive, which the bottom
+// row of the main screen then names with its number of files. A drive that
+// is not set up or cannot be written raises a ProcessingError, with a German
+// line saying what to do, for the processing error handler.
 void backupData();
 
 }  // namespace vendrax

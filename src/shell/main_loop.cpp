@@ -18,6 +18,7 @@
 #include "platform/keys.h"
 #include "platform/program_log.h"
 #include "print/print_destination.h"
+#include "session/action_notice.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "shell/password_gate.h"
@@ -82,23 +83,47 @@ void runMenuItem(int menu, int item) {
   }
 }
 
-// Appends the full message of a failure to the log of the data directory.
-// A log that cannot be written must not hide the failure itself, which the
-// box shows in any case.
-void logFailure(int code, const std::string& message) {
-  appendLog("Fehlercode " + std::to_string(code) + ": " + message);
+// The advice of a failure as box lines: words wrapped at 74 characters,
+// each line after a blank.
+std::vector<std::string> adviceLines(const std::string& advice) {
+  constexpr std::size_t width = 74;
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  const std::string text = utf8ToCp437(advice, '?');
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    while (word.size() > width) {
+      if (!line.empty()) lines.push_back(" " + std::exchange(line, {}));
+      lines.push_back(" " + word.substr(0, width));
+      word.erase(0, width);
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(" " + std::exchange(line, {}));
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(" " + line);
+  return lines;
 }
 
-void processingErrorHandler(int code, const std::string& message) {
-  logFailure(code, message);
+// The full message goes to the log first (a log that cannot be written
+// must not hide the failure, which the box shows in any case).
+void processingErrorHandler(const ProcessingError& error) {
+  logProcessingError(error);
   resetWindowStack();
+  const int code = error.code();
   const std::string number = (code >= 0 ? " " : "") + std::to_string(code);
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       " Es ist ein Verarbeitungsfehler aufgetreten. ",
       " Fehlercode:" + number + "|",
-      " ___________________________________________ ",
-      std::string("     Drücken Sie eine beliebige Taste"_cp),
   };
+  for (std::string& line : adviceLines(error.advice())) lines.push_back(std::move(line));
+  lines.push_back(" ___________________________________________ ");
+  lines.push_back(std::string("     Drücken Sie eine beliebige Taste"_cp));
   messageBox(" Achtung ", lines);
 }
 
@@ -109,8 +134,11 @@ void mainLoopPass(const std::string& bar) {
   for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
   showActiveClient(activeClient);
   // Where the last document went, until the next action.
+  const std::string notice = takeActionNotice();
   if (const std::string file = takeDeliveredFileNotice(); !file.empty()) {
     printAt(1, 25, fitText(" Gedruckt: " + utf8ToCp437(file), 80), 48);
+  } else if (!notice.empty()) {
+    printAt(1, 25, fitText(notice, 80), 48);
   }
 
   for (;;) {
@@ -205,9 +233,9 @@ void mainLoop() {
     try {
       for (;;) mainLoopPass(bar);
     } catch (const ProcessingError& e) {
-      processingErrorHandler(e.code(), e.what());
+      processingErrorHandler(e);
     } catch (const std::exception& e) {
-      processingErrorHandler(errorcode::illegalCall, e.what());
+      processingErrorHandler(ProcessingError(errorcode::illegalCall, e.what()));
     }
   }
 }

@@ -107,7 +107,7 @@ class BackupArchive : public test::DataDirTest {
 
 TEST_F(BackupArchive, HoldsExactlyTheDosNamedFilesAsTarReadsThem) {
   fillDataDirectory();
-  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  const fs::path archive = writeBackupArchive(target.path(), backupTime).archive;
   EXPECT_EQ(archive, target.path() / "vendrax-19930315-123456.tar.gz");
   EXPECT_EQ(namesIn(target.path()), std::vector<std::string>{archive.filename().string()});
   struct stat st {};
@@ -223,7 +223,7 @@ TEST_F(BackupArchive, FailuresWhileWritingLeaveNothingBehind) {
 
 TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
   fillDataDirectory();
-  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  const fs::path archive = writeBackupArchive(target.path(), backupTime).archive;
   const auto expected = expectedFiles();
 
   test::TempDir restored;
@@ -243,7 +243,7 @@ TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
 TEST_F(BackupArchive, RestoreReplacesFilesWhateverTheirCase) {
   dir.write("mandant.dat", "neu");
   dir.write("Notiz", "neue Notiz");
-  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  const fs::path archive = writeBackupArchive(target.path(), backupTime).archive;
 
   test::TempDir old;
   old.write("MANDANT.DAT", "alt");
@@ -379,7 +379,7 @@ TEST_F(BackupArchive, DamagedArchiveChangesNothing) {
     noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
   dir.write("KASSE.DAT", allBytes());
   dir.write("mandant.dat", noise);
-  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  const fs::path archive = writeBackupArchive(target.path(), backupTime).archive;
   const std::string whole = filesIn(target.path()).at(archive.filename().string());
   target.write("kurz.tar.gz", whole.substr(0, whole.size() / 2));
 

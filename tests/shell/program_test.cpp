@@ -207,8 +207,13 @@ TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
   EXPECT_NE(dump().find("Es ist ein Verarbeitungsfehler aufgetreten."), std::string::npos)
       << dump();
   EXPECT_NE(dump().find(" Fehlercode: 61|"), std::string::npos) << dump();
-  EXPECT_NE(dir.read("vendrax.log").find("Fehlercode 61: write kasse.dat: No space left on device"),
-            std::string::npos);
+  // The log line is German: number, name and what to do, then the system's text.
+  const std::string log = dir.read("vendrax.log");
+  EXPECT_NE(log.find(" Fehlercode 61 (Datenträger voll): Schaffen Sie Platz auf dem Datenträger "
+                     "und wiederholen Sie den Vorgang. (Meldung: write kasse.dat: No space left "
+                     "on device)\n"),
+            std::string::npos)
+      << log;
 
   calls = 0;
   auto result = run("\"x\" \"K\" Enter \"q\" \"x\" \"K\" Enter Esc");
