@@ -46,8 +46,6 @@ std::size_t sequenceLength(std::string_view text) {
     value = (value << 6) | (byte(i) & 0x3Fu);
   }
   if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  // The C1 controls (U+0080 to U+009F) act on a terminal like ESC does.
-  if (value <= 0x9F) return 0;
   return length;
 }
 
@@ -62,7 +60,9 @@ std::string logLine(std::string_view text) {
     const unsigned char c = static_cast<unsigned char>(text[0]);
     std::size_t length = sequenceLength(text);
     if (characters == keep) cutAt = line.size();
-    if (c < 0x20 || c == 0x7F || length == 0) {
+    // The C1 controls (U+0080 to U+009F) act on a terminal as ESC does.
+    const bool c1 = c == 0xC2 && length == 2 && static_cast<unsigned char>(text[1]) < 0xA0;
+    if (c < 0x20 || c == 0x7F || length == 0 || c1) {
       line += '?';
       length = length == 0 ? 1 : length;
     } else {

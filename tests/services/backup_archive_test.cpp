@@ -15,12 +15,14 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/unique_fd.h"
 #include "support/data_dir_test.h"
 #include "support/temp_dir.h"
 
@@ -219,6 +221,63 @@ TEST_F(BackupArchive, FailuresWhileWritingLeaveNothingBehind) {
     setFileFaultHook(nullptr);
     EXPECT_TRUE(namesIn(target.path()).empty()) << static_cast<int>(c.step);
   }
+}
+
+TEST_F(BackupArchive, BackupsOfOneSecondGetNamesOfTheirOwn) {
+  dir.write("mandant.dat", "erste");
+  const WrittenBackup first = writeBackupArchive(target.path(), backupTime);
+  dir.write("mandant.dat", "zweite");
+  const WrittenBackup second = writeBackupArchive(target.path(), backupTime);
+  const WrittenBackup third = writeBackupArchive(target.path(), backupTime);
+  EXPECT_EQ(first.archive.filename(), "vendrax-19930315-123456.tar.gz");
+  EXPECT_EQ(second.archive.filename(), "vendrax-19930315-123456-2.tar.gz");
+  EXPECT_EQ(third.archive.filename(), "vendrax-19930315-123456-3.tar.gz");
+  EXPECT_EQ(first.files, 1u);
+  // The first is still the first.
+  test::TempDir restored;
+  setDataDirectory(restored.path());
+  restoreBackupArchive(first.archive);
+  EXPECT_EQ(restored.read("mandant.dat"), "erste");
+}
+
+// What the restore would refuse is not written: data files above the one
+// limit together fail with the name of the file that passes it.
+TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedByName) {
+  dir.write("mandant.dat", "x");
+  dir.write("GROSS.DAT", "");
+  // Sparse: no disk space, and nothing is read before the refusal.
+  fs::resize_file(dir.path() / "GROSS.DAT", maxArchiveDataBytes);
+  try {
+    writeBackupArchive(target.path(), backupTime);
+    ADD_FAILURE() << "an archive the restore would refuse";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::pathFileAccessError) << e.what();
+    EXPECT_EQ(e.file(), (dir.path() / "mandant.dat").string());
+    EXPECT_NE(e.advice().find("Die Datei mandant.dat ist zu groß für die Sicherung"),
+              std::string::npos)
+        << e.advice();
+  }
+  EXPECT_TRUE(namesIn(target.path()).empty());
+  // Exactly at the limit is still an archive.
+  fs::remove(dir.path() / "mandant.dat");
+  EXPECT_EQ(writeBackupArchive(target.path(), backupTime).files, 1u);
+}
+
+// A backup ended while writing leaves its temporary file; the next one
+// removes it, but not a file another backup is writing (it holds a lock)
+// nor anything that is not such a file.
+TEST_F(BackupArchive, TheNextBackupRemovesStaleTemporaryFiles) {
+  dir.write("mandant.dat", "x");
+  target.write(".vendrax-abc123", "half");
+  target.write(".vendrax-def456", "being written");
+  target.write(".vendrax-toolong1", "other");
+  target.write("vendrax-notiz", "other");
+  const UniqueFd writing(::open((target.path() / ".vendrax-def456").c_str(), O_RDONLY));
+  ASSERT_EQ(::flock(writing.get(), LOCK_EX | LOCK_NB), 0);
+  const WrittenBackup written = writeBackupArchive(target.path(), backupTime);
+  EXPECT_EQ(namesIn(target.path()),
+            (std::vector<std::string>{".vendrax-def456", ".vendrax-toolong1",
+                                      written.archive.filename().string(), "vendrax-notiz"}));
 }
 
 TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {

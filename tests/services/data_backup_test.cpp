@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "session/action_notice.h"
 #include "session/backup_drives.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
@@ -90,7 +91,7 @@ TEST_F(DataBackup, OnlyTheTwoDriveLettersCanBeTypedAndEscWritesNothing) {
   EXPECT_TRUE(namesIn(driveA.path()).empty());
 }
 
-TEST_F(DataBackup, ADriveThatIsNotSetUpIsDriveNotReady) {
+TEST_F(DataBackup, ADriveThatIsNotSetUpIsDriveNotReadyAndSaysWhatToDo) {
   setBackupDrives(driveA.path(), {});
   screen().type("\"b\" Enter");
   try {
@@ -98,9 +99,36 @@ TEST_F(DataBackup, ADriveThatIsNotSetUpIsDriveNotReady) {
     ADD_FAILURE() << "no failure for a drive that is not set up";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::diskNotReady);
-    EXPECT_NE(std::string(e.what()).find("drive_b"), std::string::npos) << e.what();
+    EXPECT_EQ(e.advice(), "Laufwerk b: ist nicht eingerichtet: vendrax setup --drive-b ORDNER");
   }
   EXPECT_TRUE(namesIn(driveA.path()).empty());
+  EXPECT_EQ(takeActionNotice(), "");
+}
+
+TEST_F(DataBackup, AnEmptiedDriveLetterAsksAgain) {
+  EXPECT_FALSE(backup("Del Enter Enter"));
+  EXPECT_EQ(text(21, 14, 1), " ");
+  EXPECT_EQ(attr(21, 14), 48);
+  EXPECT_TRUE(namesIn(driveA.path()).empty());
+  ASSERT_TRUE(backup("Del Enter \"a\" Enter"));
+  EXPECT_EQ(namesIn(driveA.path()).size(), 1u);
+}
+
+// The bottom row's notice names the archive from the data directory when
+// the drive lies inside it, else by its whole path, and counts the files.
+TEST_F(DataBackup, TheNoticeNamesTheArchiveAndItsFiles) {
+  ASSERT_TRUE(backup("Enter"));
+  const fs::path outside = driveA.path() / namesIn(driveA.path()).at(0);
+  EXPECT_EQ(takeActionNotice(), " Gesichert: " + outside.string() + " (1 Datei)");
+
+  dir.write("kasse.dat", "Kassen");
+  fs::create_directory(dir.path() / "sicherung");
+  setBackupDrives(dir.path() / "sicherung", {});
+  ASSERT_TRUE(backup("Enter"));
+  const auto names = namesIn(dir.path() / "sicherung");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(takeActionNotice(), " Gesichert: sicherung/" + names[0] + " (2 Dateien)");
+  EXPECT_EQ(takeActionNotice(), "");
 }
 
 }  // namespace

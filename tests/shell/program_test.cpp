@@ -22,6 +22,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
+#include "ui/strings.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -175,22 +176,53 @@ TEST_F(Program, ItemsWithoutActionSayTheyAreNotAvailable) {
   EXPECT_NE(dump().find("Dieser Menüpunkt ist noch nicht verfügbar."), std::string::npos) << dump();
 }
 
-TEST_F(Program, BackupGoesToTheDriveFolderOfTheSettingsAndFailuresShowTheirNumber) {
+TEST_F(Program, BackupGoesToTheDriveFolderOfTheSettingsAndNamesTheArchive) {
   Settings s;
   s.drives['a'] = "sicherung";  // relative: inside the data directory
-  s.drives['b'] = (dir.path() / "fehlt").string();
   saveSettings(s);
   fs::create_directory(dir.path() / "sicherung");
   installMenuActions();
-  // Menu Dienste, Sichern, drive a; again with drive b, which is missing.
-  EXPECT_FALSE(run("\"x\" \"D\" Enter Enter \"x\" \"D\" Enter \"b\" Enter"));
+  // Menu Dienste, Sichern, drive a.
+  EXPECT_FALSE(run("\"x\" \"D\" Enter Enter"));
   std::vector<std::string> archives;
   for (const auto& e : fs::directory_iterator(dir.path() / "sicherung")) {
     archives.push_back(e.path().filename().string());
   }
   ASSERT_EQ(archives.size(), 1u);
   EXPECT_EQ(archives[0].substr(0, 8), "vendrax-");
+  // The data files of a fresh start: settings, clients, funds, company
+  // numbers, employees of client 1.
+  EXPECT_EQ(row(25), padRight(" Gesichert: sicherung/" + archives[0] + " (5 Dateien)", 80));
+  EXPECT_EQ(attr(1, 25), 48);
+}
+
+// The error box keeps its number and says in German what is wrong and what
+// to do; a missing folder is not made.
+TEST_F(Program, BackupFailuresSayWhatToDo) {
+  Settings s;
+  s.drives['a'] = (dir.path() / "fehlt").string();
+  saveSettings(s);
+  installMenuActions();
+  EXPECT_FALSE(run("\"x\" \"D\" Enter Enter"));
   EXPECT_NE(dump().find(" Fehlercode: 71|"), std::string::npos) << dump();
+  EXPECT_NE(dump().find(" Der Sicherungsordner "), std::string::npos) << dump();
+  EXPECT_NE(dump().find("einlegen oder mit vendrax setup einen anderen Ordner einrichten."),
+            std::string::npos)
+      << dump();
+  EXPECT_FALSE(fs::exists(dir.path() / "fehlt"));
+
+  EXPECT_FALSE(run("\"x\" \"D\" Enter \"b\" Enter"));
+  const std::string screenText = dump();
+  const auto number = screenText.find(" Fehlercode: 71|");
+  const auto advice =
+      screenText.find(" Laufwerk b: ist nicht eingerichtet: vendrax setup --drive-b ORDNER");
+  ASSERT_NE(number, std::string::npos) << screenText;
+  ASSERT_NE(advice, std::string::npos) << screenText;
+  EXPECT_LT(number, advice);
+  const std::string log = dir.read("vendrax.log");
+  EXPECT_NE(log.find("Fehlercode 71 (Laufwerk nicht bereit): Laufwerk b: ist nicht eingerichtet"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
