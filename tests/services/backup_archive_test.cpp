@@ -138,8 +138,10 @@ TEST_F(BackupArchive, UnusableTargetsAreDriveNotReady) {
       ADD_FAILURE() << t;
     } catch (const ProcessingError& e) {
       EXPECT_EQ(e.code(), errorcode::diskNotReady) << t << ": " << e.what();
+      EXPECT_FALSE(e.advice().empty()) << t;
     }
   }
+  // A missing folder is not made.
   EXPECT_EQ(namesIn(target.path()), std::vector<std::string>{"datei"});
 }
 
@@ -185,6 +187,11 @@ TEST_F(BackupArchive, ReadOnlyTargetIsPermissionDenied) {
     ADD_FAILURE() << "written into a read-only folder";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::permissionDenied) << e.what();
+    EXPECT_EQ(e.advice().rfind("In den Sicherungsordner " + target.path().string() +
+                                   " kann nicht geschrieben werden: ",
+                               0),
+              0u)
+        << e.advice();
   }
   EXPECT_TRUE(namesIn(target.path()).empty());
 }
