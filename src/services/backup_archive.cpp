@@ -299,8 +299,12 @@ WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
                               "oder mit vendrax setup einen anderen Ordner einrichten.");
   }
   const fs::path temp = tempName;
-  // Held while writing: the next backup's clean-up leaves the file alone.
-  ::flock(fd.get(), LOCK_EX | LOCK_NB);
+  // Held until the file has its name, through a second descriptor that
+  // outlives the checked close of the first: the clean-up of a backup into
+  // the same folder leaves the file alone. (A file system without locks
+  // makes it look stale to such a backup.)
+  const UniqueFd held(::dup(fd.get()));
+  if (held) ::flock(held.get(), LOCK_EX | LOCK_NB);
   Sink sink{fd.get(), shownPath};
   WrittenBackup written;
   try {

@@ -110,7 +110,7 @@ TEST_F(DataBackup, AnEmptiedDriveLetterAsksAgain) {
   EXPECT_EQ(text(21, 14, 1), " ");
   EXPECT_EQ(attr(21, 14), 48);
   EXPECT_TRUE(namesIn(driveA.path()).empty());
-  ASSERT_TRUE(backup("Del Enter \"a\" Enter"));
+  ASSERT_TRUE(backup("Ctrl+Y Enter \"a\" Enter"));
   EXPECT_EQ(namesIn(driveA.path()).size(), 1u);
 }
 
