@@ -9,7 +9,6 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "services/backup_archive.h"
-#include "session/action_notice.h"
 #include "session/backup_drives.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -32,7 +31,7 @@ std::string shownPath(const fs::path& archive) {
 
 }  // namespace
 
-void backupData() {
+std::string backupData() {
   drawWindow(10, 10, 60, 8, " Dateien sichern ", 112, 74, 4, 1);
   printAt(12, 11, "Es werden jetzt alle Dateien von Vendrax V3.2 gesichert.", 74);
   printAt(12, 13, "Legen Sie bitte Ihre formatierte Sicherungs-Diskette in ", 74);
@@ -43,7 +42,7 @@ void backupData() {
   // A letter wiped out is no drive: the field asks again.
   for (;;) {
     FieldState state{.cursorPos = 1, .overwrite = true};
-    if (inputField(drive, 21, 14, 1, 1, state, "aAbB", keyEsc + keyEnter, 48) == keyEsc) return;
+    if (inputField(drive, 21, 14, 1, 1, state, "aAbB", keyEsc + keyEnter, 48) == keyEsc) return {};
     if (!drive.empty()) break;
   }
 
@@ -62,8 +61,8 @@ void backupData() {
                               " ORDNER");
   }
   const WrittenBackup written = writeBackupArchive(target, std::time(nullptr));
-  setActionNotice(" Gesichert: " + utf8ToCp437(shownPath(written.archive), '?') + " (" +
-                  std::to_string(written.files) + (written.files == 1 ? " Datei)" : " Dateien)"));
+  return "Gesichert: " + utf8ToCp437(shownPath(written.archive), '?') + " (" +
+         std::to_string(written.files) + (written.files == 1 ? " Datei)" : " Dateien)");
 }
 
 }  // namespace vendrax

@@ -4,7 +4,6 @@
 #include "data/fund_file.h"
 #include "data/result_table.h"
 #include "platform/cp437.h"
-#include "session/action_notice.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
 #include "ui/charsets.h"
@@ -43,7 +42,6 @@ void resetSessionState() {
   setupFundFields(charsAll, charsNumeric);
   resultItems.clear();
   setBackupDrives({}, {});
-  takeActionNotice();
   setDriveMap({});
 }
 

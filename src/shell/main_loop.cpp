@@ -18,7 +18,6 @@
 #include "platform/keys.h"
 #include "platform/program_log.h"
 #include "print/print_destination.h"
-#include "session/action_notice.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "shell/password_gate.h"
@@ -39,6 +38,8 @@ std::map<std::pair<int, int>, MenuAction>& menuActions() {
   return actions;
 }
 MenuAction notesPadAction;
+// What the last action left for the next main screen's bottom row.
+std::string actionNotice;
 
 void notAvailable() {
   const std::vector<std::string> lines = {
@@ -134,11 +135,11 @@ void mainLoopPass(const std::string& bar) {
   for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
   showActiveClient(activeClient);
   // Where the last document went, until the next action.
-  const std::string notice = takeActionNotice();
+  const std::string notice = std::exchange(actionNotice, std::string());
   if (const std::string file = takeDeliveredFileNotice(); !file.empty()) {
     printAt(1, 25, fitText(" Gedruckt: " + utf8ToCp437(file), 80), 48);
   } else if (!notice.empty()) {
-    printAt(1, 25, fitText(notice, 80), 48);
+    printAt(1, 25, fitText(" " + notice, 80), 48);
   }
 
   for (;;) {
@@ -176,6 +177,10 @@ void mainLoopPass(const std::string& bar) {
 }
 
 }  // namespace
+
+void setActionNotice(std::string notice) {
+  actionNotice = std::move(notice);
+}
 
 void setMenuAction(int menu, int item, MenuAction action) {
   menuActions()[{menu, item}] = std::move(action);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "session/action_notice.h"
 #include "session/backup_drives.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
@@ -35,15 +34,18 @@ class DataBackup : public test::ScreenFixture {
   }
 
   // Runs the dialog with the keys; false when they ran out while it waited.
+  // The notice it returned is kept in notice.
   bool backup(const std::string& keys) {
     screen().type(keys);
     try {
-      backupData();
+      notice = backupData();
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;
     }
   }
+
+  std::string notice;
 
   test::TempDir driveA;
   test::TempDir driveB;
@@ -95,14 +97,13 @@ TEST_F(DataBackup, ADriveThatIsNotSetUpIsDriveNotReadyAndSaysWhatToDo) {
   setBackupDrives(driveA.path(), {});
   screen().type("\"b\" Enter");
   try {
-    backupData();
+    notice = backupData();
     ADD_FAILURE() << "no failure for a drive that is not set up";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::diskNotReady);
     EXPECT_EQ(e.advice(), "Laufwerk b: ist nicht eingerichtet: vendrax setup --drive-b ORDNER");
   }
   EXPECT_TRUE(namesIn(driveA.path()).empty());
-  EXPECT_EQ(takeActionNotice(), "");
 }
 
 TEST_F(DataBackup, AnEmptiedDriveLetterAsksAgain) {
@@ -119,7 +120,7 @@ TEST_F(DataBackup, AnEmptiedDriveLetterAsksAgain) {
 TEST_F(DataBackup, TheNoticeNamesTheArchiveAndItsFiles) {
   ASSERT_TRUE(backup("Enter"));
   const fs::path outside = driveA.path() / namesIn(driveA.path()).at(0);
-  EXPECT_EQ(takeActionNotice(), " Gesichert: " + outside.string() + " (1 Datei)");
+  EXPECT_EQ(notice, "Gesichert: " + outside.string() + " (1 Datei)");
 
   dir.write("kasse.dat", "Kassen");
   fs::create_directory(dir.path() / "sicherung");
@@ -127,8 +128,9 @@ TEST_F(DataBackup, TheNoticeNamesTheArchiveAndItsFiles) {
   ASSERT_TRUE(backup("Enter"));
   const auto names = namesIn(dir.path() / "sicherung");
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(takeActionNotice(), " Gesichert: sicherung/" + names[0] + " (2 Dateien)");
-  EXPECT_EQ(takeActionNotice(), "");
+  EXPECT_EQ(notice, "Gesichert: sicherung/" + names[0] + " (2 Dateien)");
+  ASSERT_TRUE(backup("Esc"));
+  EXPECT_EQ(notice, "");
 }
 
 }  // namespace
