@@ -85,9 +85,10 @@ void runMenuItem(int menu, int item) {
 }
 
 // The advice of a failure as box lines: words wrapped at 74 characters,
-// each line after a blank.
+// each line after a blank, at most five lines (the log has it whole).
 std::vector<std::string> adviceLines(const std::string& advice) {
   constexpr std::size_t width = 74;
+  constexpr std::size_t most = 5;
   std::vector<std::string> lines;
   std::string line;
   std::size_t start = 0;
@@ -108,6 +109,10 @@ std::vector<std::string> adviceLines(const std::string& advice) {
     line += (line.empty() ? "" : " ") + word;
   }
   if (!line.empty()) lines.push_back(" " + line);
+  if (lines.size() > most) {
+    lines.resize(most);
+    lines.back() = lines.back().substr(0, width - 2) + "...";
+  }
   return lines;
 }
 

@@ -255,6 +255,27 @@ TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
   EXPECT_EQ(depthOnSecondCall, 0);
 }
 
+// Advice of any length stays inside the screen: wrapped at the words, cut
+// after five lines; a word longer than a line is split.
+TEST_F(Program, LongAdviceIsWrappedAndCutInTheBox) {
+  std::string advice = "Anfang " + std::string(100, 'x');
+  for (int i = 0; i < 100; ++i) advice += " Wort" + std::to_string(i);
+  setMenuAction(3, 1, [&] { throw ProcessingError(errorcode::diskFull, "detail", {}, advice); });
+  EXPECT_FALSE(run("\"x\" \"K\" Enter"));
+  expectRows(17,
+             {
+                 "Fehlercode: 61| ",
+                 "Anfang ",
+                 std::string(74, 'x') + " ",
+                 std::string(26, 'x') + " Wort0 Wort1 Wort2 Wort3 Wort4 Wort5 Wort6 Wort7 ",
+                 "Wort8 Wort9 Wort10 Wort11 Wort12 Wort13 Wort14 Wort15 Wort16 Wort17 Wort18 ",
+                 "Wort19 Wort20 Wort21 Wort22 Wort23 Wort24 Wort25 Wort26 Wort27 Wort28...   ",
+                 "___________________________________________ ",
+             },
+             4);
+  EXPECT_NE(dir.read("vendrax.log").find("Wort99"), std::string::npos);
+}
+
 TEST_F(Program, EscOnTheMainScreenResetsTheColoursAndClears) {
   auto result = run("Esc");
   ASSERT_TRUE(result);
