@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/program_log.h"
+#include "platform/terminal_render.h"
 #include "print/print_destination.h"
 #include "session/main_screen.h"
 #include "session/state.h"
@@ -87,28 +88,12 @@ void runMenuItem(int menu, int item) {
 // The advice of a failure as box lines: words wrapped at 74 characters,
 // each line after a blank, at most five lines (the log has it whole).
 std::vector<std::string> adviceLines(const std::string& advice) {
-  constexpr std::size_t width = 74;
+  constexpr int width = 74;
   constexpr std::size_t most = 5;
   std::vector<std::string> lines;
-  std::string line;
-  std::size_t start = 0;
-  const std::string text = utf8ToCp437(advice, '?');
-  while (start < text.size()) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(start, end - start);
-    start = end + 1;
-    while (word.size() > width) {
-      if (!line.empty()) lines.push_back(" " + std::exchange(line, {}));
-      lines.push_back(" " + word.substr(0, width));
-      word.erase(0, width);
-    }
-    if (!line.empty() && line.size() + 1 + word.size() > width) {
-      lines.push_back(" " + std::exchange(line, {}));
-    }
-    line += (line.empty() ? "" : " ") + word;
+  for (const std::string& line : wrapText(advice, width)) {
+    lines.push_back(" " + utf8ToCp437(line, '?'));
   }
-  if (!line.empty()) lines.push_back(" " + line);
   if (lines.size() > most) {
     lines.resize(most);
     lines.back() = lines.back().substr(0, width - 2) + "...";
