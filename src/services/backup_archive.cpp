@@ -304,7 +304,7 @@ WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
   // the same folder leaves the file alone. (A file system without locks
   // makes it look stale to such a backup.)
   const UniqueFd held(::dup(fd.get()));
-  if (held) ::flock(held.get(), LOCK_EX | LOCK_NB);
+  if (held) ::flock(held.get(), LOCK_EX);
   Sink sink{fd.get(), shownPath};
   WrittenBackup written;
   try {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dos_files.h"
@@ -285,6 +287,62 @@ TEST_F(BackupArchive, TheNextBackupRemovesStaleTemporaryFiles) {
   EXPECT_EQ(namesIn(target.path()),
             (std::vector<std::string>{".vendrax-def456", ".vendrax-toolong1",
                                       written.archive.filename().string(), "vendrax-notiz"}));
+}
+
+// The writer's end of a pipe to the test: a backup in a child process says
+// when it writes its first bytes, then waits to be killed.
+int writingSignal = -1;
+int signalAndWait(FileStep step, const fs::path&) {
+  if (step == FileStep::write) {
+    [[maybe_unused]] const ssize_t n = ::write(writingSignal, "w", 1);
+    for (;;) ::pause();
+  }
+  return 0;
+}
+
+// A backup killed while writing: a backup meanwhile leaves its temporary
+// file alone (it is being written), the next one after the kill removes it.
+TEST_F(BackupArchive, ABackupKilledWhileWritingLeavesNothingForLong) {
+  dir.write("mandant.dat", allBytes());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    writingSignal = fds[1];
+    setFileFaultHook(signalAndWait);
+    try {
+      writeBackupArchive(target.path(), backupTime);
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  ::close(fds[1]);
+  char c = 0;
+  ASSERT_EQ(::read(fds[0], &c, 1), 1);
+  ::close(fds[0]);
+  const auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : namesIn(target.path())) {
+      if (name.rfind(".vendrax-", 0) == 0) names.push_back(name);
+    }
+    return names;
+  };
+  const auto writing = temporaries();
+  ASSERT_EQ(writing.size(), 1u);
+
+  const WrittenBackup meanwhile = writeBackupArchive(target.path(), backupTime);
+  EXPECT_EQ(temporaries(), writing);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+
+  const WrittenBackup next = writeBackupArchive(target.path(), backupTime);
+  EXPECT_EQ(meanwhile.archive.filename(), "vendrax-19930315-123456.tar.gz");
+  EXPECT_EQ(next.archive.filename(), "vendrax-19930315-123456-2.tar.gz");
+  EXPECT_EQ(namesIn(target.path()), (std::vector<std::string>{"vendrax-19930315-123456-2.tar.gz",
+                                                              "vendrax-19930315-123456.tar.gz"}));
 }
 
 TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
