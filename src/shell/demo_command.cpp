@@ -182,6 +182,9 @@ void writeDemoInstallation() {
   if (ec) throw ProcessingError::fromErrno(ec.value(), "create", backupFolder.string());
   Settings settings;
   settings.ownerName = std::string("Beispiel Lohnbüro"_cp);
+  // A day of 1993, so that payrolls, year files and statements are of the
+  // year whose rules the program computes.
+  settings.date = "15.03.1993";
   settings.drives['a'] = demoBackupFolder;
   saveSettings(settings);
 
