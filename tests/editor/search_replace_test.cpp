@@ -75,6 +75,10 @@ TEST_F(Search, FindsTheNextPlaceAfterTheCursor) {
        {"a"},
        "Down Down Down Ctrl+W \"!\"",
        {"a", "", "", "!"}},
+      {"Ins in the form is the editor's typing mode afterwards",
+       {"abc"},
+       "Ctrl+S Ins Esc \"x\"",
+       {"xbc"}},
   };
   expectLines(cases);
 }
@@ -90,6 +94,11 @@ TEST_F(Search, AFoundPlaceRightOfTheWindowScrollsIt) {
   EXPECT_FALSE(edit("Ctrl+S Ctrl+Y \"Zielwort\" CtrlEnter Ctrl+S Ctrl+Y \"ziel\" CtrlEnter"));
   EXPECT_EQ(text(3, 8, 6), " ziel ") << dump();  // on the cursor's row
   EXPECT_EQ(screen().cursorCol(), 4);
+  // Column 65 plus the 8 letters reach the column after the window: it
+  // starts at column 2.
+  start({std::string(64, '.') + "Zielwort"});
+  EXPECT_FALSE(edit("Ctrl+S Ctrl+Y \"Zielwort\" CtrlEnter"));
+  EXPECT_EQ(text(3, 8, 71), std::string(63, '.') + "Zielwort") << dump();
 }
 
 TEST_F(Search, FormKeysMoveBetweenTheFieldsAndLeaveTheScreenAsItWas) {
@@ -113,6 +122,18 @@ TEST_F(Search, FormKeysMoveBetweenTheFieldsAndLeaveTheScreenAsItWas) {
   start({"a"});
   EXPECT_FALSE(edit("Ctrl+S Esc"));
   EXPECT_EQ(screen().cells(), before) << dump();
+
+  // The cursor keeps to the 20 visible places of the next field: "y" lands
+  // on place 20 of the replacement, not on place 26.
+  resetEditorRunState();
+  start({"a"});
+  EXPECT_FALSE(edit("Ctrl+E \"" + std::string(25, 'x') + "\" Down \"y\" CtrlEnter Ctrl+E"));
+  EXPECT_EQ(text(39, 16, 20), std::string(19, ' ') + "y") << dump();
+  // Ctrl+Y empties the field and ends its edit, so Ctrl+P has nothing to
+  // put back.
+  start({"a"});
+  EXPECT_FALSE(edit("Ctrl+S Ctrl+Y \"abc\" Ctrl+Y Ctrl+P"));
+  EXPECT_EQ(text(39, 15, 3), "   ") << dump();
 }
 
 TEST_F(Search, FormShowsTheSearchSettingsAgainAndTheReplaceDefaults) {
