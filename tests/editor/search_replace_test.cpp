@@ -175,6 +175,10 @@ TEST_F(Search, ReplaceWithTheAnswersGiven) {
        {"a a a"},
        "Ctrl+E \"a\" Enter \"b\" CtrlEnter Enter \"n\" Enter Enter \"!\"",
        {"!b a b"}},
+      {"a place passed over: the next one may start right after it",
+       {"aa"},
+       "Ctrl+E \"a\" Enter \"b\" CtrlEnter \"n\" Enter Enter",
+       {"ab"}},
       {"Esc ends the whole replace",
        {"a a", "a"},
        "Ctrl+E \"a\" Enter \"b\" CtrlEnter Enter Esc",
@@ -204,6 +208,12 @@ TEST_F(Search, AskingShowsThePlaceInTheBlockColour) {
   EXPECT_EQ(attr(11, 8), editBlockAttr());
   EXPECT_EQ(attr(12, 8), editTextAttr());
   EXPECT_NE(dump().find("Ersetzen: "), std::string::npos) << dump();
+  // A place right of the window scrolls it so that the whole text found
+  // can be seen (column 66 plus 8 letters: the window starts at column 3).
+  start({std::string(65, '.') + "Zielwort"});
+  EXPECT_FALSE(edit("Ctrl+E Ctrl+Y \"Zielwort\" Enter \"x\" CtrlEnter"));
+  EXPECT_EQ(text(66, 8, 8), "Zielwort") << dump();
+  EXPECT_EQ(attr(73, 8), editBlockAttr());
 }
 
 TEST_F(Search, ReplacementsTooLongAreSkippedAndCounted) {
