@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/program_log.h"
+#include "platform/unique_fd.h"
 
 namespace vendrax {
 
@@ -77,6 +79,112 @@ bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+long listingCount = 0;
+
+// Every entry of dir, in the directory's own order; a directory that cannot
+// be read has none.
+template <typename Visit>
+void listDirectory(const fs::path& dir, Visit visit) {
+  ++listingCount;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) visit(*it);
+}
+
+// The names of one directory as listed once, lower-cased, each with its real
+// spellings in byte order, and the directory's state when it was listed.
+struct DirectoryIndex {
+  struct stat listed {};
+  std::unordered_map<std::string, std::vector<std::string>> names;
+};
+
+struct IndexState {
+  int depth = 0;
+  std::unordered_map<std::string, DirectoryIndex> directories;
+};
+
+IndexState& indexState() {
+  static IndexState state;
+  return state;
+}
+
+// One key for every spelling of a directory the program builds: "d", "d/"
+// and "d/." are the same.
+std::string directoryKey(const fs::path& dir) {
+  fs::path p = dir.empty() ? fs::path(".") : dir.lexically_normal();
+  if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  return p.string();
+}
+
+// Unchanged since it was listed: the same directory, neither modified nor
+// its entry changed.
+bool sameState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+void addName(DirectoryIndex& index, const std::string& real) {
+  auto& spellings = index.names[lowerAscii(real)];
+  const auto at = std::lower_bound(spellings.begin(), spellings.end(), real);
+  if (at == spellings.end() || *at != real) spellings.insert(at, real);
+}
+
+// The index of dir while a scope is open, listed when it is not yet known or
+// when the directory changed behind the program's back; nullptr outside a
+// scope and for a directory that does not exist.
+DirectoryIndex* currentIndex(const fs::path& dir) {
+  IndexState& state = indexState();
+  if (state.depth == 0) return nullptr;
+  const std::string key = directoryKey(dir);
+  struct stat now;
+  if (::stat(key.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) {
+    state.directories.erase(key);
+    return nullptr;
+  }
+  auto [it, added] = state.directories.try_emplace(key);
+  DirectoryIndex& index = it->second;
+  if (added || !sameState(index.listed, now)) {
+    // Stated before it is listed: a change during the listing shows at the
+    // next lookup.
+    index.listed = now;
+    index.names.clear();
+    listDirectory(
+        key, [&](const fs::directory_entry& e) { addName(index, e.path().filename().string()); });
+  }
+  return &index;
+}
+
+// The program itself made or removed path: its directory's index, if one is
+// kept, takes the change instead of listing the directory again.
+void noteEntry(const fs::path& path, bool exists) {
+  IndexState& state = indexState();
+  if (state.depth == 0) return;
+  const auto it = state.directories.find(directoryKey(path.parent_path()));
+  if (it == state.directories.end()) return;
+  DirectoryIndex& index = it->second;
+  struct stat now;
+  if (::stat(it->first.c_str(), &now) != 0) {
+    state.directories.erase(it);
+    return;
+  }
+  index.listed = now;
+  const std::string real = path.filename().string();
+  if (exists) {
+    addName(index, real);
+  } else if (auto found = index.names.find(lowerAscii(real)); found != index.names.end()) {
+    std::erase(found->second, real);
+    if (found->second.empty()) index.names.erase(found);
+  }
+}
+
 // The real entry of dir whose name equals name without regard to case and
 // that satisfies accept: the exact spelling first, else the smallest in
 // byte order.
@@ -86,14 +194,22 @@ std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name, A
   // The exact spelling is the usual case and needs no directory scan.
   const fs::directory_entry exact(dir / std::string(name), ec);
   if (!ec && accept(exact)) return exact.path();
-  ec.clear();
-  std::optional<std::string> best;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string real = it->path().filename().string();
-    if (!equalNoCase(real, name) || !accept(*it)) continue;
-    if (real == name) return it->path();
-    if (!best || real < *best) best = real;
+  if (DirectoryIndex* index = currentIndex(dir)) {
+    const auto it = index->names.find(lowerAscii(name));
+    if (it == index->names.end()) return std::nullopt;
+    for (const std::string& real : it->second) {
+      if (real == name) continue;  // tried above
+      const fs::directory_entry entry(dir / real, ec);
+      if (!ec && accept(entry)) return entry.path();
+    }
+    return std::nullopt;
   }
+  std::optional<std::string> best;
+  listDirectory(dir, [&](const fs::directory_entry& e) {
+    const std::string real = e.path().filename().string();
+    if (!equalNoCase(real, name) || !accept(e)) return;
+    if (!best || real == name || (*best != name && real < *best)) best = real;
+  });
   if (!best) return std::nullopt;
   return dir / *best;
 }
@@ -146,28 +262,11 @@ fs::path resolveDirectory(std::string_view fileSpec, std::string_view& last) {
   }
 }
 
-// An open file descriptor, closed when the object goes; close() reports a
-// failing close, which can be the first sign of a failed write.
-class Fd {
- public:
-  Fd(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  void close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) fail(errno, "close", path_);
-  }
-
- private:
-  int fd_;
-  fs::path path_;
-};
+// Closes fd and raises a failing close, which can be the first sign of a
+// failed write.
+void closeChecked(UniqueFd& fd, const fs::path& path) {
+  if (const int err = fd.close()) fail(err, "close", path);
+}
 
 [[noreturn]] void failNotRegular(const fs::path& file, const char* why) {
   throw ProcessingError(errorcode::pathFileAccessError, "open " + file.string() + ": " + why,
@@ -211,7 +310,7 @@ fs::path regularFileBehind(const fs::path& path) {
 // (a device is never opened) and again on the open descriptor, which is
 // opened without following a last link and without blocking, so a FIFO or a
 // link put in place meanwhile is refused and cannot hang the program.
-Fd openFile(const fs::path& path, int flags) {
+UniqueFd openFile(const fs::path& path, int flags) {
   const fs::path real = regularFileBehind(path);
   int fd;
   do {
@@ -221,7 +320,7 @@ Fd openFile(const fs::path& path, int flags) {
     if (errno == ELOOP || errno == ENXIO) failNotRegular(path, "not a regular file");
     fail(errno, "open", path);
   }
-  Fd guard(fd, path);
+  UniqueFd guard(fd);
   struct stat st;
   if (::fstat(fd, &st) != 0) fail(errno, "stat", path);
   if (!S_ISREG(st.st_mode)) failNotRegular(path, "not a regular file");
@@ -256,12 +355,11 @@ off_t recordOffset(long recordNo, std::size_t length, std::string_view name) {
 void syncDirectory(const fs::path& dir, const fs::path& target) {
   int err = injectedFault(FileStep::directorySync, target);
   if (err == 0) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
       err = errno;
-    } else {
-      if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) err = errno;
-      ::close(fd);
+    } else if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+      err = errno;
     }
   }
   if (err != 0) {
@@ -314,31 +412,62 @@ bool dosMaskMatches(std::string_view mask, std::string_view name) {
   return true;
 }
 
+namespace {
+
+// The one name a mask without wildcards matches, as DOS cuts it (8 + 3
+// positions); nullopt when the mask can match nothing.
+std::optional<std::string> plainMaskName(std::string_view mask) {
+  std::string_view base, ext;
+  splitName(mask, base, ext);
+  std::string name(base.substr(0, 8));
+  if (!ext.empty()) name += "." + std::string(ext.substr(0, 3));
+  if (!dosMaskMatches(mask, name)) return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
 std::vector<DosDirEntry> findDosFiles(std::string_view fileSpec, int searchAttributes) {
   std::string_view mask;
   const fs::path dir = resolveDirectory(fileSpec, mask);
   std::vector<DosDirEntry> found;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string real = it->path().filename().string();
-    if (!dosMaskMatches(mask, real)) continue;
+  const auto take = [&](const fs::directory_entry& e) {
+    const std::string real = e.path().filename().string();
+    if (!dosMaskMatches(mask, real)) return;
     int attributes;
-    if (isRegular(*it)) {
+    if (isRegular(e)) {
       attributes = dosattr::archive;
-    } else if (isDirectory(*it) && (searchAttributes & dosattr::directory)) {
+    } else if (isDirectory(e) && (searchAttributes & dosattr::directory)) {
       attributes = dosattr::directory;
     } else {
-      continue;
+      return;
     }
     std::error_code permError;
-    const auto perms = it->status(permError).permissions();
+    const auto perms = e.status(permError).permissions();
     if (!permError && (perms & fs::perms::owner_write) == fs::perms::none) {
       attributes |= dosattr::readOnly;
     }
     std::string upperName = real;
     std::transform(upperName.begin(), upperName.end(), upperName.begin(), upper);
-    found.push_back({upperName, it->path(), attributes});
+    found.push_back({upperName, e.path(), attributes});
+  };
+  // A name without wildcards stands for its spellings alone, which the
+  // index knows; a mask needs the whole directory.
+  if (mask.find_first_of("*?") == std::string_view::npos) {
+    const std::optional<std::string> name = plainMaskName(mask);
+    if (!name) return found;
+    if (DirectoryIndex* index = currentIndex(dir)) {
+      if (const auto it = index->names.find(lowerAscii(*name)); it != index->names.end()) {
+        for (const std::string& real : it->second) {
+          std::error_code ec;
+          const fs::directory_entry entry(dir / real, ec);
+          if (!ec) take(entry);
+        }
+      }
+      return found;
+    }
   }
+  listDirectory(dir, take);
   return found;
 }
 
@@ -362,7 +491,7 @@ fs::path resolveDosFile(std::string_view name) {
 std::string readRecord(std::string_view name, long recordNo, std::size_t length) {
   const fs::path path = resolveDosFile(name);
   off_t offset = recordOffset(recordNo, length, name);
-  Fd fd = openFile(path, O_RDONLY);
+  UniqueFd fd = openFile(path, O_RDONLY);
   std::string record(length, ' ');
   std::size_t got = 0;
   while (got < length) {
@@ -375,14 +504,14 @@ std::string readRecord(std::string_view name, long recordNo, std::size_t length)
     got += static_cast<std::size_t>(n);
     offset += n;
   }
-  fd.close();
+  closeChecked(fd, path);
   return record;
 }
 
 void writeRecord(std::string_view name, long recordNo, std::string_view record) {
   const fs::path path = resolveDosFile(name);
   const off_t offset = recordOffset(recordNo, record.size(), name);
-  Fd fd = openFile(path, O_WRONLY | O_CREAT);
+  UniqueFd fd = openFile(path, O_WRONLY | O_CREAT);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", path);
   if (st.st_size < offset) {
@@ -392,7 +521,12 @@ void writeRecord(std::string_view name, long recordNo, std::string_view record) 
              path);
   }
   writeAll(fd.get(), record, offset, path);
-  fd.close();
+  // A record written in place is on the disk before the screen says it is
+  // stored, as a replaced file is.
+  if (const int injected = injectedFault(FileStep::sync, path)) fail(injected, "sync", path);
+  if (::fdatasync(fd.get()) != 0) fail(errno, "sync", path);
+  closeChecked(fd, path);
+  noteEntry(path, true);
 }
 
 void createNewFile(std::string_view name, std::string_view contents) {
@@ -419,7 +553,7 @@ std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxB
     if (errno == ENOENT) return std::nullopt;
     fail(errno, "stat", path);
   }
-  Fd fd = openFile(path, O_RDONLY);
+  UniqueFd fd = openFile(path, O_RDONLY);
   const auto tooLarge = [&] {
     throw ProcessingError(
         errorcode::pathFileAccessError,
@@ -441,7 +575,7 @@ std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxB
     if (contents.size() + static_cast<std::size_t>(n) > maxBytes) tooLarge();
     contents.append(buffer, static_cast<std::size_t>(n));
   }
-  fd.close();
+  closeChecked(fd, path);
   return contents;
 }
 
@@ -467,7 +601,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
   // by the temporary one.
   bool renamed = false;
   try {
-    Fd fd(rawFd, target);
+    UniqueFd fd(rawFd);
     struct stat old;
     const mode_t mode = ownerOnly                            ? 0600
                         : ::lstat(target.c_str(), &old) == 0 ? (old.st_mode & 07777)
@@ -476,12 +610,13 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
     writeAll(fd.get(), contents, 0, target);
     if (const int injected = injectedFault(FileStep::sync, target)) fail(injected, "sync", target);
     if (::fsync(fd.get()) != 0) fail(errno, "sync", target);
-    fd.close();
+    closeChecked(fd, target);
     if (const int injected = injectedFault(FileStep::rename, target)) {
       fail(injected, "rename", target);
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, "rename", target);
     renamed = true;
+    noteEntry(target, true);
     syncDirectory(dir, target);
   } catch (...) {
     if (!renamed) ::unlink(temp.c_str());
@@ -492,24 +627,25 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
 fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(int)>& name,
                           std::string_view contents) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  if (fs::create_directories(dir, ec)) noteEntry(dir.lexically_normal(), true);
   if (ec) fail(ec.value(), "create", dir);
   std::string tempName = (dir / ".vendrax-XXXXXX").string();
   const int rawFd = ::mkstemp(tempName.data());
   if (rawFd < 0) fail(errno, "create", dir / name(1));
   const fs::path temp = tempName;
   try {
-    Fd fd(rawFd, temp);
+    UniqueFd fd(rawFd);
     if (::fchmod(fd.get(), newFileMode()) != 0) fail(errno, "chmod", temp);
     writeAll(fd.get(), contents, 0, dir / name(1));
     if (const int injected = injectedFault(FileStep::sync, temp)) fail(injected, "sync", temp);
     if (::fsync(fd.get()) != 0) fail(errno, "sync", temp);
-    fd.close();
+    closeChecked(fd, temp);
     // link() refuses an existing name: the next attempt's name is tried.
     for (int attempt = 1;; ++attempt) {
       const fs::path target = dir / name(attempt);
       if (::link(temp.c_str(), target.c_str()) == 0) {
         ::unlink(temp.c_str());
+        noteEntry(target, true);
         syncDirectory(dir, target);
         return target;
       }
@@ -527,9 +663,28 @@ void setFileFaultHook(FileFaultHook hook) {
 
 void writeScratchFile(std::string_view name, std::string_view contents) {
   const fs::path path = resolveDosFile(name);
-  Fd fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  UniqueFd fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
   writeAll(fd.get(), contents, 0, path);
-  fd.close();
+  closeChecked(fd, path);
+  noteEntry(path, true);
+}
+
+void removeDosFile(const DosDirEntry& entry) {
+  if (::unlink(entry.path.c_str()) != 0 && errno != ENOENT) fail(errno, "remove", entry.path);
+  noteEntry(entry.path, false);
+}
+
+DirectoryIndexScope::DirectoryIndexScope() {
+  ++indexState().depth;
+}
+
+DirectoryIndexScope::~DirectoryIndexScope() {
+  IndexState& state = indexState();
+  if (--state.depth == 0) state.directories.clear();
+}
+
+long directoryListings() {
+  return listingCount;
 }
 
 int injectedFileFault(FileStep step, const fs::path& file) {
