@@ -6,9 +6,11 @@
 #include <cstring>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,15 +100,47 @@ void listDirectory(const fs::path& dir, Visit visit) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) visit(*it);
 }
 
+// The extension of a lower-cased name ("" for none).
+std::string_view extensionOf(std::string_view lower) {
+  const auto dot = lower.find('.');
+  return dot == std::string_view::npos ? std::string_view() : lower.substr(dot + 1);
+}
+
 // The names of one directory as listed once, lower-cased, each with its real
-// spellings in byte order, and the directory's state when it was listed.
+// spellings in byte order, and grouped by extension for masks. Watched, the
+// kernel reports every change made to the directory after the listing, the
+// program's own and anyone else's; unwatched, the directory's state when it
+// was listed tells whether it changed.
 struct DirectoryIndex {
+  int watch = -1;
+  bool stale = false;
   struct stat listed {};
   std::unordered_map<std::string, std::vector<std::string>> names;
+  std::unordered_map<std::string, std::unordered_set<std::string>> byExtension;
+
+  void add(const std::string& real) {
+    const std::string lower = lowerAscii(real);
+    auto& spellings = names[lower];
+    const auto at = std::lower_bound(spellings.begin(), spellings.end(), real);
+    if (at != spellings.end() && *at == real) return;
+    spellings.insert(at, real);
+    byExtension[std::string(extensionOf(lower))].insert(lower);
+  }
+  void remove(const std::string& real) {
+    const std::string lower = lowerAscii(real);
+    const auto found = names.find(lower);
+    if (found == names.end()) return;
+    std::erase(found->second, real);
+    if (!found->second.empty()) return;
+    names.erase(found);
+    byExtension[std::string(extensionOf(lower))].erase(lower);
+  }
 };
 
 struct IndexState {
   int depth = 0;
+  bool notifyTried = false;
+  UniqueFd notify;  // one inotify instance for all watched directories
   std::unordered_map<std::string, DirectoryIndex> directories;
 };
 
@@ -131,33 +165,83 @@ bool sameState(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-void addName(DirectoryIndex& index, const std::string& real) {
-  auto& spellings = index.names[lowerAscii(real)];
-  const auto at = std::lower_bound(spellings.begin(), spellings.end(), real);
-  if (at == spellings.end() || *at != real) spellings.insert(at, real);
+void dropIndex(IndexState& state, std::unordered_map<std::string, DirectoryIndex>::iterator it) {
+  if (it->second.watch >= 0) ::inotify_rm_watch(state.notify.get(), it->second.watch);
+  state.directories.erase(it);
+}
+
+// Applies the changes the kernel reported since the last look.
+void takeDirectoryEvents(IndexState& state) {
+  if (!state.notify) return;
+  alignas(struct inotify_event) char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(state.notify.get(), buffer, sizeof buffer);
+    if (n <= 0) return;  // nothing waiting
+    for (ssize_t pos = 0; pos + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      struct inotify_event event;
+      std::memcpy(&event, buffer + pos, sizeof event);
+      const char* name = buffer + pos + sizeof event;
+      pos += static_cast<ssize_t>(sizeof event + event.len);
+      for (auto& [key, index] : state.directories) {
+        if (event.mask & IN_Q_OVERFLOW) {
+          index.stale = true;
+        } else if (index.watch == event.wd) {
+          if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+            index.stale = true;
+          } else if (event.len > 0) {
+            const std::string real(name, ::strnlen(name, event.len));
+            if (event.mask & (IN_CREATE | IN_MOVED_TO)) index.add(real);
+            if (event.mask & (IN_DELETE | IN_MOVED_FROM)) index.remove(real);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A watch on dir, or -1 when the system gives none (the index then holds
+// only while one scope lives).
+int watchDirectory(IndexState& state, const std::string& dir) {
+  if (!state.notifyTried) {
+    state.notifyTried = true;
+    state.notify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  }
+  if (!state.notify) return -1;
+  return ::inotify_add_watch(state.notify.get(), dir.c_str(),
+                             IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                 IN_MOVE_SELF | IN_ONLYDIR);
 }
 
 // The index of dir while a scope is open, listed when it is not yet known or
-// when the directory changed behind the program's back; nullptr outside a
-// scope and for a directory that does not exist.
+// when the directory changed in a way the index cannot follow; nullptr
+// outside a scope and for a directory that does not exist.
 DirectoryIndex* currentIndex(const fs::path& dir) {
   IndexState& state = indexState();
   if (state.depth == 0) return nullptr;
   const std::string key = directoryKey(dir);
   struct stat now;
   if (::stat(key.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) {
-    state.directories.erase(key);
+    if (const auto it = state.directories.find(key); it != state.directories.end()) {
+      dropIndex(state, it);
+    }
     return nullptr;
   }
+  takeDirectoryEvents(state);
   auto [it, added] = state.directories.try_emplace(key);
   DirectoryIndex& index = it->second;
-  if (added || !sameState(index.listed, now)) {
-    // Stated before it is listed: a change during the listing shows at the
-    // next lookup.
+  const bool moved = index.listed.st_dev != now.st_dev || index.listed.st_ino != now.st_ino;
+  if (added || moved || index.stale || (index.watch < 0 && !sameState(index.listed, now))) {
+    // Watched before it is listed: a change during the listing is
+    // reported; unwatched, stated before: it shows at the next lookup.
+    if (added || moved || index.stale) {
+      if (index.watch >= 0) ::inotify_rm_watch(state.notify.get(), index.watch);
+      index.watch = watchDirectory(state, key);
+    }
+    index.stale = false;
     index.listed = now;
     index.names.clear();
-    listDirectory(
-        key, [&](const fs::directory_entry& e) { addName(index, e.path().filename().string()); });
+    index.byExtension.clear();
+    listDirectory(key, [&](const fs::directory_entry& e) { index.add(e.path().filename().string()); });
   }
   return &index;
 }
@@ -170,18 +254,14 @@ void noteEntry(const fs::path& path, bool exists) {
   const auto it = state.directories.find(directoryKey(path.parent_path()));
   if (it == state.directories.end()) return;
   DirectoryIndex& index = it->second;
-  struct stat now;
-  if (::stat(it->first.c_str(), &now) != 0) {
-    state.directories.erase(it);
+  if (index.watch < 0 && ::stat(it->first.c_str(), &index.listed) != 0) {
+    dropIndex(state, it);
     return;
   }
-  index.listed = now;
-  const std::string real = path.filename().string();
   if (exists) {
-    addName(index, real);
-  } else if (auto found = index.names.find(lowerAscii(real)); found != index.names.end()) {
-    std::erase(found->second, real);
-    if (found->second.empty()) index.names.erase(found);
+    index.add(path.filename().string());
+  } else {
+    index.remove(path.filename().string());
   }
 }
 
@@ -194,6 +274,7 @@ std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name, A
   // The exact spelling is the usual case and needs no directory scan.
   const fs::directory_entry exact(dir / std::string(name), ec);
   if (!ec && accept(exact)) return exact.path();
+  if (getenv("DEBUGLIST")) fprintf(stderr, "MISS %s\n", std::string(name).c_str());
   if (DirectoryIndex* index = currentIndex(dir)) {
     const auto it = index->names.find(lowerAscii(name));
     if (it == index->names.end()) return std::nullopt;
@@ -451,21 +532,45 @@ std::vector<DosDirEntry> findDosFiles(std::string_view fileSpec, int searchAttri
     std::transform(upperName.begin(), upperName.end(), upperName.begin(), upper);
     found.push_back({upperName, e.path(), attributes});
   };
-  // A name without wildcards stands for its spellings alone, which the
-  // index knows; a mask needs the whole directory.
-  if (mask.find_first_of("*?") == std::string_view::npos) {
-    const std::optional<std::string> name = plainMaskName(mask);
-    if (!name) return found;
-    if (DirectoryIndex* index = currentIndex(dir)) {
+  const auto takeNamed = [&](const std::string& real) {
+    std::error_code ec;
+    const fs::directory_entry entry(dir / real, ec);
+    if (!ec) take(entry);
+  };
+  if (DirectoryIndex* index = currentIndex(dir)) {
+    if (mask.find_first_of("*?") == std::string_view::npos) {
+      // A name without wildcards stands for its spellings alone.
+      const std::optional<std::string> name = plainMaskName(mask);
+      if (!name) return found;
       if (const auto it = index->names.find(lowerAscii(*name)); it != index->names.end()) {
-        for (const std::string& real : it->second) {
-          std::error_code ec;
-          const fs::directory_entry entry(dir / real, ec);
-          if (!ec) take(entry);
-        }
+        for (const std::string& real : it->second) takeNamed(real);
       }
       return found;
     }
+    // A mask with a fixed extension looks only at the names with it.
+    std::vector<std::string> matching;
+    const auto collect = [&](const std::vector<std::string>& spellings) {
+      for (const std::string& real : spellings) {
+        if (dosMaskMatches(mask, real)) matching.push_back(real);
+      }
+    };
+    std::string_view base, ext;
+    splitName(mask, base, ext);
+    if (ext.find_first_of("*?") == std::string_view::npos) {
+      const auto it = index->byExtension.find(lowerAscii(ext.substr(0, 3)));
+      if (it != index->byExtension.end()) {
+        for (const std::string& lower : it->second) {
+          if (const auto named = index->names.find(lower); named != index->names.end()) {
+            collect(named->second);
+          }
+        }
+      }
+    } else {
+      for (const auto& [lower, spellings] : index->names) collect(spellings);
+    }
+    std::sort(matching.begin(), matching.end());
+    for (const std::string& real : matching) takeNamed(real);
+    return found;
   }
   listDirectory(dir, take);
   return found;
@@ -680,7 +785,15 @@ DirectoryIndexScope::DirectoryIndexScope() {
 
 DirectoryIndexScope::~DirectoryIndexScope() {
   IndexState& state = indexState();
-  if (--state.depth == 0) state.directories.clear();
+  if (--state.depth > 0) return;
+  // A watched index stays right for the next action; a few are kept.
+  takeDirectoryEvents(state);
+  const bool tooMany = state.directories.size() > 4;
+  for (auto it = state.directories.begin(); it != state.directories.end();) {
+    const auto next = std::next(it);
+    if (tooMany || it->second.watch < 0 || it->second.stale) dropIndex(state, it);
+    it = next;
+  }
 }
 
 long directoryListings() {
