@@ -199,8 +199,8 @@ void measureRecordFlush(const fs::path& dir) {
   start = Clock::now();
   for (int i = 0; i < 99; ++i) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-    const auto n = ::pwrite(fd, e.text().data(), e.text().size(),
-                            static_cast<off_t>(4 * e.text().size()));
+    const auto n =
+        ::pwrite(fd, e.text().data(), e.text().size(), static_cast<off_t>(4 * e.text().size()));
     ::close(fd);
     if (n < 0) std::perror("pwrite");
   }
@@ -261,9 +261,9 @@ int main() {
     const double rs = s.best / small.readOnce;
     const double rb = b.best / big.readOnce;
     const double growth = b.best / s.best;
-    std::printf("| %s | %.2f ms (%.1f×, %ld listings) | %.2f ms (%.1f×, %ld listings; %+.0f %%) |\n",
-                name, s.best * 1000, rs, s.listings, b.best * 1000, rb, b.listings,
-                (growth - 1) * 100);
+    std::printf(
+        "| %s | %.2f ms (%.1f×, %ld listings) | %.2f ms (%.1f×, %ld listings; %+.0f %%) |\n", name,
+        s.best * 1000, rs, s.listings, b.best * 1000, rb, b.listings, (growth - 1) * 100);
     if (ratioTarget && (rs > 3 || rb > 3)) ok = false;
     if (growth > 1.2) ok = false;
   };

@@ -241,7 +241,8 @@ DirectoryIndex* currentIndex(const fs::path& dir) {
     index.listed = now;
     index.names.clear();
     index.byExtension.clear();
-    listDirectory(key, [&](const fs::directory_entry& e) { index.add(e.path().filename().string()); });
+    listDirectory(key,
+                  [&](const fs::directory_entry& e) { index.add(e.path().filename().string()); });
   }
   return &index;
 }
@@ -268,13 +269,18 @@ void noteEntry(const fs::path& path, bool exists) {
 // The real entry of dir whose name equals name without regard to case and
 // that satisfies accept: the exact spelling first, else the smallest in
 // byte order.
+// plain, when given, tells whether the entry found is itself a regular file
+// (no link), as seen just now.
 template <typename Accept>
-std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name, Accept accept) {
+std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name, Accept accept,
+                                   bool* plain = nullptr) {
   std::error_code ec;
   // The exact spelling is the usual case and needs no directory scan.
   const fs::directory_entry exact(dir / std::string(name), ec);
-  if (!ec && accept(exact)) return exact.path();
-  if (getenv("DEBUGLIST")) fprintf(stderr, "MISS %s\n", std::string(name).c_str());
+  if (!ec && accept(exact)) {
+    if (plain) *plain = exact.is_regular_file(ec) && !exact.is_symlink(ec);
+    return exact.path();
+  }
   if (DirectoryIndex* index = currentIndex(dir)) {
     const auto it = index->names.find(lowerAscii(name));
     if (it == index->names.end()) return std::nullopt;
@@ -391,8 +397,11 @@ fs::path regularFileBehind(const fs::path& path) {
 // (a device is never opened) and again on the open descriptor, which is
 // opened without following a last link and without blocking, so a FIFO or a
 // link put in place meanwhile is refused and cannot hang the program.
-UniqueFd openFile(const fs::path& path, int flags) {
-  const fs::path real = regularFileBehind(path);
+// A path just seen as a regular file (plain) needs no second look before
+// the open. O_NONBLOCK stays set: it has no effect on a regular file.
+UniqueFd openFile(const fs::path& path, int flags, bool plain = false,
+                  struct stat* opened = nullptr) {
+  const fs::path real = plain ? path : regularFileBehind(path);
   int fd;
   do {
     fd = ::open(real.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
@@ -405,7 +414,7 @@ UniqueFd openFile(const fs::path& path, int flags) {
   struct stat st;
   if (::fstat(fd, &st) != 0) fail(errno, "stat", path);
   if (!S_ISREG(st.st_mode)) failNotRegular(path, "not a regular file");
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (opened) *opened = st;
   return guard;
 }
 
@@ -583,20 +592,33 @@ std::optional<fs::path> findDosFile(std::string_view name) {
   return findNoCase(dir, last, isRegular);
 }
 
-fs::path resolveDosFile(std::string_view name) {
+namespace {
+
+// resolveDosFile, telling whether the file was found as a regular file that
+// is no link.
+fs::path resolveForOpen(std::string_view name, bool& plain) {
+  plain = false;
   std::string_view last;
   const fs::path dir = resolveDirectory(name, last);
   if (isDosName(last)) {
-    if (auto found = findNoCase(dir, last, isRegular)) return *found;
+    if (auto found = findNoCase(dir, last, isRegular, &plain)) return *found;
     if (auto taken = findNoCase(dir, last, isAnyEntry)) return *taken;
   }
   return dir / std::string(last);
 }
 
+}  // namespace
+
+fs::path resolveDosFile(std::string_view name) {
+  bool plain;
+  return resolveForOpen(name, plain);
+}
+
 std::string readRecord(std::string_view name, long recordNo, std::size_t length) {
-  const fs::path path = resolveDosFile(name);
+  bool plain;
+  const fs::path path = resolveForOpen(name, plain);
   off_t offset = recordOffset(recordNo, length, name);
-  UniqueFd fd = openFile(path, O_RDONLY);
+  UniqueFd fd = openFile(path, O_RDONLY, plain);
   std::string record(length, ' ');
   std::size_t got = 0;
   while (got < length) {
@@ -614,11 +636,11 @@ std::string readRecord(std::string_view name, long recordNo, std::size_t length)
 }
 
 void writeRecord(std::string_view name, long recordNo, std::string_view record) {
-  const fs::path path = resolveDosFile(name);
+  bool plain;
+  const fs::path path = resolveForOpen(name, plain);
   const off_t offset = recordOffset(recordNo, record.size(), name);
-  UniqueFd fd = openFile(path, O_WRONLY | O_CREAT);
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", path);
+  UniqueFd fd = openFile(path, O_WRONLY | O_CREAT, plain, &st);
   if (st.st_size < offset) {
     // Blanks, not the zero bytes of a hole, in front of a record written
     // past the end.
@@ -652,20 +674,20 @@ void createRecordFile(std::string_view name, long count, std::string_view record
 }
 
 std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxBytes) {
-  const fs::path path = resolveDosFile(name);
+  bool plain;
+  const fs::path path = resolveForOpen(name, plain);
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
+  if (!plain && ::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::nullopt;
     fail(errno, "stat", path);
   }
-  UniqueFd fd = openFile(path, O_RDONLY);
+  UniqueFd fd = openFile(path, O_RDONLY, plain, &st);
   const auto tooLarge = [&] {
     throw ProcessingError(
         errorcode::pathFileAccessError,
         "read " + path.string() + ": file larger than " + std::to_string(maxBytes) + " bytes",
         path.string());
   };
-  if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", path);
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge();
   std::string contents;
   char buffer[65536];
@@ -679,6 +701,11 @@ std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxB
     // The file may grow while it is read.
     if (contents.size() + static_cast<std::size_t>(n) > maxBytes) tooLarge();
     contents.append(buffer, static_cast<std::size_t>(n));
+    // A short read of a regular file at its known size is its end.
+    if (static_cast<std::size_t>(n) < sizeof buffer &&
+        contents.size() >= static_cast<std::size_t>(st.st_size)) {
+      break;
+    }
   }
   closeChecked(fd, path);
   return contents;
@@ -767,8 +794,9 @@ void setFileFaultHook(FileFaultHook hook) {
 }
 
 void writeScratchFile(std::string_view name, std::string_view contents) {
-  const fs::path path = resolveDosFile(name);
-  UniqueFd fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  bool plain;
+  const fs::path path = resolveForOpen(name, plain);
+  UniqueFd fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC, plain);
   writeAll(fd.get(), contents, 0, path);
   closeChecked(fd, path);
   noteEntry(path, true);
