@@ -39,6 +39,7 @@
 #include "reports/payroll_account.h"
 #include "services/result_deletion.h"
 #include "session/state.h"
+#include "support/sample_records.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -53,7 +54,7 @@ double seconds(const Clock::time_point& start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The best of five runs of one action, each inside a scope as the main loop
+// The best of nine runs of one action, each inside a scope as the main loop
 // runs an action; also the directory listings of one run.
 struct Timing {
   double best = 1e9;
@@ -62,7 +63,7 @@ struct Timing {
 
 Timing measure(const std::function<void()>& action) {
   Timing t;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 9; ++i) {
     const long before = directoryListings();
     const auto start = Clock::now();
     {
@@ -82,33 +83,13 @@ void writeYear() {
   createCompanyNumberFile();
   createEmployeeFile(1);
   for (int n = 1; n <= 99; ++n) {
-    // The rates, ceilings and limits of 1993.
-    FundRecord f;
+    FundRecord f = test::fund1993();
     f.setNumber(std::to_string(n));
     f.setName("Kasse " + std::to_string(n));
-    f.setHealthRateG("13.4");
-    f.setHealthRateH("14.2");
-    f.setHealthRateF("11.8");
-    f.setPensionRate("17.5");
-    f.setUnemploymentRate("6.3");
-    f.setHealthCeiling("5400");
-    f.setPensionCeiling("7200");
-    f.setLowEarnerLimit("610");
-    f.setMarginalLimit("530");
-    f.setLevyRateU1("2.7");
-    f.setLevyRateU2(".3");
     writeFund(n, f);
-    EmployeeRecord e;
+    EmployeeRecord e = test::employee3000();
     e.setName("Arbeitnehmer " + std::to_string(n));
     e.setPayRate("12.5");
-    e.setOvertimeRate("25");
-    e.setTaxClass("1");
-    e.setChurchTaxRate("9");
-    e.setSurchargeRate("7.5");
-    e.setContributionGroup("G");
-    e.setTaxMethod("0");
-    e.setLowEarnerSplit("0");
-    e.setWorkerType("1");
     e.setFundNo(std::to_string(n));
     writeEmployee(1, n, e);
     ResultItems items;
@@ -209,6 +190,28 @@ void measureRecordFlush(const fs::path& dir) {
               flushed * 1000 / 99, unflushed * 1000 / 99);
 }
 
+// What the statement cannot do without, on this file system: its 99
+// accumulator files made and removed, and one document of its size written
+// and flushed.
+void measureFloor() {
+  double files = 1e9, document = 1e9;
+  for (int i = 0; i < 9; ++i) {
+    auto start = Clock::now();
+    {
+      const DirectoryIndexScope scope;
+      for (int f = 1; f <= 99; ++f) writeScratchFile(accumulatorFileName(f, 1, 5), " 0 \r\n");
+      removeAccumulatorFiles();
+    }
+    files = std::min(files, seconds(start));
+    start = Clock::now();
+    replaceFileAtomically("Probe.prn", std::string(150000, 'x'));
+    document = std::min(document, seconds(start));
+  }
+  std::printf(
+      "99 accumulator files made and removed: %.2f ms; a document written and flushed: %.2f ms\n",
+      files * 1000, document * 1000);
+}
+
 }  // namespace
 
 int main() {
@@ -242,6 +245,7 @@ int main() {
   std::printf("to PDF: payroll accounts %.3f s, contribution statement %.3f s, %ju bytes\n",
               accountsPdf, statementPdf, pdfBytes);
   measureRecordFlush(dir);
+  measureFloor();
 
   const Figures small = measureAll(dir, screen);
   const auto entries = [&] {
