@@ -211,6 +211,7 @@ struct TerminalConsole::Impl {
   bool suspendAllowed = true;
 
   bool tooSmall = false;
+  bool lastShown = false;
   int lastBlock = -1;
 
   KeyDecoder decoder;
@@ -485,6 +486,7 @@ void TerminalConsole::Impl::repaintAll() {
   wnoutrefresh(stdscr);
   doupdate();
   if (painter) painter->forget();
+  lastShown = false;
   lastBlock = -1;
 }
 
@@ -494,6 +496,8 @@ void TerminalConsole::Impl::present() {
   const int col = std::clamp(self.cursorCol(), 1, screenCols);
   const int row = std::clamp(self.cursorRow(), 1, screenRows);
   std::string bytes = painter->update(self.cells(), visible, row, col);
+  if (visible && !lastShown) lastBlock = -1;  // showing the cursor may reset its style
+  lastShown = visible;
   const int block = self.cursorIsBlock();
   if (visible && block != lastBlock && !setCursorStyle.empty()) {
     // Blinking block for overwrite, blinking underline for normal typing.
@@ -530,6 +534,7 @@ void TerminalConsole::Impl::showNotice() {
   doupdate();
   writeAll(options.outputFd, capability("civis"));
   if (painter) painter->forget();
+  lastShown = false;
 }
 
 void TerminalConsole::Impl::handleSignals() {
