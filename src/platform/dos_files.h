@@ -50,7 +50,8 @@ struct DosDirEntry {
 // directory names are matched without regard to case too). Ordinary files
 // only, unless searchAttributes holds dosattr::directory; real names that
 // cannot be 8.3 names (hidden dot files among them) never match. A missing
-// directory gives no entries. Order: the directory's own.
+// directory gives no entries. Order: the directory's own, or, while a
+// DirectoryIndexScope lives, the real names' byte order.
 std::vector<DosDirEntry> findDosFiles(std::string_view fileSpec, int searchAttributes = 0);
 
 // While a scope lives (the program opens one around every action), each
