@@ -1,8 +1,8 @@
 // The reports and actions over a full year of stored months of client 1
 // (99 funds, 99 employees, 11 stored months each), first in a directory of
-// that client's files alone (about 200 entries), then with 19,500 year files
+// that client's files alone (about 100 entries), then with 19,500 year files
 // of other clients and years beside them (empty: only their names count).
-// Measured, best of five, against reading client 1's year files once:
+// Measured, best of nine, against reading client 1's year files once:
 //  - the contribution statement over 99 funds and the payroll accounts of 99
 //    employees, raw printer stream (target: at most 3 times the reading, in
 //    both directories);
