@@ -23,13 +23,20 @@ std::string readFile(const fs::path& file) {
   return bytes.str();
 }
 
-TEST(NotesPad, F8OpensItAndEscSavesWhatWasTyped) {
+// A fresh installation without a password; empty when it cannot be made.
+fs::path installation() {
   char pattern[] = "/tmp/vendrax-notes-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  if (mkdtemp(pattern) == nullptr) return {};
   const fs::path data = pattern;
   const std::string setup = std::string(VENDRAX_PATH) + " setup --data " + data.string() +
                             " --owner Testfirma --no-password >/dev/null";
-  ASSERT_EQ(std::system(setup.c_str()), 0);
+  if (std::system(setup.c_str()) != 0) return {};
+  return data;
+}
+
+TEST(NotesPad, F8OpensItAndEscSavesWhatWasTyped) {
+  const fs::path data = installation();
+  ASSERT_FALSE(data.empty());
   {
     PtyTerminal t({VENDRAX_PATH, "--data", data.string(), "--date", "15.03.1993"}, {});
     ASSERT_TRUE(t.waitForText("Datum:15.03.1993")) << t.screenText();
@@ -65,12 +72,8 @@ TEST(NotesPad, F8OpensItAndEscSavesWhatWasTyped) {
 // Cursor down on the window's last row scrolls the text: every row shows
 // its line, the row scrolled in included, in the rows' own colours.
 TEST(NotesPad, ScrollingShowsEachLineInItsRow) {
-  char pattern[] = "/tmp/vendrax-notes-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path data = pattern;
-  const std::string setup = std::string(VENDRAX_PATH) + " setup --data " + data.string() +
-                            " --owner Testfirma --no-password >/dev/null";
-  ASSERT_EQ(std::system(setup.c_str()), 0);
+  const fs::path data = installation();
+  ASSERT_FALSE(data.empty());
   {
     std::ofstream notes(data / "Notiz", std::ios::binary);
     for (int i = 1; i <= 40; ++i) notes << "Zeile " << i << ": Text\r\n";
