@@ -461,8 +461,9 @@ void TerminalConsole::Impl::makePainter() {
     for (int i = 0; i < foregrounds; ++i) {
       codes.foreground[static_cast<std::size_t>(i)] = withoutPadding(tiparm(setaf.c_str(), i));
     }
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
       codes.background[static_cast<std::size_t>(i)] = withoutPadding(tiparm(setab.c_str(), i));
+    }
   }
   if (const std::string csr = capability("csr"); !csr.empty()) {
     codes.scrollRegion = [csr](int top, int bottom) {
