@@ -473,6 +473,9 @@ void TerminalConsole::Impl::makePainter() {
     codes.scrollUp = capability("ind");
     codes.scrollDown = capability("ri");
   }
+  if (tigetflag("am") > 0 && tigetflag("xenl") <= 0) {
+    codes.lastCellScrolls = [] { return LINES == screenRows && COLS == screenCols; };
+  }
   codes.hideCursor = capability("civis");
   codes.showCursor = capability("cnorm");
   lastBlock = -1;

@@ -141,7 +141,10 @@ void TerminalPainter::setStyle(std::string& out, const TerminalStyle& style) {
 }
 
 void TerminalPainter::putCell(std::string& out, int row, int col, const Cell& cell) {
-  if (codes_.lastCellScrolls && row == screenRows && col == screenCols) return;
+  if (row == screenRows && col == screenCols && codes_.lastCellScrolls &&
+      codes_.lastCellScrolls()) {
+    return;
+  }
   TerminalStyle style = terminalStyle(cell.attr, depth_);
   const bool blank = std::exchange(style.blank, false);  // no code of its own
   moveTo(out, row, col);

@@ -71,9 +71,10 @@ struct TerminalCodes {
   std::function<std::string(int top, int bottom)> scrollRegion;
   std::function<std::string()> wholeRegion;
   std::string scrollUp, scrollDown;
-  // Writing the bottom right cell scrolls the screen (automatic margins
-  // without the delayed wrap): that cell is then left alone.
-  bool lastCellScrolls = false;
+  // Writing the bottom right cell would scroll the terminal (automatic
+  // margins without the delayed wrap, a terminal of just 80 x 25): that cell
+  // is then left alone.
+  std::function<bool()> lastCellScrolls;
 };
 
 // Turns the cell model into the bytes that bring the terminal up to date:
