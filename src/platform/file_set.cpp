@@ -224,11 +224,9 @@ void FileSet::add(std::string_view name, std::string_view contents, std::time_t 
   }
   const std::string* real = realName(name);
   const fs::path target = dir_ / (real ? *real : std::string(name));
-  for (const auto& f : files_) {
-    if (upperName(f.target) == upperName(target.filename().string())) {
-      throw ProcessingError(errorcode::illegalCall, "twice in one set: " + target.string(),
-                            target.string());
-    }
+  if (!added_.insert(upperName(name)).second) {
+    throw ProcessingError(errorcode::illegalCall, "twice in one set: " + target.string(),
+                          target.string());
   }
   struct stat old;
   const bool replaces = real && ::lstat(target.c_str(), &old) == 0;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,7 @@ class FileSet {
   // name means whatever its case.
   std::map<std::string, std::vector<std::string>> names_;
   std::vector<NewFile> files_;
+  std::set<std::string> added_;  // upper-case names of files_
   bool committed_ = false;
 
   const std::string* realName(std::string_view name) const;

@@ -228,7 +228,7 @@ TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
 
   test::TempDir restored;
   setDataDirectory(restored.path());
-  const RestoreReport report = restoreBackupArchive(archive);
+  const RestoreReport report = restoreBackupArchive(archive, RestoredSettings::take);
   EXPECT_TRUE(report.skipped.empty());
   EXPECT_EQ(report.restored.size(), expected.size());
   EXPECT_EQ(filesIn(restored.path()), expected);
@@ -250,7 +250,7 @@ TEST_F(BackupArchive, RestoreReplacesFilesWhateverTheirCase) {
   old.write("NOTIZ", "alte Notiz");
   old.write("KASSE.DAT", "bleibt");
   setDataDirectory(old.path());
-  restoreBackupArchive(archive);
+  restoreBackupArchive(archive, RestoredSettings::take);
   EXPECT_EQ(namesIn(old.path()), (std::vector<std::string>{"KASSE.DAT", "MANDANT.DAT", "NOTIZ"}));
   EXPECT_EQ(old.read("MANDANT.DAT"), "neu");
   EXPECT_EQ(old.read("NOTIZ"), "neue Notiz");
@@ -307,7 +307,7 @@ TEST_F(BackupArchive, HostileEntriesRestoreNothingOutsideTheDirectory) {
                                                        {"gut.dat", AE_IFREG, "doppelt"},
                                                    });
   setDataDirectory(data);
-  const RestoreReport report = restoreBackupArchive(archive);
+  const RestoreReport report = restoreBackupArchive(archive, RestoredSettings::take);
   EXPECT_EQ(report.restored, std::vector<std::string>{"GUT.DAT"});
   std::map<std::string, SkippedBecause> skipped;
   for (const auto& s : report.skipped) skipped[s.name] = s.reason;
@@ -355,7 +355,7 @@ TEST_F(BackupArchive, RestoreRefusesNamesTakenByOtherThanRegularFiles) {
         break;
     }
     setDataDirectory(data.path());
-    EXPECT_THROW(restoreBackupArchive(archive), ProcessingError) << t;
+    EXPECT_THROW(restoreBackupArchive(archive, RestoredSettings::take), ProcessingError) << t;
     EXPECT_EQ(data.read("kasse1.dat"), "alt") << t;
     EXPECT_EQ(namesIn(data.path()), (std::vector<std::string>{"KASSE.DAT", "kasse1.dat"}));
     EXPECT_EQ(target.read("outside.txt"), "draussen");
@@ -366,7 +366,7 @@ TEST_F(BackupArchive, RestoreRefusesNamesTakenByOtherThanRegularFiles) {
 TEST_F(BackupArchive, TheArchiveRootIsNoSkippedEntry) {
   const fs::path archive = writeArchive(target.path() / "tar.tar.gz",
                                         {{"./", AE_IFDIR, ""}, {"./Notiz", AE_IFREG, "Termin"}});
-  const RestoreReport report = restoreBackupArchive(archive);
+  const RestoreReport report = restoreBackupArchive(archive, RestoredSettings::take);
   EXPECT_EQ(report.restored, std::vector<std::string>{"Notiz"});
   EXPECT_TRUE(report.skipped.empty());
 }
@@ -386,8 +386,8 @@ TEST_F(BackupArchive, DamagedArchiveChangesNothing) {
   test::TempDir old;
   old.write("mandant.dat", "alt");
   setDataDirectory(old.path());
-  EXPECT_THROW(restoreBackupArchive(target.path() / "kurz.tar.gz"), ProcessingError);
-  EXPECT_THROW(restoreBackupArchive(target.path() / "fehlt.tar.gz"), ProcessingError);
+  EXPECT_THROW(restoreBackupArchive(target.path() / "kurz.tar.gz", RestoredSettings::take), ProcessingError);
+  EXPECT_THROW(restoreBackupArchive(target.path() / "fehlt.tar.gz", RestoredSettings::take), ProcessingError);
   EXPECT_EQ(namesIn(old.path()), std::vector<std::string>{"mandant.dat"});
   EXPECT_EQ(old.read("mandant.dat"), "alt");
 }
