@@ -308,7 +308,7 @@ fs::path writeBackupArchive(const fs::path& target, std::time_t now) {
   }
   if (!S_ISDIR(st.st_mode)) driveNotReady(target, "not a folder");
 
-  const fs::path finalPath = target / archiveName(now);
+  fs::path finalPath = target / archiveName(now);
   std::string tempName = (target / ".vendrax-XXXXXX").string();
   const int fd = ::mkstemp(tempName.data());
   if (fd < 0) fail(errno, "create", finalPath);
@@ -337,7 +337,15 @@ fs::path writeBackupArchive(const fs::path& target, std::time_t now) {
     if (const int injected = injectedFileFault(FileStep::rename, finalPath)) {
       fail(injected, "rename", finalPath);
     }
-    if (::rename(temp.c_str(), finalPath.c_str()) != 0) fail(errno, "rename", finalPath);
+    // Linked, not renamed: an archive of the same second (a safety archive
+    // written just before) is never replaced; the next free name is taken.
+    for (int attempt = 2; ::link(temp.c_str(), finalPath.c_str()) != 0; ++attempt) {
+      if (errno != EEXIST || attempt > 99) fail(errno, "rename", finalPath);
+      std::string name = archiveName(now);
+      name.insert(name.size() - std::string_view(".tar.gz").size(), "-" + std::to_string(attempt));
+      finalPath = target / name;
+    }
+    ::unlink(temp.c_str());
     renamed = true;
     syncDirectory(target);
   } catch (...) {
