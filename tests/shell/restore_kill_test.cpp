@@ -81,19 +81,24 @@ TEST(RestoreKill, EveryKillLeavesTheOldSetOrTheNew) {
     }
     return pid;
   };
-  reset();
-  const auto start = std::chrono::steady_clock::now();
+  // The quickest of three whole restores.
+  long wholeUs = 0;
   int status = 0;
-  ::waitpid(runChild(), &status, 0);
-  const auto whole = std::chrono::steady_clock::now() - start;
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_EQ(dataFilesIn(data.path()), newFiles);
-  const auto wholeUs = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+  for (int i = 0; i < 3; ++i) {
+    reset();
+    const auto start = std::chrono::steady_clock::now();
+    ::waitpid(runChild(), &status, 0);
+    const auto whole = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(dataFilesIn(data.path()), newFiles);
+    const long us = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+    if (i == 0 || us < wholeUs) wholeUs = us;
+  }
 
   std::mt19937 random(24);
   std::uniform_int_distribution<long> moment(0, wholeUs);
   int killed = 0, oldSeen = 0, newSeen = 0;
-  for (int round = 0; round < 125; ++round) {
+  for (int round = 0; killed < 100 && round < 400; ++round) {
     reset();
     const pid_t pid = runChild();
     ::usleep(static_cast<useconds_t>(moment(random)));
