@@ -75,7 +75,7 @@ struct InterruptedFileSet {
     incomplete,  // a new file was missing after others were in place
   };
   Outcome outcome = Outcome::none;
-  std::size_t files = 0;              // the files of the set
+  std::size_t files = 0;             // the files of the set
   std::vector<std::string> missing;  // the targets whose new file was lost
 
   // The German notice for the user ("" for none).

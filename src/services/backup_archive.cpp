@@ -226,9 +226,8 @@ class ArchiveReader {
     readData([&](const char* bytes, std::size_t n) {
       if (contents.size() + n > limit) {
         throw ProcessingError(errorcode::pathFileAccessError,
-                              "read " + path_.string() + ": " + entryName(entry) +
-                                  ": more than " + std::to_string(maxRestoreBytes) +
-                                  " bytes of data",
+                              "read " + path_.string() + ": " + entryName(entry) + ": more than " +
+                                  std::to_string(maxRestoreBytes) + " bytes of data",
                               path_.string());
       }
       contents.append(bytes, n);
@@ -260,7 +259,8 @@ class ArchiveReader {
     const std::size_t total = std::max(read_, stream > 0 ? static_cast<std::size_t>(stream) : 0);
     if (more > maxUncompressedBytes || total > maxUncompressedBytes - more) {
       throw ProcessingError(errorcode::pathFileAccessError,
-                            "read " + path_.string() + ": mehr als 1 GiB entpackte Daten, das "
+                            "read " + path_.string() +
+                                ": mehr als 1 GiB entpackte Daten, das "
                                 "Lesen wurde abgebrochen",
                             path_.string());
     }
@@ -282,8 +282,7 @@ class ArchiveReader {
 // Why an entry is not put back, or nullopt for a data file (or the
 // archive's own root, whose name is empty). seen collects the names taken.
 std::optional<SkippedBecause> reasonToSkip(archive_entry* entry, const std::string& name,
-                                           std::set<std::string>& seen,
-                                           RestoredSettings settings) {
+                                           std::set<std::string>& seen, RestoredSettings settings) {
   // The archive's own root ("./" of "tar -C dir .") is the data directory.
   if (name.empty() && archive_entry_filetype(entry) == AE_IFDIR) return std::nullopt;
   if (!isDosName(name)) return SkippedBecause::notDosName;

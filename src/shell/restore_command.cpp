@@ -33,7 +33,7 @@ constexpr const char* restoreUsage =
 struct RestoreRequest {
   fs::path archive;
   fs::path dataDir = ".";
-  bool replace = false;  // files in the data directory may be replaced
+  bool replace = false;   // files in the data directory may be replaced
   bool settings = false;  // the archive's vendrax.cfg replaces the current one
 };
 
@@ -45,10 +45,11 @@ std::string printable(const std::string& name) {
   std::size_t i = 0;
   while (i < name.size()) {
     const auto lead = static_cast<unsigned char>(name[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0                ? 3
-                               : lead >= 0xF0 && lead < 0xF5                ? 4
-                                                                            : 0;
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
     char32_t code = length == 1 ? lead : lead & (0x7F >> length);
     bool valid = length > 0 && i + length <= name.size();
     for (std::size_t k = 1; valid && k < length; ++k) {
@@ -116,8 +117,8 @@ fs::path createDataDirectory(const fs::path& dir) {
   }
   fs::create_directories(dir, ec);
   if (ec) {
-    throw ProcessingError(errorCodeFromErrno(ec.value()), "create " + dir.string() + ": " +
-                                                              ec.message(), dir.string());
+    throw ProcessingError(errorCodeFromErrno(ec.value()),
+                          "create " + dir.string() + ": " + ec.message(), dir.string());
   }
   return outermost;
 }

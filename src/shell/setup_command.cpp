@@ -215,7 +215,9 @@ int runSetupCommand(const CommandArgs& args) {
       return 1;
     }
     setDataDirectory(dataDir);
-    lockDataDirectory();
+    if (const std::string notice = lockDataDirectory().notice(); !notice.empty()) {
+      std::cout << "vendrax setup: " << notice << "\n";
+    }
     Settings settings = loadSettings();
     if (ownerCp) settings.ownerName = *ownerCp;
     if (printer) settings.printer = *printer;

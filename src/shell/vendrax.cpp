@@ -106,8 +106,9 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
   }
   absolute = absolute.lexically_normal();
   vendrax::setDataDirectory(absolute);
+  std::string notice;
   try {
-    vendrax::lockDataDirectory();
+    notice = vendrax::lockDataDirectory().notice();
   } catch (const vendrax::DataDirectoryInUse& e) {
     std::fprintf(stderr, "vendrax: %s\n", e.what());
     return 1;
@@ -124,7 +125,7 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
     vendrax::installMenuActions();
-    result = vendrax::runProgram(terminal, {absolute, today, settings});
+    result = vendrax::runProgram(terminal, {absolute, today, settings}, notice);
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {

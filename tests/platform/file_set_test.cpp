@@ -177,8 +177,8 @@ TEST_F(FileSetTest, AFailureBeforeTheJournalReplacesNothing) {
 }
 
 TEST_F(FileSetTest, KeepsTheRightsAndSetsTheTimes) {
-  fs::permissions(dir.path() / "Notiz", fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::group_read);
+  fs::permissions(dir.path() / "Notiz",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   FileSet set;
   set.add("NOTIZ", "neu", 732198896, 0, false);
   set.add("VENDRAX.CFG", "owner = x", 732198896, 0, true);
@@ -198,8 +198,9 @@ TEST_F(FileSetTest, KeepsTheRightsAndSetsTheTimes) {
 
 // A journal that is not one of the program's is refused, not acted on.
 TEST_F(FileSetTest, ADamagedJournalIsRefused) {
-  for (const std::string text : {"", "vendrax-journal 1\n", "vendrax-journal 1\n../x\t1\tA\nend\n",
-                                 "vendrax-journal 1\n.vendrax-abcdef\t1\t../../etc/passwd\nend\n"}) {
+  for (const std::string text :
+       {"", "vendrax-journal 1\n", "vendrax-journal 1\n../x\t1\tA\nend\n",
+        "vendrax-journal 1\n.vendrax-abcdef\t1\t../../etc/passwd\nend\n"}) {
     dir.write(std::string(fileSetJournalName), text);
     EXPECT_THROW(lockDataDirectory(), ProcessingError) << text;
     unlockDataDirectory();

@@ -112,7 +112,8 @@ TEST_F(RestoreCommand, AFailedRestoreSaysSoInGermanAndCreatesNothing) {
   // Bytes that do not compress, so that the cut falls into the file's data.
   std::string noise;
   unsigned seed = 1;
-  for (int i = 0; i < 100000; ++i) noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  for (int i = 0; i < 100000; ++i)
+    noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
   const fs::path good = archiveOf("mandant.dat", noise);
   backups.write("kaputt.tar.gz", backups.read("sicherung.tar.gz").substr(0, 50000));
   const struct {
@@ -203,8 +204,12 @@ TEST_F(RestoreCommand, SkippedNamesCarryNoControlCharacters) {
     std::string shown;
   } cases[] = {
       {"esc\x1b[2J-name", "esc?[2J-name"},
-      {"csi\xc2\x9b" "31m-name", "csi?31m-name"},
-      {"osc\xc2\x9d" "0;x\xc2\x9c-name", "osc?0;x?-name"},
+      {"csi\xc2\x9b"
+       "31m-name",
+       "csi?31m-name"},
+      {"osc\xc2\x9d"
+       "0;x\xc2\x9c-name",
+       "osc?0;x?-name"},
       {"del\x7f-name", "del?-name"},
       {"raw\x9b-name", "raw?-name"},
       {"gr\xc3\xbc\xc3\x9f-name", "gr\xc3\xbc\xc3\x9f-name"},
