@@ -151,10 +151,9 @@ int destinationStatus() {
       logNotReady("printer folder " + folderPath(s.folder).string() + " cannot be written");
       return printerStatusNoDevice;
     case PrinterKind::device: {
-      std::string reason;
-      const int status = printerDeviceStatus(s.device, reason);
-      if (!reason.empty()) logNotReady(reason);
-      return status;
+      const PrinterDeviceStatus status = printerDeviceStatus(s.device);
+      if (!status.reason.empty()) logNotReady(status.reason);
+      return status.status;
     }
     case PrinterKind::command:
     case PrinterKind::commandRaw:
