@@ -156,6 +156,7 @@ ProgramOutcome runProgramWithInput(const std::vector<std::string>& argv, std::st
   if (input.empty()) child.in.reset();
   ProgramOutcome outcome;
   const auto start = std::chrono::steady_clock::now();
+  long asked = -pollTickMs;  // when giveUp was last asked
   int status = 0;
   for (;;) {
     if (const pid_t done = ::waitpid(child.pid, &status, WNOHANG); done == child.pid) break;
@@ -163,7 +164,10 @@ ProgramOutcome runProgramWithInput(const std::vector<std::string>& argv, std::st
                              std::chrono::steady_clock::now() - start)
                              .count();
     const bool late = wait.timeoutMs > 0 && elapsed >= wait.timeoutMs;
-    if (late || (wait.giveUp && wait.giveUp())) {
+    // Asked once a tick, however fast the data moves.
+    const bool ask = wait.giveUp && elapsed - asked >= pollTickMs;
+    if (ask) asked = elapsed;
+    if (late || (ask && wait.giveUp())) {
       outcome.end = late ? ProgramEnd::timedOut : ProgramEnd::gaveUp;
       status = endProcessGroup(child.pid);
       break;

@@ -64,6 +64,10 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
                             std::string(settingsFileName));
     }
     setPrinterSetting(*printer);
+    if (settings.printerTimeout > 0) {
+      setPrinterCommandTimeout(settings.printerTimeout * 1000);
+      setPrinterDeviceTimeout(settings.printerTimeout * 1000);
+    }
     const auto drive = [&](char letter) {
       const auto it = settings.drives.find(letter);
       return driveFolder(it == settings.drives.end() ? std::string() : it->second,

@@ -97,6 +97,26 @@ const std::vector<KeyRule>& keyRules() {
            if (s.printer.empty()) return std::nullopt;
            return s.printer;
          }},
+        {"printer_timeout",
+         [](Settings& s, const std::string& v) -> std::string {
+           const std::string t = trim(v);
+           int seconds = 0;
+           bool digits = !t.empty() && t.size() <= 4;
+           for (const char c : t) {
+             digits = digits && c >= '0' && c <= '9';
+             if (digits) seconds = seconds * 10 + (c - '0');
+           }
+           if (!digits || seconds < 1 || seconds > 3600) {
+             return inQuotes("printer_timeout") +
+                    " muss eine Zahl von Sekunden von 1 bis 3600 sein, nicht " + inQuotes(t);
+           }
+           s.printerTimeout = seconds;
+           return {};
+         },
+         [](const Settings& s) -> std::optional<std::string> {
+           if (s.printerTimeout == 0) return std::nullopt;
+           return std::to_string(s.printerTimeout);
+         }},
     };
     for (char letter = 'a'; letter <= 'z'; ++letter) {
       r.push_back({std::string("drive_") + letter,

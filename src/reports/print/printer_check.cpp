@@ -68,4 +68,14 @@ PrinterCheckResult checkPrinter(std::string_view portName, const PrinterStatusSo
   return check;
 }
 
+bool printerFaultRetry(std::string_view portName) {
+  saveRect(10, 10, 40, 8);
+  showNotReady(std::string(portName));
+  std::string key;
+  while (key.empty()) key = console().readKey(-1);
+  setColour(0, 3);
+  restoreRect(10, 10, 40, 8);
+  return key != keyEsc;
+}
+
 }  // namespace vendrax

@@ -30,4 +30,9 @@ struct PrinterCheckResult {
 PrinterCheckResult checkPrinter(std::string_view portName);
 PrinterCheckResult checkPrinter(std::string_view portName, const PrinterStatusSource& status);
 
+// The check's warning for a printer that failed while it printed (a
+// printer command that did not end): the tones and the warning box, then
+// one key. True to try again, false when the user gave up with Esc.
+bool printerFaultRetry(std::string_view portName);
+
 }  // namespace vendrax
