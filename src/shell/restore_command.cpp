@@ -16,6 +16,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/file_set.h"
+#include "platform/unique_fd.h"
 #include "services/backup_archive.h"
 #include "shell/command_options.h"
 #include "shell/settings.h"
@@ -100,9 +101,8 @@ std::optional<RestoreRequest> parseRequest(const CommandArgs& args, std::ostream
 
 // The archive can be opened: checked before anything is created.
 void checkArchiveReadable(const fs::path& archive) {
-  const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ProcessingError::fromErrno(errno, "open", archive.string());
-  ::close(fd);
+  const UniqueFd fd(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throw ProcessingError::fromErrno(errno, "open", archive.string());
 }
 
 // The data directory, created when missing; returns the outermost folder
@@ -125,7 +125,7 @@ fs::path createDataDirectory(const fs::path& dir) {
 
 // Data files in the directory that a restore would mix with the archive's:
 // any DOS-named file but the settings and the log.
-bool holdsDataFiles() {
+bool holdsFilesToReplace() {
   for (const auto& entry : findDosFiles("*.*")) {
     if (entry.name != "VENDRAX.CFG" && entry.name != "VENDRAX.LOG") return true;
   }
@@ -177,7 +177,7 @@ void printReport(const RestoreRequest& request, const RestoreReport& report, std
 // The restore in the locked directory: the refusal of a directory with
 // data, the safety archive, the files.
 int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream& err) {
-  if (holdsDataFiles()) {
+  if (holdsFilesToReplace()) {
     if (!request.replace) {
       err << commandName << ": Das Datenverzeichnis " << request.dataDir.string()
           << " enthält schon Daten; nichts wiederhergestellt. Mit --replace werden sie ersetzt "
