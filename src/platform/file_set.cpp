@@ -210,13 +210,6 @@ const std::string* FileSet::realName(std::string_view name) const {
   return &it->second.front();
 }
 
-bool FileSet::exists(std::string_view name) const {
-  const std::string* real = realName(name);
-  if (!real) return false;
-  struct stat st;
-  return ::lstat((dir_ / *real).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void FileSet::add(std::string_view name, std::string_view contents, std::time_t mtime,
                   long mtimeNsec, bool ownerOnly) {
   if (!isDosName(name)) {
@@ -251,6 +244,7 @@ void FileSet::add(std::string_view name, std::string_view contents, std::time_t 
 }
 
 void FileSet::commit() {
+  if (files_.empty()) return;
   // One flush of the file system for all the new files: a file at a time
   // would cost a disk round trip each.
   {

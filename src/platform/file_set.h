@@ -40,9 +40,6 @@ class FileSet {
   void add(std::string_view name, std::string_view contents, std::time_t mtime, long mtimeNsec,
            bool ownerOnly);
 
-  // Whether the data directory holds an ordinary file of that name, any case.
-  bool exists(std::string_view name) const;
-
   // Flushes the new files to disk, then puts them all in place. Before the
   // journal is stored a failure leaves every old file as it was; after it,
   // the set is finished by the next lock of the directory.

@@ -182,8 +182,6 @@ TEST_F(FileSetTest, KeepsTheRightsAndSetsTheTimes) {
   FileSet set;
   set.add("NOTIZ", "neu", 732198896, 0, false);
   set.add("VENDRAX.CFG", "owner = x", 732198896, 0, true);
-  EXPECT_TRUE(set.exists("notiz"));
-  EXPECT_FALSE(set.exists("vendrax.cfg"));
   EXPECT_THROW(set.add("notiz", "zweimal", 0, 0, false), ProcessingError);
   set.commit();
   EXPECT_EQ(dir.read("Notiz"), "neu");
