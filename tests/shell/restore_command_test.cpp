@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
+#include "platform/file_set.h"
 #include "services/backup_archive.h"
+#include "shell/demo_command.h"
 #include "support/data_dir_test.h"
 #include "support/lock_holder.h"
 #include "support/temp_dir.h"
@@ -239,6 +242,32 @@ TEST_F(RestoreCommand, MalformedCommandLinesExitWithTwo) {
                                                           {"a.tar.gz", "--force"},
                                                           {"--replace"}}) {
     EXPECT_EQ(restore(args), 2) << (args.empty() ? "" : args.back());
+  }
+}
+
+// A restore killed after its journal was stored: the next restore or demo
+// on the directory finishes it first and says so.
+TEST_F(RestoreCommand, TheNextCommandFinishesAnInterruptedRestoreAndSaysSo) {
+  const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
+  for (const bool demo : {false, true}) {
+    dir.write("Notiz", "alt");
+    dir.write(".vendrax-abc123", "neu");
+    struct stat st;
+    ASSERT_EQ(::stat((dir.path() / ".vendrax-abc123").c_str(), &st), 0);
+    dir.write(std::string(fileSetJournalName), "vendrax-journal 1\n.vendrax-abc123\t" +
+                                                   std::to_string(st.st_ino) + "\tNotiz\nend\n");
+    std::ostringstream out, err;
+    // Either refuses the directory, which holds data, once the lock is taken.
+    const int status =
+        demo ? runDemoCommand({"--data", dir.path().string()}, out, err)
+             : runRestoreCommand({archive.string(), "--data", dir.path().string()}, out, err);
+    EXPECT_EQ(status, 1) << demo;
+    EXPECT_NE(out.str().find("Eine unterbrochene Wiederherstellung wurde abgeschlossen: alle 1 "
+                             "Dateien aus dem Archiv sind jetzt im Datenverzeichnis."),
+              std::string::npos)
+        << demo << out.str() << err.str();
+    EXPECT_EQ(dir.read("Notiz"), "neu");
+    EXPECT_FALSE(fs::exists(dir.path() / std::string(fileSetJournalName)));
   }
 }
 
