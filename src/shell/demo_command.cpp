@@ -177,6 +177,9 @@ bool holdsDataFiles() {
 void writeDemoInstallation() {
   Settings settings;
   settings.ownerName = std::string("Beispiel Lohnbüro"_cp);
+  // A day of 1993, so that payrolls, year files and statements are of the
+  // year whose rules the program computes.
+  settings.date = "15.03.1993";
   saveSettings(settings);
 
   createClientFile(settings.ownerName);

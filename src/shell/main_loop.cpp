@@ -11,7 +11,6 @@
 #include "data/file_names.h"
 #include "data/fixed_record.h"
 #include "data/fund_file.h"
-#include "data/result_table.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"

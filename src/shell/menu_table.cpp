@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "data/client_file.h"
-#include "data/result_table.h"
 #include "masterdata/client_dialog.h"
 #include "masterdata/employee_entry.h"
 #include "masterdata/employee_selection.h"
