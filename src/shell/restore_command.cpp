@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -159,7 +160,13 @@ void printReport(const RestoreRequest& request, const RestoreReport& report, std
     stream << "übersprungen: " << printable(skipped.name) << " (" << reasonText(skipped.reason)
            << ")\n";
   }
-  if (request.settings) {
+  bool settingsRestored = false;
+  for (const auto& name : report.restored) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "VENDRAX.CFG") settingsRestored = true;
+  }
+  if (settingsRestored) {
     std::string printer;
     try {
       printer = loadSettings().printer;
