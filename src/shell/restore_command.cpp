@@ -79,7 +79,7 @@ const char* reasonText(SkippedBecause reason) {
     case SkippedBecause::duplicate:
       return "mehrfach im Archiv";
     case SkippedBecause::settingsKept:
-      return "die bisherigen Einstellungen bleiben; übernehmen mit --settings";
+      return "Einstellungen nicht übernommen; übernehmen mit --settings";
   }
   return "";
 }
@@ -152,13 +152,18 @@ fs::path safetyArchiveFolder(const fs::path& dataDir) {
   return parent.empty() ? fs::path("/") : parent;
 }
 
-void printReport(const RestoreRequest& request, const RestoreReport& report, std::ostream& out,
-                 std::ostream& err) {
+void printReport(const RestoreRequest& request, const RestoreReport& report, bool hadSettings,
+                 std::ostream& out, std::ostream& err) {
   for (const auto& name : report.restored) out << "wiederhergestellt: " << name << "\n";
   for (const auto& skipped : report.skipped) {
     std::ostream& stream = skipped.reason == SkippedBecause::settingsKept ? out : err;
     stream << "übersprungen: " << printable(skipped.name) << " (" << reasonText(skipped.reason)
            << ")\n";
+    if (skipped.reason == SkippedBecause::settingsKept) {
+      stream << (hadSettings ? "Die bisherigen Einstellungen bleiben.\n"
+                             : "Das Datenverzeichnis hat damit keine Einstellungen (kein Inhaber, "
+                               "kein Paßwort); einrichten mit vendrax setup.\n");
+    }
   }
   bool settingsRestored = false;
   for (const auto& name : report.restored) {
@@ -201,9 +206,10 @@ int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream
       return 1;
     }
   }
+  const bool hadSettings = findDosFile(std::string(settingsFileName)).has_value();
   const RestoreReport report = restoreBackupArchive(
       request.archive, request.settings ? RestoredSettings::take : RestoredSettings::keep);
-  printReport(request, report, out, err);
+  printReport(request, report, hadSettings, out, err);
   bool passedOver = false;
   for (const auto& skipped : report.skipped) {
     if (skipped.reason != SkippedBecause::settingsKept) passedOver = true;

@@ -184,8 +184,8 @@ TEST_F(RestoreCommand, KeepsTheCurrentSettingsUnlessAskedAndNamesTheRestoredPrin
   EXPECT_EQ(restore({archive.string(), "--data", dir.path().string()}), 0) << errors;
   EXPECT_EQ(dir.read("vendrax.cfg"), "owner = Muster\n");
   EXPECT_EQ(dir.read("Notiz"), "Termin");
-  EXPECT_NE(printed.find("übersprungen: vendrax.cfg (die bisherigen Einstellungen bleiben; "
-                         "übernehmen mit --settings)"),
+  EXPECT_NE(printed.find("übersprungen: vendrax.cfg (Einstellungen nicht übernommen; übernehmen "
+                         "mit --settings)\nDie bisherigen Einstellungen bleiben.\n"),
             std::string::npos)
       << printed;
 
