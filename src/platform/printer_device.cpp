@@ -39,13 +39,18 @@ PrinterDeviceStatus printerDeviceStatus(const std::string& path) {
   const UniqueFd fd = openDevice(path);
   if (!fd) {
     return {printerStatusNoDevice,
-            "printer " + path + " cannot be opened: " + std::strerror(errno)};
+            "Der Drucker " + path +
+                " kann nicht geöffnet werden; prüfen Sie die Einstellung printer (Meldung: " +
+                std::strerror(errno) + ")"};
   }
   int status = 0;
   if (::ioctl(fd.get(), LPGETSTATUS, &status) != 0) {
     const int err = errno;
     if (err == ENOTTY || err == EINVAL) return {printerStatusWithoutPort, {}};
-    return {printerStatusNoDevice, "printer " + path + " gives no status: " + std::strerror(err)};
+    return {printerStatusNoDevice, "Der Drucker " + path +
+                                       " meldet keinen Zustand; prüfen Sie Drucker und Kabel "
+                                       "(Meldung: " +
+                                       std::strerror(err) + ")"};
   }
   return {status & 0xFF, {}};
 }

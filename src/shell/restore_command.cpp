@@ -198,7 +198,7 @@ int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream
     }
     const fs::path folder = safetyArchiveFolder(request.dataDir);
     try {
-      const fs::path safety = writeBackupArchive(folder, std::time(nullptr));
+      const fs::path safety = writeBackupArchive(folder, std::time(nullptr)).archive;
       out << "Sicherung des bisherigen Stands: " << safety.string() << "\n";
     } catch (const ProcessingError& e) {
       err << commandName << ": Die Sicherung des bisherigen Stands nach " << folder.string()

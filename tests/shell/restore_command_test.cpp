@@ -51,7 +51,7 @@ class RestoreCommand : public test::DataDirTest {
                      const std::string& archiveName = "sicherung.tar.gz") {
     source.write(name, bytes);
     setDataDirectory(source.path());
-    const fs::path archive = writeBackupArchive(backups.path(), 0);
+    const fs::path archive = writeBackupArchive(backups.path(), 0).archive;
     setDataDirectory(dir.path());
     const fs::path named = backups.path() / archiveName;
     fs::rename(archive, named);

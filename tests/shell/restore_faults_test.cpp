@@ -65,7 +65,7 @@ TEST(RestoreFaults, EveryKillLeavesTheOldSetOrTheNew) {
   const Files newFiles = fileSet("neu");
   writeFiles(source.path(), newFiles);
   setDataDirectory(source.path());
-  const fs::path archive = writeBackupArchive(backups.path(), 0);
+  const fs::path archive = writeBackupArchive(backups.path(), 0).archive;
   setDataDirectory(data.path());
   const CommandArgs args = {archive.string(), "--data", data.path().string(), "--replace"};
 
@@ -149,7 +149,7 @@ TEST(RestoreFaults, AFullDiskReplacesNothing) {
   }
   writeFiles(source.path(), newFiles);
   setDataDirectory(source.path());
-  const fs::path archive = writeBackupArchive(backups.path(), 0);
+  const fs::path archive = writeBackupArchive(backups.path(), 0).archive;
   setDataDirectory(".");
 
   int ready[2];
