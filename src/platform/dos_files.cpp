@@ -139,6 +139,7 @@ struct DirectoryIndex {
 
 struct IndexState {
   int depth = 0;
+  bool watchesAllowed = true;
   bool notifyTried = false;
   UniqueFd notify;  // one inotify instance for all watched directories
   std::unordered_map<std::string, DirectoryIndex> directories;
@@ -202,6 +203,7 @@ void takeDirectoryEvents(IndexState& state) {
 // A watch on dir, or -1 when the system gives none (the index then holds
 // only while one scope lives).
 int watchDirectory(IndexState& state, const std::string& dir) {
+  if (!state.watchesAllowed) return -1;
   if (!state.notifyTried) {
     state.notifyTried = true;
     state.notify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -248,17 +250,15 @@ DirectoryIndex* currentIndex(const fs::path& dir) {
 }
 
 // The program itself made or removed path: its directory's index, if one is
-// kept, takes the change instead of listing the directory again.
+// kept, takes the change at once.
 void noteEntry(const fs::path& path, bool exists) {
   IndexState& state = indexState();
   if (state.depth == 0) return;
   const auto it = state.directories.find(directoryKey(path.parent_path()));
   if (it == state.directories.end()) return;
   DirectoryIndex& index = it->second;
-  if (index.watch < 0 && ::stat(it->first.c_str(), &index.listed) != 0) {
-    dropIndex(state, it);
-    return;
-  }
+  // Unwatched, the changed modification time makes the next lookup list the
+  // directory again, which also takes in what others changed meanwhile.
   if (exists) {
     index.add(path.filename().string());
   } else {
@@ -828,6 +828,14 @@ DirectoryIndexScope::~DirectoryIndexScope() {
 
 long directoryListings() {
   return listingCount;
+}
+
+void allowDirectoryWatches(bool allowed) {
+  IndexState& state = indexState();
+  state.watchesAllowed = allowed;
+  while (state.depth == 0 && !state.directories.empty()) {
+    dropIndex(state, state.directories.begin());
+  }
 }
 
 int injectedFileFault(FileStep step, const fs::path& file) {

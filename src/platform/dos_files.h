@@ -73,6 +73,10 @@ class DirectoryIndexScope {
 // The directory listings made so far by this process.
 long directoryListings();
 
+// For tests: false makes new indexes do without the kernel's change reports,
+// as where the system has none.
+void allowDirectoryWatches(bool allowed);
+
 // The existing ordinary file named name (no wildcards) whatever the case of
 // its real name; an exact spelling wins, otherwise the first in byte order.
 std::optional<std::filesystem::path> findDosFile(std::string_view name);

@@ -192,12 +192,17 @@ TEST_F(DosFilesTest, AScopeResolvesEveryNameAsALookupWithoutItDoes) {
       "daten\\b.txt", "DATEN/*.TXT",  "a.b.c",       "",         "nowhere\\x.dat"};
   std::vector<std::string> without;
   for (const auto& q : queries) without.push_back(lookups(q));
-  const DirectoryIndexScope scope;
-  for (int pass = 1; pass <= 2; ++pass) {  // listed, then from the index
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-      EXPECT_EQ(lookups(queries[i]), without[i]) << queries[i] << " pass " << pass;
+  for (bool watched : {true, false}) {
+    allowDirectoryWatches(watched);
+    const DirectoryIndexScope scope;
+    for (int pass = 1; pass <= 2; ++pass) {  // listed, then from the index
+      for (std::size_t i = 0; i < queries.size(); ++i) {
+        EXPECT_EQ(lookups(queries[i]), without[i])
+            << queries[i] << " pass " << pass << (watched ? "" : " unwatched");
+      }
     }
   }
+  allowDirectoryWatches(true);
   EXPECT_EQ(without[2],
             "MANDANT.DAT MANDANT.DAT [MANDANT.DAT:32:MANDANT.DAT MANDANT.DAT:32:mandant.dat ]");
   EXPECT_EQ(without[6], "- 2arbne.dat []");
@@ -208,35 +213,38 @@ TEST_F(DosFilesTest, AScopeListsABigDirectoryOnceForAllItsLookups) {
   for (int i = 0; i < 20000; ++i) {
     std::ofstream(dir.path() / ("JA" + std::to_string(100000 + i) + ".DAT"));
   }
-  const long before = directoryListings();
-  {
-    const DirectoryIndexScope scope;
-    for (int i = 0; i < 20000; i += 40) {
-      const std::string lower = "ja" + std::to_string(100000 + i) + ".dat";
-      ASSERT_EQ(findDosFile(lower), dir.path() / ("JA" + std::to_string(100000 + i) + ".DAT"));
-      ASSERT_EQ(findDosFiles(lower).size(), 1u);
-      ASSERT_FALSE(findDosFile("jb" + std::to_string(100000 + i) + ".dat"));
+  for (bool watched : {true, false}) {
+    allowDirectoryWatches(watched);
+    const long before = directoryListings();
+    {
+      const DirectoryIndexScope scope;
+      for (int i = 0; i < 20000; i += 40) {
+        const std::string lower = "ja" + std::to_string(100000 + i) + ".dat";
+        ASSERT_EQ(findDosFile(lower), dir.path() / ("JA" + std::to_string(100000 + i) + ".DAT"));
+        ASSERT_EQ(findDosFiles(lower).size(), 1u);
+        ASSERT_FALSE(findDosFile("jb" + std::to_string(100000 + i) + ".dat"));
+      }
+      // The program's own creations and removals, and another program's file.
+      createNewFile("Neu.dat", "n");
+      EXPECT_EQ(findDosFile("NEU.DAT"), dir.path() / "Neu.dat");
+      removeDosFile(findDosFiles("neu.dat").at(0));
+      EXPECT_FALSE(findDosFile("NEU.DAT"));
+      std::ofstream(dir.path() / "FREMD.DAT") << "f";
+      EXPECT_EQ(findDosFile("fremd.dat"), dir.path() / "FREMD.DAT");
+      fs::remove(dir.path() / "FREMD.DAT");
+      EXPECT_FALSE(findDosFile("fremd.dat"));
+      EXPECT_EQ(findDosFiles("JA10000?.DAT").size(), 10u);
     }
-    // The program's own creations and removals, and another program's file.
-    createNewFile("Neu.dat", "n");
-    EXPECT_EQ(findDosFile("NEU.DAT"), dir.path() / "Neu.dat");
-    removeDosFile(findDosFiles("neu.dat").at(0));
-    EXPECT_FALSE(findDosFile("NEU.DAT"));
-    std::ofstream(dir.path() / "FREMD.DAT") << "f";
-    EXPECT_EQ(findDosFile("fremd.dat"), dir.path() / "FREMD.DAT");
-    fs::remove(dir.path() / "FREMD.DAT");
-    EXPECT_FALSE(findDosFile("fremd.dat"));
-    EXPECT_EQ(findDosFiles("JA10000?.DAT").size(), 10u);
+    // 1500 lookups by name and a mask: a listing each would be 1501. The
+    // index lists once; unwatched, again after each change of the directory.
+    EXPECT_EQ(directoryListings() - before, watched ? 1 : 5) << watched;
+    {
+      const DirectoryIndexScope scope;
+      EXPECT_TRUE(findDosFile("ja119999.dat"));
+    }
+    EXPECT_EQ(directoryListings() - before, watched ? 1 : 6) << watched;
   }
-  // 1500 lookups by name and 2 masks: a listing each would be 1502; the
-  // index lists once, and again only where it cannot follow another
-  // program's change.
-  EXPECT_LE(directoryListings() - before, 3);
-  {
-    const DirectoryIndexScope scope;
-    EXPECT_TRUE(findDosFile("ja119999.dat"));
-  }
-  EXPECT_LE(directoryListings() - before, 4);
+  allowDirectoryWatches(true);
 }
 
 TEST_F(DosFilesTest, ReadsRecordsAndBlanksBeyondTheEnd) {
