@@ -191,9 +191,8 @@ void measureRecordFlush(const fs::path& dir) {
 }
 
 // What the statement cannot do without, on this file system: its 99
-// accumulator files made and removed, and one document of its size written
-// and flushed.
-void measureFloor() {
+// accumulator files made and removed, and a document written and flushed.
+void measureFloor(const char* where) {
   double files = 1e9, document = 1e9;
   for (int i = 0; i < 9; ++i) {
     auto start = Clock::now();
@@ -208,8 +207,9 @@ void measureFloor() {
     document = std::min(document, seconds(start));
   }
   std::printf(
-      "99 accumulator files made and removed: %.2f ms; a document written and flushed: %.2f ms\n",
-      files * 1000, document * 1000);
+      "%s: 99 accumulator files made and removed %.2f ms, a document written and "
+      "flushed %.2f ms\n",
+      where, files * 1000, document * 1000);
 }
 
 }  // namespace
@@ -245,7 +245,7 @@ int main() {
   std::printf("to PDF: payroll accounts %.3f s, contribution statement %.3f s, %ju bytes\n",
               accountsPdf, statementPdf, pdfBytes);
   measureRecordFlush(dir);
-  measureFloor();
+  measureFloor("small directory");
 
   const Figures small = measureAll(dir, screen);
   const auto entries = [&] {
@@ -255,6 +255,7 @@ int main() {
   writeOtherClients(dir);
   const long bigEntries = entries();
   const Figures big = measureAll(dir, screen);
+  measureFloor("big directory");
 
   bool ok = payrollRunOk;
   std::printf("\n| data directory | %ld entries | %ld entries |\n|---|---|---|\n", smallEntries,
