@@ -69,7 +69,9 @@ TEST(PdfRender, TwoPagesWithCondensedAndDoubleWidthLines) {
   const double wideCell = (xOf("Breit", "xMax") - xOf("Breit", "xMin")) / 5;
   EXPECT_NEAR(normalCell * 80, condensedCell * 130, 0.05);
   EXPECT_NEAR(wideCell, 2 * normalCell, 0.05);
-  EXPECT_NEAR(normalCell * 80, 595.276 - 2 * 8 / 25.4 * 72, 0.05);  // A4 less 8 mm each side
+  // A4 less the 20 mm binding margin on the left and 8 mm on the right.
+  EXPECT_NEAR(normalCell * 80, 595.276 - 28 / 25.4 * 72, 0.05);
+  EXPECT_NEAR(xOf("Erste", "xMin"), 20 / 25.4 * 72, 0.5);
 
   // One font for the whole file (cairo splits it into a Latin and a CID
   // subset, each glyph once), not one per page or per size.
