@@ -265,13 +265,13 @@ void printStatement(PrintJob& job, const StatementHeader& header, const Contribu
   job.formFeed();
 }
 
-void printContributionStatements() {
+std::optional<Delivery> printContributionStatements() {
   std::string port = "LPT1";
   int ready = 0;
   checkPrinter(port, ready);
-  if (ready == 0) return;
+  if (ready == 0) return std::nullopt;
   const int month = askStatementMonth();
-  if (month == 0) return;
+  if (month == 0) return std::nullopt;
   showPleaseWait();
 
   const AccumulatorCleanup cleanup;
@@ -320,7 +320,7 @@ void printContributionStatements() {
   }
   if (files.empty()) {
     noStatementsNotice();
-    return;
+    return std::nullopt;
   }
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a > b; });
 
@@ -342,7 +342,7 @@ void printContributionStatements() {
     for (int i = 11; i <= 15; ++i) totals.total[i] = 0;
     printStatement(job, header, totals, f == 1, levyU1, levyU2);
   }
-  deliverPrintJob(job, "Kassenmeldung-" + twoDigits(month));
+  return deliverPrintJob(job, "Kassenmeldung-" + twoDigits(month));
 }
 
 }  // namespace vendrax

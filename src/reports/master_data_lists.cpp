@@ -178,13 +178,13 @@ PrintJob fundListJob() {
   return job;
 }
 
-void printEmployeeList() {
+std::optional<Delivery> printEmployeeList() {
   const ClientRecord client(activeClient);
   if (!confirmStart({std::string(34, ' '), "   Liste aller Arbeitnehmer drucken. ",
                      "   Mandant:" + client.company(), std::string(27, ' '),
                      std::string("      Bestätigen Sie mit der Taste >J<"_cp),
                      "       Verlassen mit der Taste >Esc<"})) {
-    return;
+    return std::nullopt;
   }
   drawWindow(5, 5, 70, 5, " Hinweis ", 74, 112, 4, 1);
   printAt(12, 6, "Wenn Sie auch die Karteikarte ausdrucken lassen,wird  ", 112);
@@ -196,25 +196,25 @@ void printEmployeeList() {
   std::string answer = "N";
   if (inputDialog("", lines, "Karteikarte mitausdrucken (J/N):", answer, 1, 1, "JjnN",
                   keyEsc + keyEnter) == keyEsc) {
-    return;
+    return std::nullopt;
   }
   const bool indexCards = answer == "J" || answer == "j";
-  if (!printerReady()) return;
+  if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Arbeitnehmer ");
-  deliverPrintJob(employeeListJob(indexCards),
+  return deliverPrintJob(employeeListJob(indexCards),
                   indexCards ? "Karteikarten-Arbeitnehmer" : "Liste-Arbeitnehmer");
 }
 
-void printFundList() {
+std::optional<Delivery> printFundList() {
   if (!confirmStart({std::string(34, ' '), "   Liste aller Krankenkassen drucken. ",
                      std::string(32, ' '), std::string(27, ' '),
                      std::string("    Bestätigen Sie mit der Taste >J<"_cp),
                      "     Verlassen mit der Taste >Esc<"})) {
-    return;
+    return std::nullopt;
   }
-  if (!printerReady()) return;
+  if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Krankenkassen");
-  deliverPrintJob(fundListJob(), "Liste-Kassen");
+  return deliverPrintJob(fundListJob(), "Liste-Kassen");
 }
 
 }  // namespace vendrax

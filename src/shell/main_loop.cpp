@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,6 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/program_log.h"
-#include "print/print_destination.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "shell/password_gate.h"
@@ -38,6 +38,8 @@ std::map<std::pair<int, int>, MenuAction>& menuActions() {
   return actions;
 }
 MenuAction notesPadAction;
+// Where the last action's document went, for the next main screen.
+std::string actionNotice;
 
 void notAvailable() {
   const std::vector<std::string> lines = {
@@ -109,8 +111,8 @@ void mainLoopPass(const std::string& bar) {
   for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
   showActiveClient(activeClient);
   // Where the last document went, until the next action.
-  if (const std::string file = takeDeliveredFileNotice(); !file.empty()) {
-    printAt(1, 25, fitText(" Gedruckt: " + utf8ToCp437(file), 80), 48);
+  if (const std::string notice = std::exchange(actionNotice, std::string()); !notice.empty()) {
+    printAt(1, 25, fitText(" " + notice, 80), 48);
   }
 
   for (;;) {
@@ -148,6 +150,10 @@ void mainLoopPass(const std::string& bar) {
 }
 
 }  // namespace
+
+void setActionNotice(std::string notice) {
+  actionNotice = std::move(notice);
+}
 
 void setMenuAction(int menu, int item, MenuAction action) {
   menuActions()[{menu, item}] = std::move(action);

@@ -54,14 +54,14 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     ownerName = settings.ownerName;
     accessPasswordHash = settings.passwordHash;
     installationSetUp = settings.present;
-    std::string printerError;
-    const auto printer = parsePrinterSetting(settings.printer, printerError);
-    if (!printer) {
-      throw ProcessingError(errorcode::illegalCall,
-                            "printer = " + settings.printer + ": " + printerError,
+    try {
+      PrinterSetting printer = parsePrinterSetting(settings.printer);
+      printer.paper.leftMarginMm = settings.pdfMargin;
+      setPrinterSetting(printer);
+    } catch (const PrinterSettingError& e) {
+      throw ProcessingError(errorcode::illegalCall, "printer = " + settings.printer + ": " + e.what(),
                             std::string(settingsFileName));
     }
-    setPrinterSetting(*printer);
     const auto drive = [&](char letter) {
       const auto it = settings.drives.find(letter);
       return driveFolder(it == settings.drives.end() ? std::string() : it->second,

@@ -88,14 +88,34 @@ const std::vector<KeyRule>& keyRules() {
          [](Settings& s, const std::string& v) -> std::string {
            // Checked here, so that a destination not understood is named
            // with its line.
-           std::string error;
-           if (!parsePrinterSetting(v, error)) return error;
+           try {
+             parsePrinterSetting(v);
+           } catch (const PrinterSettingError& e) {
+             return e.what();
+           }
            s.printer = v;
            return {};
          },
          [](const Settings& s) -> std::optional<std::string> {
            if (s.printer.empty()) return std::nullopt;
            return s.printer;
+         }},
+        {"pdf_margin",
+         [](Settings& s, const std::string& v) -> std::string {
+           const std::string mm = trim(v);
+           int value = 0;
+           const auto [end, ec] = std::from_chars(mm.data(), mm.data() + mm.size(), value);
+           if (mm.empty() || ec != std::errc() || end != mm.data() + mm.size() || value < 8 ||
+               value > 100) {
+             return "\"pdf_margin\" muss eine Zahl von 8 bis 100 (Millimeter) sein, nicht " +
+                    inQuotes(mm);
+           }
+           s.pdfMargin = value;
+           return {};
+         },
+         [](const Settings& s) -> std::optional<std::string> {
+           if (s.pdfMargin == 20) return std::nullopt;
+           return std::to_string(s.pdfMargin);
          }},
     };
     for (char letter = 'a'; letter <= 'z'; ++letter) {

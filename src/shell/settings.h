@@ -26,6 +26,8 @@ struct Settings {
   bool mouse = true;
   // The printer ("printer"), empty when not set.
   std::string printer;
+  // The left binding margin of PDF pages in millimetres ("pdf_margin").
+  int pdfMargin = 20;
   // Paths for the DOS drive letters ("drive_a" to "drive_z"), by lower-case
   // letter; only those set: the backup's drives A and B, and the roots of
   // drives named in other programs' files (the hours import).

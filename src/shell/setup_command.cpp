@@ -181,8 +181,10 @@ int runSetupCommand(const CommandArgs& args) {
   std::string error;
   if (printer) {
     if (hasControlBytes(*printer)) return usageError("Die Druckerausgabe enthält Steuerzeichen.");
-    if (!parsePrinterSetting(*printer, error)) {
-      return usageError(error.empty() ? "Die Druckerausgabe ist ungültig." : error);
+    try {
+      parsePrinterSetting(*printer);
+    } catch (const PrinterSettingError& e) {
+      return usageError(e.what());
     }
   }
 

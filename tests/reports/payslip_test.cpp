@@ -265,7 +265,10 @@ PrinterAccess loggingPrinter(PrinterLog& log, bool ready) {
             ++log.checks;
             return ready;
           },
-          [&log](const PrintJob& job) { log.jobs.push_back(job.bytes()); }};
+          [&log](const PrintJob& job) {
+            log.jobs.push_back(job.bytes());
+            return Delivery{};
+          }};
 }
 
 TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
@@ -289,7 +292,8 @@ TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
   for (const auto& c : cases) {
     PrinterLog log;
     screen().type(c.keys);
-    EXPECT_EQ(printPayslip(e, f, items, 3, loggingPrinter(log, c.ready)), c.confirmed) << c.keys;
+    EXPECT_EQ(printPayslip(e, f, items, 3, loggingPrinter(log, c.ready)).confirmed, c.confirmed)
+        << c.keys;
     EXPECT_EQ(log.checks, c.checks) << c.keys;
     if (c.copies == 0) {
       EXPECT_TRUE(log.jobs.empty()) << c.keys;
@@ -312,6 +316,7 @@ TEST_F(Payslip, JobIsDeliveredBeforeTheQuestion) {
   printer.deliver = [&](const PrintJob& job) {
     for (int r = 15; r <= 23; ++r) whilePrinting.push_back(text(47, r, 31));
     log.jobs.push_back(job.bytes());
+    return Delivery{};
   };
   screen().type("Enter");
   EXPECT_THROW(printPayslip(e, f, computed(e, f, 3, "1", "", ""), 3, printer), KeyScriptExhausted);
