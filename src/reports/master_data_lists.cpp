@@ -202,7 +202,7 @@ std::optional<Delivery> printEmployeeList() {
   if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Arbeitnehmer ");
   return deliverPrintJob(employeeListJob(indexCards),
-                  indexCards ? "Karteikarten-Arbeitnehmer" : "Liste-Arbeitnehmer");
+                         indexCards ? "Karteikarten-Arbeitnehmer" : "Liste-Arbeitnehmer");
 }
 
 std::optional<Delivery> printFundList() {

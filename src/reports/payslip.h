@@ -38,7 +38,7 @@ struct PrinterAccess {
 PrinterAccess standardPrinter();
 
 struct PayslipAnswer {
-  bool confirmed = false;           // "J"
+  bool confirmed = false;            // "J"
   std::optional<Delivery> delivery;  // where the job went, renamed when rejected
 };
 

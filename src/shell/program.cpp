@@ -59,7 +59,8 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
       printer.paper.leftMarginMm = settings.pdfMargin;
       setPrinterSetting(printer);
     } catch (const PrinterSettingError& e) {
-      throw ProcessingError(errorcode::illegalCall, "printer = " + settings.printer + ": " + e.what(),
+      throw ProcessingError(errorcode::illegalCall,
+                            "printer = " + settings.printer + ": " + e.what(),
                             std::string(settingsFileName));
     }
     const auto drive = [&](char letter) {

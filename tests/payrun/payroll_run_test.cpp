@@ -220,11 +220,10 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
-  services.printer = {
-      [] { return true; },
-      [](const PrintJob&) -> Delivery {
-        throw ProcessingError(errorcode::deviceFault, "printer stopped");
-      }};
+  services.printer = {[] { return true; },
+                      [](const PrintJob&) -> Delivery {
+                        throw ProcessingError(errorcode::deviceFault, "printer stopped");
+                      }};
   EXPECT_THROW(runPayroll(items, services), ProcessingError);
   EXPECT_FALSE(exists(yearFile(7)));
 }

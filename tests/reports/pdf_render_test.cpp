@@ -103,6 +103,27 @@ TEST(PdfRender, EveryCodePage437CharacterComesBackAsText) {
   EXPECT_EQ(text, cp437ToUtf8(expected));
 }
 
+// Files of other programs: escape sequences style the text or are
+// consumed, and never come out as letters.
+TEST(PdfRender, EscapeSequencesOfOtherProgramsLeaveOnlyTheirText) {
+  const std::string stream = std::string(
+                                 "\x1b@\x1b"
+                                 "EBold\x1b"
+                                 "F \x1b-\x01Unter\x1b-") +
+                             '\0' +
+                             " \x1b"
+                             "4Kursiv\x1b"
+                             "5 \x1bW\x01"
+                             "Breit\x1bW" +
+                             '\0' +
+                             " \x1bx\x01"
+                             "Ende\x1bz\r\n";
+  test::TempDir dir;
+  dir.write("t.pdf", renderPrintStreamPdf(stream));
+  const std::string text = runTool("pdftotext '" + (dir.path() / "t.pdf").string() + "' -");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Bold Unter Kursiv Breit Ende") << text;
+}
+
 TEST(PdfRender, FullPageBreaksLikeFanfoldPaper) {
   std::string stream;
   for (int i = 1; i <= pdfLinesPerPage() + 1; ++i) stream += "Zeile " + std::to_string(i) + "\r\n";

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,8 +192,7 @@ PrinterSetting parsePrinterSetting(std::string_view value) {
   if (kind == "command" || kind == "command-raw") {
     auto words = splitWords(rest);
     if (!words || words->empty()) {
-      throw PrinterSettingError("printer = " + kind +
-                                " braucht ein Programm, z. B. lp -d Drucker");
+      throw PrinterSettingError("printer = " + kind + " braucht ein Programm, z. B. lp -d Drucker");
     }
     s.kind = kind == "command" ? PrinterKind::command : PrinterKind::commandRaw;
     s.command = std::move(*words);

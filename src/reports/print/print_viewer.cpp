@@ -48,7 +48,9 @@ class ViewLayout : public PrintStreamLayout {
       row.attrs[at + 1] = attr;
     }
     column_ += cells;
-    view_.width = std::max(view_.width, static_cast<int>(row.text.size()));
+    // A page in condensed print is as wide as its paper, whatever its lines.
+    view_.width =
+        std::max({view_.width, static_cast<int>(row.text.size()), style.condensed ? columns : 0});
   }
 
   void carriageReturn() override { column_ = 0; }
@@ -171,18 +173,21 @@ bool PrintViewer::handle(const std::string& key) {
     while (r > 0 && r < static_cast<int>(view_.rows.size()) &&
            !view_.rows[static_cast<std::size_t>(r)].pageRule)
       r += step;
-    return std::clamp(r, 0, lastTop());
+    return std::clamp(r, 0, static_cast<int>(view_.rows.size()) - 1);
   };
+  // A page start may stand lower than the last screen's top; the view
+  // then never moves back up by a key that goes down.
   if (key == keyDown) {
-    top_ = std::min(top_ + 1, lastTop());
+    if (top_ < lastTop()) ++top_;
   } else if (key == keyUp) {
     top_ = std::max(top_ - 1, 0);
   } else if (key == keyPgDn) {
-    top_ = std::min(top_ + printViewRows, lastTop());
+    top_ = std::max(top_, std::min(top_ + printViewRows, lastTop()));
   } else if (key == keyPgUp) {
     top_ = std::max(top_ - printViewRows, 0);
   } else if (key == keyCtrlPgDn) {
-    top_ = pageStart(top_, 1);
+    if (const int next = pageStart(top_, 1); view_.rows[static_cast<std::size_t>(next)].pageRule)
+      top_ = next;
   } else if (key == keyCtrlPgUp) {
     top_ = pageStart(top_, -1);
   } else if (key == keyRight) {

@@ -28,7 +28,7 @@ struct PrintViewRow {
 struct PrintView {
   std::vector<PrintViewRow> rows;
   int pages = 1;
-  int width = 80;  // the widest line, at least 80
+  int width = 80;  // the widest line, at least 80 (130 with condensed print)
 };
 
 // The layout of a whole print stream.
