@@ -255,7 +255,9 @@ TEST_F(PayrollAccount, TheViewerScrollsTheCondensedSheetSideways) {
     EXPECT_NE(row(24).find("Spalte " + std::to_string(c.left) + " von 130"), std::string::npos)
         << row(24);
     // At the right edge the year's sum of the hours is on the screen.
-    if (c.left == 51) EXPECT_EQ(text(69, hoursRow, 12), "     311.50 ");
+    if (c.left == 51) {
+      EXPECT_EQ(text(69, hoursRow, 12), "     311.50 ");
+    }
   }
 }
 
