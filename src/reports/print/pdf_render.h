@@ -17,7 +17,7 @@
 
 namespace vendrax {
 
-inline constexpr double defaultPdfLeftMarginMm = 20;
+inline constexpr int defaultPdfLeftMarginMm = 20;
 
 struct PdfPaper {
   double leftMarginMm = defaultPdfLeftMarginMm;  // 8 to 100
