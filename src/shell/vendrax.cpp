@@ -25,6 +25,7 @@
 #include "shell/restore_command.h"
 #include "shell/settings.h"
 #include "shell/setup_command.h"
+#include "shell/view_command.h"
 #include "shell/wagetax_command.h"
 
 namespace {
@@ -38,7 +39,8 @@ constexpr const char* usageText =
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off DM] [--date TT.MM.JJJJ]\n"
     "                        [--format items|table|json]\n"
-    "        vendrax print DATEI.prn [--output DATEI.pdf]\n"
+    "        vendrax print DATEI.prn [--output DATEI.pdf] [--margin MM]\n"
+    "        vendrax view DATEI.prn\n"
     "        vendrax restore ARCHIV [--data DIR]\n"
     "        vendrax demo [--data DIR]\n"
     "        vendrax --help | --version\n"
@@ -82,6 +84,7 @@ const std::vector<SubCommand> subCommands = {
     {"wagetax", vendrax::runWagetaxCommand},
     {"compute", vendrax::runComputeCommand},
     {"print", vendrax::runPrintCommand},
+    {"view", vendrax::runViewCommand},
     {"restore", vendrax::runRestoreCommand},
     {"demo", vendrax::runDemoCommand},
 };
