@@ -19,6 +19,7 @@
 #include "shell/compute_command.h"
 #include "shell/dates.h"
 #include "shell/demo_command.h"
+#include "shell/export_command.h"
 #include "shell/menu_table.h"
 #include "shell/print_command.h"
 #include "shell/program.h"
@@ -41,6 +42,8 @@ constexpr const char* usageText =
     "                        [--format items|table|json]\n"
     "        vendrax print DATEI.prn [--output DATEI.pdf] [--margin MM]\n"
     "        vendrax view DATEI.prn\n"
+    "        vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
+    "                       [--output DATEI]\n"
     "        vendrax restore ARCHIV [--data DIR]\n"
     "        vendrax demo [--data DIR]\n"
     "        vendrax --help | --version\n"
@@ -85,6 +88,7 @@ const std::vector<SubCommand> subCommands = {
     {"compute", vendrax::runComputeCommand},
     {"print", vendrax::runPrintCommand},
     {"view", vendrax::runViewCommand},
+    {"export", vendrax::runExportCommand},
     {"restore", vendrax::runRestoreCommand},
     {"demo", vendrax::runDemoCommand},
 };
