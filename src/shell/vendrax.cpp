@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/terminal_console.h"
 #include "platform/version.h"
+#include "shell/check_command.h"
 #include "shell/command_options.h"
 #include "shell/commands.h"
 #include "shell/compute_command.h"
@@ -44,6 +45,7 @@ constexpr const char* usageText =
     "        vendrax view DATEI.prn\n"
     "        vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
     "                       [--output DATEI]\n"
+    "        vendrax check [--data DIR]\n"
     "        vendrax restore ARCHIV [--data DIR]\n"
     "        vendrax demo [--data DIR]\n"
     "        vendrax --help | --version\n"
@@ -89,6 +91,7 @@ const std::vector<SubCommand> subCommands = {
     {"print", vendrax::runPrintCommand},
     {"view", vendrax::runViewCommand},
     {"export", vendrax::runExportCommand},
+    {"check", vendrax::runCheckCommand},
     {"restore", vendrax::runRestoreCommand},
     {"demo", vendrax::runDemoCommand},
 };
