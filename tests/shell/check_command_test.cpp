@@ -44,7 +44,7 @@ TEST(CheckCommand, DamagedDirectories) {
        [](const fs::path& d) { fs::resize_file(d / "kasse.dat", 99 * 299 - 10); },
        "kasse.dat: Länge 29591 ist kein Vielfaches der Satzlänge 299 (289 Bytes zu viel)"},
       {"control byte in a client",
-       [](const fs::path& d) { patch(d / "mandant.dat", 40, std::string(1, '\0')); },
+       [](const fs::path& d) { patch(d / "mandant.dat", 10, std::string(1, '\0')); },
        "mandant.dat: Satz 1, Feld 2 (Firma): weder frei (\"@\") noch gefüllt (Steuerzeichen 0x00)"},
       {"fund number not a number", [](const fs::path&) { setEmployeeFund(2, "x1"); },
        "1arbne.dat: Satz 2, Feld 15 (Kassennr.): \"x1\" ist keine Zahl"},
