@@ -107,8 +107,8 @@ const std::vector<KeyRule>& keyRules() {
            const auto [end, ec] = std::from_chars(mm.data(), mm.data() + mm.size(), value);
            if (mm.empty() || ec != std::errc() || end != mm.data() + mm.size() || value < 8 ||
                value > 100) {
-             return "\"pdf_margin\" muss eine Zahl von 8 bis 100 (Millimeter) sein, nicht " +
-                    inQuotes(mm);
+             return inQuotes("pdf_margin") +
+                    " muss eine Zahl von 8 bis 100 (Millimeter) sein, nicht " + inQuotes(mm);
            }
            s.pdfMargin = value;
            return {};

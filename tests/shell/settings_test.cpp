@@ -149,8 +149,9 @@ TEST_F(SettingsTest, ReadsEveryKnownKeyAndSavesWhatReadsBackTheSame) {
   dir.write(
       "vendrax.cfg",
       "# comment\r\nowner =  Firma  Nord \r\n\nbell = 0\nmouse=1\nprinter = device /dev/usb/lp0\n"
-      "drive_a = /media/diskette\ndrive_z = \npassword =\n");
+      "drive_a = /media/diskette\ndrive_z = \npassword =\npdf_margin = 25\n");
   const Settings s = loadSettings();
+  EXPECT_EQ(s.pdfMargin, 25);
   EXPECT_EQ(s.ownerName, " Firma  Nord ");
   EXPECT_FALSE(s.bell);
   EXPECT_TRUE(s.mouse);
@@ -181,6 +182,8 @@ TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProble
       {"owner = " + std::string(38, 'x'), "mehr als 37 Zeichen"},
       {"owner = Firma\rpassword = x", "enthält Steuerzeichen"},
       {"printer = laser", "unbekannte Druckerausgabe"},
+      {"pdf_margin = 5", "„pdf_margin“ muss eine Zahl von 8 bis 100 (Millimeter) sein, nicht „5“"},
+      {"pdf_margin = 2O", "„pdf_margin“ muss eine Zahl"},
       {"mouse = 0", "„mouse“ steht mehr als einmal"},
   };
   for (const Case& c : cases) {
