@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "editor/text_editor.h"
+#include "ui/screen.h"
 
 namespace vendrax {
 
@@ -44,7 +45,7 @@ class EditorSession {
   void redrawAll() { redrawFrom(textTop_); }
   int lineAttr(int line) const;
   void showPosition();
-  void scrollArea(int firstRow, int down);
+  void scrollArea(int firstRow, Scroll direction);
 
   // The line editor on line curLine_; returns the key that ended it.
   std::string editLine(bool& lineChanged);

@@ -103,10 +103,10 @@ bool printerReady() {
 
 }  // namespace
 
-PrintJob employeeListJob(bool indexCards) {
+PrintJob employeeListJob(EmployeeList kind) {
   const ClientRecord client(activeClient);
   PrintJob job;
-  if (!indexCards) {
+  if (kind == EmployeeList::shortList) {
     listHeader(job, "Liste Arbeitnehmer     Datum:");
     job.text(client.company());
     job.tab(40);
@@ -120,7 +120,7 @@ PrintJob employeeListJob(bool indexCards) {
   for (int e = 1; e <= employeeFileRecordCount; ++e) {
     const EmployeeRecord rec = readEmployee(activeClientNo, e);
     if (rec.isFree()) continue;
-    if (indexCards) {
+    if (kind == EmployeeList::indexCards) {
       indexCardPage(job, e, rec, client);
       continue;
     }
@@ -198,11 +198,13 @@ std::optional<Delivery> printEmployeeList() {
                   keyEsc + keyEnter) == keyEsc) {
     return std::nullopt;
   }
-  const bool indexCards = answer == "J" || answer == "j";
+  const EmployeeList kind =
+      answer == "J" || answer == "j" ? EmployeeList::indexCards : EmployeeList::shortList;
   if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Arbeitnehmer ");
-  return deliverPrintJob(employeeListJob(indexCards),
-                         indexCards ? "Karteikarten-Arbeitnehmer" : "Liste-Arbeitnehmer");
+  return deliverPrintJob(employeeListJob(kind), kind == EmployeeList::indexCards
+                                                    ? "Karteikarten-Arbeitnehmer"
+                                                    : "Liste-Arbeitnehmer");
 }
 
 std::optional<Delivery> printFundList() {

@@ -254,7 +254,7 @@ namespace {
 // one, with "F3=Ansicht" on the status line while the box is up.
 bool askPrintoutInOrder(const PrintJob* job) {
   std::array<Cell, 80> statusRow;
-  copyRect(1, 24, 80, 1, statusRow.data(), 0);
+  copyRect(1, 24, 80, 1, statusRow.data(), RectCopy::screenToBuffer);
   if (job) writeStatusLine(" F3=Ansicht");
   const std::vector<std::string> question = {std::string(29, ' '), " Ausdruck in Ordnung ?       ",
                                              std::string(" Bestätigen mit >J< oder >N< "_cp)};
@@ -269,7 +269,7 @@ bool askPrintoutInOrder(const PrintJob* job) {
       break;
     }
   }
-  copyRect(1, 24, 80, 1, statusRow.data(), 1);
+  copyRect(1, 24, 80, 1, statusRow.data(), RectCopy::bufferToScreen);
   return inOrder;
 }
 

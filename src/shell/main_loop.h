@@ -20,7 +20,8 @@ void setNotesPadAction(MenuAction action);
 void clearMenuActions();
 
 // The notice the main screen shows on its bottom row after the action that
-// set it (where a document went), until the next action (code page 437).
+// set it (where an archive or a document went), until the next action
+// (code page 437).
 void setActionNotice(std::string notice);
 
 // The menu bar, padded to 80 columns, and the five item strings.

@@ -205,7 +205,7 @@ bool PrintViewer::handle(const std::string& key) {
 
 void PrintViewer::run() {
   std::array<Cell, 80 * 25> screen;
-  copyRect(1, 1, 80, 25, screen.data(), 0);
+  copyRect(1, 1, 80, 25, screen.data(), RectCopy::screenToBuffer);
   hideCursor();
   draw();
   for (;;) {
@@ -213,7 +213,7 @@ void PrintViewer::run() {
     if (key == keyEsc) break;
     if (handle(key)) draw();
   }
-  copyRect(1, 1, 80, 25, screen.data(), 1);
+  copyRect(1, 1, 80, 25, screen.data(), RectCopy::bufferToScreen);
 }
 
 void viewPrintStream(std::string_view stream, std::string_view title) {
