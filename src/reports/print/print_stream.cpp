@@ -1,6 +1,7 @@
 #include "print/print_stream.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace vendrax {
 
@@ -11,83 +12,20 @@ constexpr unsigned char esc = 27;
 // Parameter bytes after the command byte; -1 for a command this reader
 // does not know (only the command byte is consumed).
 int parameterCount(unsigned char command) {
-  switch (command) {
-    case '@':
-    case 'E':
-    case 'F':
-    case 'G':
-    case 'H':
-    case '4':
-    case '5':
-    case '0':
-    case '1':
-    case '2':
-    case 'M':
-    case 'P':
-    case 'g':
-    case 'O':
-    case 'T':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-    case '<':
-    case 15:
-    case 14:
-      return 0;
-    case '-':
-    case 'W':
-    case '3':
-    case 'A':
-    case 'J':
-    case 'x':
-    case '!':
-    case 'S':
-    case 'l':
-    case 'Q':
-    case 'N':
-    case 'C':
-    case 'k':
-    case 'a':
-    case 'p':
-    case 't':
-    case 'R':
-    case 'U':
-    case 'q':
-    case 'w':
-    case 'j':
-    case 'I':
-    case 'i':
-    case 'r':
-    case 's':
-    case '%':
-    case '+':
-    case 25:
-      return 1;
-    case '$':
-    case '\\':
-    case 'e':
-    case 'f':
-    case 'c':
-    case 'K':
-    case 'L':
-    case 'Y':
-    case 'Z':
-      return 2;
-    case '*':
-    case '^':
-    case '(':
-    case ':':
-    case 'X':
-    case '&':
-      return 3;
-    case 'D':
-    case 'B':
-    case 'b':
-      return 0;  // followed by a list up to NUL
-    default:
-      return -1;
+  // Commands by the number of parameter bytes after them; D, B and b are
+  // followed by a list up to NUL, which escape() skips.
+  static constexpr std::string_view counts[] = {
+      "@EFGH45012MPgOT6789<\x0e\x0f"
+      "DBb",
+      "-W3AJx!SlQNCkaptRUqwjIirs%+\x19",
+      "$\\efcKLYZ",
+      "*^(:X&",
+  };
+  const char c = static_cast<char>(command);
+  for (int n = 0; n < 4; ++n) {
+    if (counts[n].find(c) != std::string_view::npos) return n;
   }
+  return -1;
 }
 
 bool on(unsigned parameter) {
