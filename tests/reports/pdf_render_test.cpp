@@ -124,6 +124,24 @@ TEST(PdfRender, EscapeSequencesOfOtherProgramsLeaveOnlyTheirText) {
   EXPECT_EQ(text.substr(0, text.find('\n')), "Bold Unter Kursiv Breit Ende") << text;
 }
 
+// The binding margin moves the first column; the 80 columns still end 8 mm
+// before the right edge.
+TEST(PdfRender, TheLeftMarginIsTheBindingMargin) {
+  const std::string stream = "Anfang" + std::string(73, ' ') + "E\r\n";
+  for (const double mm : {8.0, 20.0, 40.0}) {
+    test::TempDir dir;
+    dir.write("t.pdf", renderPrintStreamPdf(stream, {mm}));
+    const std::string boxes =
+        runTool("pdftotext -bbox '" + (dir.path() / "t.pdf").string() + "' -");
+    const auto edge = [&](const std::string& word, const std::string& key) {
+      const auto tag = boxes.rfind("<word", boxes.find(">" + word + "</word>"));
+      return std::stod(boxes.substr(boxes.find(key + "=\"", tag) + key.size() + 2));
+    };
+    EXPECT_NEAR(edge("Anfang", "xMin"), mm / 25.4 * 72, 0.5) << mm;
+    EXPECT_NEAR(edge("E", "xMax"), 595.276 - 8 / 25.4 * 72, 0.5) << mm;
+  }
+}
+
 TEST(PdfRender, FullPageBreaksLikeFanfoldPaper) {
   std::string stream;
   for (int i = 1; i <= pdfLinesPerPage() + 1; ++i) stream += "Zeile " + std::to_string(i) + "\r\n";
