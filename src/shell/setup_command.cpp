@@ -341,7 +341,7 @@ void createDriveFolders(const std::vector<DriveChange>& drives, std::ostream& ou
   }
 }
 
-void applyChanges(const SetupChanges& changes, std::optional<std::string> password,
+void applyChanges(const SetupChanges& changes, const std::optional<std::string>& password,
                   Settings& settings) {
   if (changes.ownerCp437) settings.ownerName = *changes.ownerCp437;
   if (changes.printer) settings.printer = *changes.printer;
@@ -354,11 +354,10 @@ void applyChanges(const SetupChanges& changes, std::optional<std::string> passwo
     }
   }
   if (password) {
-    const Secret cp(std::move(*password));
-    if (cp.text.empty()) {
+    if (password->empty()) {
       settings.passwordHash.clear();
     } else {
-      const Secret normalised(normalisePassword(cp.text));
+      const Secret normalised(normalisePassword(*password));
       settings.passwordHash = hashPassword(normalised.text);
     }
   }
@@ -379,9 +378,16 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     const SetupChanges changes = checkRequest(request);
     openDataDirectory(request.dataDir);
     Settings settings = loadSettings();
-    auto password = readPassword(changes.password, !settings.present, input);
+    std::optional<std::string> password = readPassword(changes.password, !settings.present, input);
+    // Wiped whichever way this block is left.
+    const struct Wipe {
+      std::optional<std::string>& text;
+      ~Wipe() {
+        if (text) wipePassword(*text);
+      }
+    } wipe{password};
     createDriveFolders(changes.drives, out);
-    applyChanges(changes, std::move(password), settings);
+    applyChanges(changes, password, settings);
     saveSettings(settings);
     if (passwordNeedsRehash(settings.passwordHash)) {
       err << commandName
