@@ -1,5 +1,6 @@
 #include "shell/export_command.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
