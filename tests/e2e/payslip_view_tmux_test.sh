@@ -7,12 +7,8 @@ set -uo pipefail
 bin=$1
 . "$(dirname "$0")/tmux_lib.sh"
 
-data=$work/daten
 "$bin" demo --data "$data" >/dev/null || fail "demo failed"
-tm new-session -d -s e2e -x 80 -y 25 \
-  "env -i PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 HOME=$work $bin --data $data --date 15.03.1993" ||
-  fail "tmux did not start"
-wait_for "Datum:15.03.1993"
+run_program
 tm send-keys -t e2e x
 wait_for "Lohnabrechnung drucken"
 tm send-keys -t e2e Enter
