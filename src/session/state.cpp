@@ -1,11 +1,8 @@
 #include "session/state.h"
 
-#include "data/employee_file.h"
-#include "data/fund_file.h"
 #include "platform/cp437.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
-#include "ui/charsets.h"
 
 namespace vendrax {
 
@@ -26,6 +23,7 @@ const std::array<std::string, 13> monthName = {
 };
 std::array<std::string, 8> infoLines;
 ResultItems resultItems;
+EditorRunState editorRun;
 
 void resetSessionState() {
   activeClientNo = 1;
@@ -38,8 +36,7 @@ void resetSessionState() {
   installationSetUp = false;
   enteredPassword.clear();
   infoLines.fill("");
-  setupEmployeeFields(charsAll);
-  setupFundFields(charsAll, charsNumeric);
+  editorRun = EditorRunState{};
   resultItems.clear();
   setBackupDrives({}, {});
   setDriveMap({});

@@ -76,7 +76,12 @@ Delivery rejectDelivery(const Delivery& delivery);
 // or "Verworfen: FILE" for the folders, "" for a device or a program.
 std::string deliveryNotice(const Delivery& delivery);
 
-// Milliseconds a device may refuse data before the job fails (tests).
+// Milliseconds a device may refuse data before the job fails (30 s unless
+// set).
 void setPrinterDeviceTimeout(int ms);
+// Milliseconds a printer command may run before it is ended and the job
+// fails (60 s unless set). While it runs, Esc stops it too; with a console,
+// the printer check's warning then offers to try again.
+void setPrinterCommandTimeout(int ms);
 
 }  // namespace vendrax
