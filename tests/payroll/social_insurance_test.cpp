@@ -74,6 +74,10 @@ TEST(HealthContribution, CeilingAndOneOffAboveIt) {
       {6000, 1000, 6, 1, "402.09"},
       // Below the ceiling the one-off allowance is ordinary wage.
       {4000, 1000, 6, 0, "267.89"},
+      // 0.50 DM of the annual ceiling left: the one-off allowance's step
+      // middle 2.40 adds FIX(32.16) = 32 Pfennig; none left: nothing added.
+      {5400.5f, 1, 1, 0, "361.82"},
+      {5401, 1, 1, 0, "361.66"},
   };
   for (const auto& c : cases) {
     ContributionInputs in = inputs(c.wage, c.oneOff, c.month);
@@ -115,6 +119,10 @@ TEST(PensionAndUnemployment, HalvesRoundedOnTheirOwn) {
   EXPECT_EQ(text(p.pensionEmployer), "262.45");
   EXPECT_EQ(text(p.unemploymentEmployee), "94.48");  // 9448.11 -> 9448
   EXPECT_EQ(text(p.unemploymentEmployer), "94.48");
+  // Half up in single precision: the step middle 956.40 gives 8368.5 and
+  // 8369; 632.40 gives 5533.4995 (5533.5 in decimals) and 5533.
+  EXPECT_EQ(text(computePensionAndUnemployment(inputs(956), true).pensionEmployee), "83.69");
+  EXPECT_EQ(text(computePensionAndUnemployment(inputs(632), true).pensionEmployee), "55.33");
 
   // At the ceiling the ceiling itself is the base: 7200 × 17.5 / 2.
   p = computePensionAndUnemployment(inputs(7200), true);
