@@ -3,9 +3,12 @@
 #include "data/employee_file.h"
 #include "data/fund_file.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
 #include "ui/charsets.h"
+#include "ui/mouse.h"
+#include "ui/window_stack.h"
 
 namespace vendrax {
 
@@ -43,6 +46,10 @@ void resetSessionState() {
   resultItems.clear();
   setBackupDrives({}, {});
   setDriveMap({});
+  resetWindowStack();
+  setMouseDisabled(false);
+  setDataDirectory(".");
+  setFileFaultHook(nullptr);
 }
 
 }  // namespace vendrax

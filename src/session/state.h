@@ -34,11 +34,13 @@ extern std::array<std::string, 8> infoLines;
 // to 43 after every action.
 extern ResultItems resultItems;
 
-// Back to the values before start-up: client 1 without its record, no date,
-// owner or password, blank information lines, the field tables accepting
-// every character, an empty result table, no backup drives and no drive
-// map (tests run
-// screens one after another in one process).
+// The run back to its state before start-up, for every layer up to this
+// one: client 1 without its record, no date, owner or password, blank
+// information lines, the field tables accepting every character, an empty
+// result table, no backup drives and no drive map, an empty window stack,
+// the mouse not switched off, the current directory as the data directory
+// and no file fault hook (tests run screens one after another in one
+// process).
 void resetSessionState();
 
 }  // namespace vendrax
