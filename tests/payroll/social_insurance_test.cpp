@@ -74,9 +74,9 @@ TEST(HealthContribution, CeilingAndOneOffAboveIt) {
       {6000, 1000, 6, 1, "402.09"},
       // Below the ceiling the one-off allowance is ordinary wage.
       {4000, 1000, 6, 0, "267.89"},
-      // 0.50 DM of the annual ceiling left: the one-off allowance's step
+      // 5 Pfennig of the annual ceiling left: the one-off allowance's step
       // middle 2.40 adds FIX(32.16) = 32 Pfennig; none left: nothing added.
-      {5400.5f, 1, 1, 0, "361.82"},
+      {5400.95f, 1, 1, 0, "361.82"},
       {5401, 1, 1, 0, "361.66"},
   };
   for (const auto& c : cases) {

@@ -25,11 +25,14 @@ TEST(IncomeTaxTariff, SingleConstantsGiveTheProgramsResults) {
     float tax;
   } cases[] = {
       {0, 0},
+      {5500, 0},
       {5616, 0},
       {5617, 0},
+      {6000, 72},  // 6000 x 0.19 - 1067 is 72.99998 in single precision
       {8100, 471},
       {8153.99f, 482},
       {8154, 482},
+      {8200, 491},  // the progression; the lower zone's formula would give 490
       {10000, 838},
       {11556, 1146},
       {25650, 4274},
@@ -185,6 +188,10 @@ TEST(WageTax, MonthlyWageSteps) {
   // 9.16 DM: 109.92 + 0.0804 reaches 110.0, the first wage of the step from 110.
   EXPECT_EQ(annualWage(periodMonth, 916), 110.0f);
   EXPECT_EQ(annualStep(110.0f).base, 110);
+  // The annual wage is cut from its 7-digit text: 131073.4375 is written
+  // 131073.4, 255573.546875 is written 255573.5.
+  EXPECT_EQ(annualWage(periodMonth, 1092278), 131073.4f);
+  EXPECT_EQ(annualWage(periodMonth, 2129779), 255573.5f);
   // The year: 36,000.00 DM lies in the step 35966..36019, Pfennig bounds 53.88 DM apart.
   const PeriodStep year = periodWageStep(periodYear, 35966);
   EXPECT_EQ(trimmedNumberText(year.lower), "35965.99");
