@@ -100,6 +100,7 @@ TEST(HealthContribution, LowEarnerAndMarginalLimits) {
       {500, 610, 0, "0", "67.26"},      //
       {520, 500, 0, "0", "34.83"},      // marginal only: employer keeps its half
       {520, 500, 1, "34.83", "34.83"},  //
+      {0.05f, 610, 1, ".16", ".16"},    // 5 Pfennig: the step middle 2.40 is the base
       {0, 610, 1, "0", "0"},            // no wage
       {-100, 610, 1, "0", "0"},         //
   };
@@ -148,6 +149,39 @@ TEST(PensionAndUnemployment, OneOffPartRoundedDown) {
   // Nothing left of the annual ceiling: R × month already exceeds it.
   p = computePensionAndUnemployment(inputs(9000, 1000, 3), true);
   EXPECT_EQ(text(p.pensionEmployee), "630");
+  // The regular wage uses the ceiling up exactly: nothing is added.
+  p = computePensionAndUnemployment(inputs(7210, 10, 1), true);
+  EXPECT_EQ(text(p.pensionEmployee), "630");
+  // A one-off allowance of one Pfennig has the step middle 2.40: the regular
+  // 525.08 of 5,999.99 DM plus INT(21.0) Pfennig.
+  p = computePensionAndUnemployment(inputs(6000, 0.01f, 6), true);
+  EXPECT_EQ(text(p.pensionEmployee), "525.29");
+}
+
+TEST(PensionAndUnemployment, LimitsAtTheirBounds) {
+  const struct {
+    float wage, lowEarnerLimit;
+    int split;
+    const char *employee, *employer;
+  } cases[] = {
+      // Step middle 609.90: 5336.625 -> 5337 Pfennig a half.
+      {610, 610, 0, "0", "106.74"},     // at the low-earner limit: the employer pays both
+      {611, 610, 0, "53.37", "53.37"},  // above it: halves
+      {600, 610, 0, "0", "105.16"},     // below it but above the marginal limit
+      // Marginal limit 530 with a low-earner limit of 500: 528.90 -> 4628,
+      // 533.40 -> 4667.
+      {530, 500, 0, "0", "46.28"},      // at it: the employer keeps its own half
+      {535, 500, 0, "46.67", "46.67"},  // above it
+      {0.01f, 610, 1, ".21", ".21"},    // one Pfennig: step middle 2.40, 21.0 a half
+  };
+  for (const auto& c : cases) {
+    ContributionInputs in = inputs(c.wage);
+    in.lowEarnerLimit = c.lowEarnerLimit;
+    in.lowEarnerSplit = c.split;
+    const PensionAndUnemployment p = computePensionAndUnemployment(in, true);
+    EXPECT_EQ(text(p.pensionEmployee), c.employee) << c.wage;
+    EXPECT_EQ(text(p.pensionEmployer), c.employer) << c.wage;
+  }
 }
 
 TEST(PensionAndUnemployment, LowEarnerMarginalAndNoWage) {
