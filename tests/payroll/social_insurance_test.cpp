@@ -162,25 +162,30 @@ TEST(PensionAndUnemployment, LimitsAtTheirBounds) {
   const struct {
     float wage, lowEarnerLimit;
     int split;
-    const char *employee, *employer;
+    const char *pensionEmployee, *pensionEmployer, *unemploymentEmployee, *unemploymentEmployer;
   } cases[] = {
-      // Step middle 609.90: 5336.625 -> 5337 Pfennig a half.
-      {610, 610, 0, "0", "106.74"},     // at the low-earner limit: the employer pays both
-      {611, 610, 0, "53.37", "53.37"},  // above it: halves
-      {600, 610, 0, "0", "105.16"},     // below it but above the marginal limit
-      // Marginal limit 530 with a low-earner limit of 500: 528.90 -> 4628,
-      // 533.40 -> 4667.
-      {530, 500, 0, "0", "46.28"},      // at it: the employer keeps its own half
-      {535, 500, 0, "46.67", "46.67"},  // above it
-      {0.01f, 610, 1, ".21", ".21"},    // one Pfennig: step middle 2.40, 21.0 a half
+      // Step middle 609.90: 5336.625 -> 5337 and 1921.185 -> 1921 Pfennig a half.
+      // At the low-earner limit the employer pays both halves, above it each
+      // side one; below it but above the marginal limit the employer pays both.
+      {610, 610, 0, "0", "106.74", "0", "38.42"},
+      {611, 610, 0, "53.37", "53.37", "19.21", "19.21"},
+      {600, 610, 0, "0", "105.16", "0", "37.86"},
+      // Marginal limit 530 with a low-earner limit of 500 (step middles 528.90
+      // and 533.40): at it the employer keeps its own half only.
+      {530, 500, 0, "0", "46.28", "0", "16.66"},
+      {535, 500, 0, "46.67", "46.67", "16.8", "16.8"},
+      // One Pfennig: step middle 2.40, 21.0 and 7.56 a half.
+      {0.01f, 610, 1, ".21", ".21", ".08", ".08"},
   };
   for (const auto& c : cases) {
     ContributionInputs in = inputs(c.wage);
     in.lowEarnerLimit = c.lowEarnerLimit;
     in.lowEarnerSplit = c.split;
     const PensionAndUnemployment p = computePensionAndUnemployment(in, true);
-    EXPECT_EQ(text(p.pensionEmployee), c.employee) << c.wage;
-    EXPECT_EQ(text(p.pensionEmployer), c.employer) << c.wage;
+    EXPECT_EQ(text(p.pensionEmployee), c.pensionEmployee) << c.wage;
+    EXPECT_EQ(text(p.pensionEmployer), c.pensionEmployer) << c.wage;
+    EXPECT_EQ(text(p.unemploymentEmployee), c.unemploymentEmployee) << c.wage;
+    EXPECT_EQ(text(p.unemploymentEmployer), c.unemploymentEmployer) << c.wage;
   }
 }
 
