@@ -70,7 +70,7 @@ std::vector<MenuEntry> menuTable() {
       {3, 2, printFundList},
       {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
       {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
-      {5, 1, [] { backupData(); }},
+      {5, 1, [] { setActionNotice(backupData()); }},
       {5, 2, [] { deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees); }},
   };
 }
