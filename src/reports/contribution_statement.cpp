@@ -266,10 +266,7 @@ void printStatement(PrintJob& job, const StatementHeader& header, const Contribu
 }
 
 void printContributionStatements() {
-  std::string port = "LPT1";
-  int ready = 0;
-  checkPrinter(port, ready);
-  if (ready == 0) return;
+  if (!checkPrinter("LPT1").ready) return;
   const int month = askStatementMonth();
   if (month == 0) return;
   showPleaseWait();

@@ -95,10 +95,7 @@ bool confirmStart(const std::vector<std::string>& lines) {
 }
 
 bool printerReady() {
-  std::string port = "LPT1";
-  int ready = 0;
-  checkPrinter(port, ready);
-  return ready == 1;
+  return checkPrinter("LPT1").ready;
 }
 
 }  // namespace

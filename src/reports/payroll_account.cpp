@@ -200,10 +200,7 @@ void printPayrollAccounts(const std::function<int()>& pickEmployee) {
     int f = static_cast<int>(fundValue);
     const FundRecord fund = readFund(f);
     writeStatusLine("");
-    std::string port = "LPT1";
-    int ready = 0;
-    checkPrinter(port, ready);
-    if (ready == 0) break;
+    if (!checkPrinter("LPT1").ready) break;
     drawWindow(20, 10, 40, 6, std::string(" Kontenblätter drucken "_cp), 23, 112, 4, 1);
     printAt(24, 12, " Ich drucke.Bitte warten ...", 112);
     const YearResults results = readResultYear(yearResultFileName(yearNo, activeClientNo, e));

@@ -236,12 +236,7 @@ std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund
 }
 
 PrinterAccess standardPrinter() {
-  return {[] {
-            std::string port = "LPT1";
-            int ready = 0;
-            checkPrinter(port, ready);
-            return ready == 1;
-          },
+  return {[] { return checkPrinter("LPT1").ready; },
           [](const PrintJob& job) { deliverPrintJob(job, "Lohnabrechnung"); }};
 }
 

@@ -1,12 +1,9 @@
 #include "session/state.h"
 
-#include "data/employee_file.h"
-#include "data/fund_file.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
-#include "ui/charsets.h"
 #include "ui/mouse.h"
 #include "ui/window_stack.h"
 
@@ -29,6 +26,7 @@ const std::array<std::string, 13> monthName = {
 };
 std::array<std::string, 8> infoLines;
 ResultItems resultItems;
+EditorRunState editorRun;
 
 void resetSessionState() {
   activeClientNo = 1;
@@ -41,8 +39,7 @@ void resetSessionState() {
   installationSetUp = false;
   enteredPassword.clear();
   infoLines.fill("");
-  setupEmployeeFields(charsAll);
-  setupFundFields(charsAll, charsNumeric);
+  editorRun = EditorRunState{};
   resultItems.clear();
   setBackupDrives({}, {});
   setDriveMap({});

@@ -209,8 +209,6 @@ std::string mainMenuItems(int menu) {
 
 void startUp(const std::string& todayText) {
   today = todayText;
-  setupEmployeeFields(charsAll);
-  setupFundFields(charsAll, charsNumeric);
   // Each data file is created only when the directory does not have it.
   if (countFiles(fundFileName, 0) == 0) createFundFile();
   if (countFiles(companyNumberFileName, 0) == 0) createCompanyNumberFile();

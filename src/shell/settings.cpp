@@ -107,6 +107,26 @@ const std::vector<KeyRule>& keyRules() {
            if (s.printer.empty()) return std::nullopt;
            return s.printer;
          }},
+        {"printer_timeout", ValueText::system,
+         [](Settings& s, const std::string& v) {
+           const std::string t = trim(v);
+           int seconds = 0;
+           bool digits = !t.empty() && t.size() <= 4;
+           for (const char c : t) {
+             digits = digits && c >= '0' && c <= '9';
+             if (digits) seconds = seconds * 10 + (c - '0');
+           }
+           if (!digits || seconds < 1 || seconds > 3600) {
+             throw InvalidSettingValue(inQuotes("printer_timeout") +
+                                       " muss eine Zahl von Sekunden von 1 bis 3600 sein, nicht " +
+                                       inQuotes(t));
+           }
+           s.printerTimeout = seconds;
+         },
+         [](const Settings& s) -> std::optional<std::string> {
+           if (s.printerTimeout == 0) return std::nullopt;
+           return std::to_string(s.printerTimeout);
+         }},
         {"date", ValueText::system,
          [](Settings& s, const std::string& v) { s.date = checkedSettingDate(trim(v)); },
          [](const Settings& s) -> std::optional<std::string> {

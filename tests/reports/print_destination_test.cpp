@@ -8,11 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/keys.h"
+#include "platform/memory_console.h"
 #include "platform/printer_device.h"
 #include "print/printer_check.h"
 #include "support/data_dir_test.h"
@@ -62,6 +68,8 @@ class Destinations : public test::DataDirTest {
   void TearDown() override {
     setPrinterSetting({});
     setPrinterDeviceTimeout(30000);
+    setPrinterCommandTimeout(60000);
+    setConsole(nullptr);
     test::DataDirTest::TearDown();
   }
   void use(const std::string& value) {
@@ -243,6 +251,81 @@ TEST_F(Destinations, FolderMustBeWritable) {
   dir.write("Datei", "x");
   use("pdf Datei/Unterordner");
   EXPECT_EQ(printerStatus(), 0xFF);
+}
+
+// The process id a printer command wrote into a file of the data
+// directory, waiting for it to appear.
+pid_t pidIn(const test::TempDir& dir, const std::string& name) {
+  for (int i = 0; i < 500 && dir.read(name).empty(); ++i) ::usleep(10000);
+  return static_cast<pid_t>(std::atol(dir.read(name).c_str()));
+}
+
+// Gone, or a zombie no one has reaped yet: no longer running.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+// A command that never ends fails the job as a device time-out when its
+// time is up, and its whole process group is ended.
+TEST_F(Destinations, APrinterCommandThatNeverEndsIsEndedAtItsTimeLimit) {
+  const std::string d = dir.path().string();
+  use("command-raw sh -c \"sleep 1000 & echo $! > '" + d + "/child'; echo $$ > '" + d +
+      "/shell'; wait\"");
+  setPrinterCommandTimeout(300);
+  try {
+    deliverPrintJob(sampleJob(), "Liste");
+    ADD_FAILURE() << "no error";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::deviceTimeout);
+    EXPECT_NE(std::string(e.what()).find("did not end within 300 ms"), std::string::npos)
+        << e.what();
+  }
+  const pid_t shell = pidIn(dir, "shell");
+  const pid_t child = pidIn(dir, "child");
+  ASSERT_GT(shell, 0);
+  ASSERT_GT(child, 0);
+  EXPECT_FALSE(running(shell));
+  for (int i = 0; i < 100 && running(child); ++i) ::usleep(10000);
+  EXPECT_FALSE(running(child));
+}
+
+// A command that ends at once but leaves a process holding its output is
+// done when it ends, not when that output closes.
+TEST_F(Destinations, APrinterCommandIsDoneWhenItEndsNotWhenItsOutputCloses) {
+  const std::string d = dir.path().string();
+  use("command-raw sh -c \"cat > /dev/null; sleep 30 & echo $! > '" + d + "/left'\"");
+  deliverPrintJob(sampleJob(), "Liste");
+  const pid_t left = pidIn(dir, "left");
+  ASSERT_GT(left, 0);
+  // Back while the process it left behind still holds the output.
+  EXPECT_TRUE(running(left));
+  ::kill(left, SIGKILL);
+}
+
+// Esc while the command runs stops it; the printer check's warning then
+// offers to try again (any key) or to give up (Esc).
+TEST_F(Destinations, EscStopsAPrinterCommandAndTheWarningOffersAnotherTry) {
+  MemoryConsole screen;
+  setConsole(&screen);
+  use("command-raw sleep 1000");
+  screen.pushKey("");
+  screen.pushKey(keyEsc);  // stops the first run
+  screen.pushKey("x");     // the warning: try again
+  screen.pushKey(keyEsc);  // stops the second run
+  screen.pushKey(keyEsc);  // the warning: give up
+  try {
+    deliverPrintJob(sampleJob(), "Liste");
+    ADD_FAILURE() << "no error";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::deviceTimeout);
+    EXPECT_NE(std::string(e.what()).find("stopped with Esc"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(screen.scriptDone());
+  EXPECT_EQ(screen.tones().size(), 2u);
 }
 
 }  // namespace

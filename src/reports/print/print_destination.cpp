@@ -12,11 +12,14 @@
 #include <utility>
 
 #include "platform/child_process.h"
+#include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/keys.h"
 #include "platform/printer_device.h"
 #include "platform/program_log.h"
 #include "print/pdf_render.h"
+#include "print/printer_check.h"
 
 namespace vendrax {
 
@@ -29,6 +32,7 @@ PrinterSetting& current() {
   return setting;
 }
 int deviceTimeoutMs = 30000;
+int commandTimeoutMs = 60000;
 std::string deliveredNotice;
 
 // Logs why the destination is not ready, once while the reason stays the
@@ -119,8 +123,28 @@ fs::path writeFolderFile(const std::string& folder, std::string_view document,
   return createUniqueFile(dir, name, contents);
 }
 
+// Esc on the keyboard, where there is one: the user gives up waiting.
+bool escPressed() {
+  return hasConsole() && console().readKey(0) == keyEsc;
+}
+
+// Runs the printer command until it ends. One that takes longer than the
+// time limit, or that the user stops with Esc, is ended with its process
+// group; the printer check's warning then lets the user try again or give
+// up, which fails the job as a device time-out.
 void runCommand(const std::vector<std::string>& command, std::string_view input) {
-  const ProgramOutcome outcome = runProgramWithInput(command, input);
+  ProgramOutcome outcome;
+  for (;;) {
+    outcome = runProgramWithInput(command, input, {commandTimeoutMs, escPressed});
+    if (outcome.end == ProgramEnd::exited) break;
+    const std::string why = outcome.end == ProgramEnd::timedOut
+                                ? "did not end within " + std::to_string(commandTimeoutMs) + " ms"
+                                : "was stopped with Esc";
+    logWarning("printer command " + command[0] + " " + why + "; its processes were ended");
+    if (hasConsole() && printerFaultRetry("LPT1")) continue;
+    throw ProcessingError(errorcode::deviceTimeout, "printer command " + command[0] + " " + why,
+                          command[0]);
+  }
   if (outcome.exitStatus != 0) {
     throw ProcessingError(errorcode::deviceFault,
                           "printer command " + command[0] + " ended with status " +
@@ -151,10 +175,9 @@ int destinationStatus() {
       logNotReady("printer folder " + folderPath(s.folder).string() + " cannot be written");
       return printerStatusNoDevice;
     case PrinterKind::device: {
-      std::string reason;
-      const int status = printerDeviceStatus(s.device, reason);
-      if (!reason.empty()) logNotReady(reason);
-      return status;
+      const PrinterDeviceStatus status = printerDeviceStatus(s.device);
+      if (!status.reason.empty()) logNotReady(status.reason);
+      return status.status;
     }
     case PrinterKind::command:
     case PrinterKind::commandRaw:
@@ -211,6 +234,10 @@ const PrinterSetting& printerSetting() {
 
 void setPrinterDeviceTimeout(int ms) {
   deviceTimeoutMs = ms;
+}
+
+void setPrinterCommandTimeout(int ms) {
+  commandTimeoutMs = ms;
 }
 
 int printerStatus() {

@@ -50,8 +50,13 @@ int printerStatus();
 // no partial file.
 std::string deliverPrintJob(const PrintJob& job, std::string_view documentName);
 
-// Milliseconds a device may refuse data before the job fails (tests).
+// Milliseconds a device may refuse data before the job fails (30 s unless
+// set).
 void setPrinterDeviceTimeout(int ms);
+// Milliseconds a printer command may run before it is ended and the job
+// fails (60 s unless set). While it runs, Esc stops it too; with a console,
+// the printer check's warning then offers to try again.
+void setPrinterCommandTimeout(int ms);
 
 // The file the last job went to, once, for the main screen's notice ("" when
 // there is nothing new).
