@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/pty_terminal.h"
+#include "pty_terminal.h"
 
 namespace vendrax::e2e {
 namespace {
