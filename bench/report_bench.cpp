@@ -152,7 +152,7 @@ Figures measureAll(const fs::path& dir, MemoryConsole& screen) {
     services.showIndexCard = [](int) {};
     services.showNotesPad = [] {};
     services.printer.check = [] { return true; };
-    services.printer.deliver = [](const PrintJob&) {};
+    services.printer.deliver = [](const PrintJob&) { return Delivery{}; };
     ResultItems items;
     try {
       runPayroll(items, services);
