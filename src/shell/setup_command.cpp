@@ -256,9 +256,10 @@ SetupChanges checkRequest(const SetupRequest& request) {
     if (!isValidUtf8(printer)) {
       throw SetupRefused{"Die Druckerausgabe ist kein gültiger UTF-8-Text."};
     }
-    std::string error;
-    if (!parsePrinterSetting(printer, error)) {
-      throw SetupRefused{error.empty() ? "Die Druckerausgabe ist ungültig." : error};
+    try {
+      parsePrinterSetting(printer);
+    } catch (const PrinterSettingError& e) {
+      throw SetupRefused{e.what()};
     }
     changes.printer = printer;
   }
@@ -315,7 +316,7 @@ std::optional<std::string> readPassword(PasswordChange change, bool firstSetup,
 }
 
 // Creates the data directory and takes it for this process.
-void openDataDirectory(const fs::path& dataDir) {
+void openDataDirectory(const fs::path& dataDir, std::ostream& out) {
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) {
@@ -323,7 +324,9 @@ void openDataDirectory(const fs::path& dataDir) {
                       " kann nicht angelegt werden: " + ec.message()};
   }
   setDataDirectory(dataDir);
-  lockDataDirectory();
+  if (const std::string notice = lockDataDirectory().notice(); !notice.empty()) {
+    out << commandName << ": " << notice << "\n";
+  }
 }
 
 void createDriveFolders(const std::vector<DriveChange>& drives, std::ostream& out) {
@@ -375,7 +378,7 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   }
   try {
     const SetupChanges changes = checkRequest(request);
-    openDataDirectory(request.dataDir);
+    openDataDirectory(request.dataDir, out);
     Settings settings = loadSettings();
     std::optional<std::string> password = readPassword(changes.password, !settings.present, input);
     // Wiped whichever way this block is left.

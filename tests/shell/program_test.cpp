@@ -295,7 +295,7 @@ TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
   setMenuAction(3, 2, [] {
     PrintJob job;
     job.line("Liste");
-    deliverPrintJob(job, "Liste-Kassen");
+    setActionNotice(deliveryNotice(deliverPrintJob(job, "Liste-Kassen")));
   });
   setMenuAction(3, 1, [] {});
   EXPECT_FALSE(run("\"x\" \"K\" \"l\""));
