@@ -279,6 +279,39 @@ std::string entryName(archive_entry* entry) {
   return name;
 }
 
+// The temporary file of an archive being written, with a second descriptor
+// holding its lock until the file has its name (it outlives the checked
+// close of the first): the clean-up of a backup into the same folder leaves
+// the file alone. (A file system without locks makes it look stale to such
+// a backup.)
+struct TemporaryArchive {
+  UniqueFd fd;
+  UniqueFd held;
+  fs::path path;
+};
+
+TemporaryArchive createTemporary(const fs::path& target, const fs::path& shownPath) {
+  for (;;) {
+    std::string name = (target / ".vendrax-XXXXXX").string();
+    TemporaryArchive temporary{UniqueFd(::mkstemp(name.data())), {}, name};
+    if (!temporary.fd) {
+      const int err = errno;
+      throw ProcessingError(errorCodeFromErrno(err),
+                            "create " + shownPath.string() + ": " + std::strerror(err),
+                            shownPath.string(),
+                            "In den Sicherungsordner " + target.string() +
+                                " kann nicht geschrieben werden: Schreibschutz und Rechte prüfen "
+                                "oder mit vendrax setup einen anderen Ordner einrichten.");
+    }
+    temporary.held = UniqueFd(::dup(temporary.fd.get()));
+    if (!temporary.held || ::flock(temporary.held.get(), LOCK_EX) != 0) return temporary;
+    // Before the lock, the clean-up of another backup may have taken the
+    // new file for a stale one and removed it: then make another.
+    struct stat st;
+    if (::fstat(temporary.fd.get(), &st) != 0 || st.st_nlink > 0) return temporary;
+  }
+}
+
 }  // namespace
 
 WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
@@ -287,24 +320,9 @@ WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
   const std::vector<DataFile> files = dataFiles();
 
   const fs::path shownPath = target / archiveName(now, 1);
-  std::string tempName = (target / ".vendrax-XXXXXX").string();
-  UniqueFd fd(::mkstemp(tempName.data()));
-  if (!fd) {
-    const int err = errno;
-    throw ProcessingError(errorCodeFromErrno(err),
-                          "create " + shownPath.string() + ": " + std::strerror(err),
-                          shownPath.string(),
-                          "In den Sicherungsordner " + target.string() +
-                              " kann nicht geschrieben werden: Schreibschutz und Rechte prüfen "
-                              "oder mit vendrax setup einen anderen Ordner einrichten.");
-  }
-  const fs::path temp = tempName;
-  // Held until the file has its name, through a second descriptor that
-  // outlives the checked close of the first: the clean-up of a backup into
-  // the same folder leaves the file alone. (A file system without locks
-  // makes it look stale to such a backup.)
-  const UniqueFd held(::dup(fd.get()));
-  if (held) ::flock(held.get(), LOCK_EX);
+  TemporaryArchive temporary = createTemporary(target, shownPath);
+  UniqueFd& fd = temporary.fd;
+  const fs::path& temp = temporary.path;
   Sink sink{fd.get(), shownPath};
   WrittenBackup written;
   try {

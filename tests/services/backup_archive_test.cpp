@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -343,6 +345,41 @@ TEST_F(BackupArchive, ABackupKilledWhileWritingLeavesNothingForLong) {
   EXPECT_EQ(next.archive.filename(), "vendrax-19930315-123456-2.tar.gz");
   EXPECT_EQ(namesIn(target.path()), (std::vector<std::string>{"vendrax-19930315-123456-2.tar.gz",
                                                               "vendrax-19930315-123456.tar.gz"}));
+}
+
+// Backups at once into one folder (programs on two data directories, one
+// stick): each one's clean-up must not take another's new temporary file
+// for a stale one, and none replaces another's archive.
+TEST_F(BackupArchive, BackupsAtOnceIntoOneFolderAllSucceed) {
+  dir.write("mandant.dat", allBytes());
+  constexpr int writers = 8;
+  constexpr int backupsEach = 40;
+  std::vector<pid_t> children;
+  for (int k = 0; k < writers; ++k) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failures = 0;
+      for (int i = 0; i < backupsEach; ++i) {
+        try {
+          writeBackupArchive(target.path(), backupTime);
+        } catch (const ProcessingError& e) {
+          ++failures;
+          std::fprintf(stderr, "%s\n", e.what());
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a backup failed";
+  }
+  const auto names = namesIn(target.path());
+  EXPECT_EQ(names.size(), std::size_t{writers * backupsEach});
+  for (const std::string& name : names) EXPECT_EQ(name.rfind("vendrax-19930315-123456", 0), 0u);
 }
 
 TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
