@@ -95,8 +95,8 @@ struct DataFile {
 };
 
 // The data files of the data directory, sorted by name. Together they must
-// stay within what a restore takes; the file that would pass the limit is
-// named, before anything is written.
+// stay within what a restore takes; else the largest is named, before
+// anything is written.
 std::vector<DataFile> dataFiles() {
   std::vector<DataFile> files;
   std::error_code ec;
@@ -115,19 +115,23 @@ std::vector<DataFile> dataFiles() {
   std::sort(files.begin(), files.end(),
             [](const DataFile& a, const DataFile& b) { return a.path < b.path; });
   std::uintmax_t total = 0;
-  for (const DataFile& file : files) {
-    total += file.size;
-    if (total > maxArchiveDataBytes) {
-      const std::string name = file.path.filename().string();
-      throw ProcessingError(
-          errorcode::pathFileAccessError,
-          "backup: " + file.path.string() + " takes the data above " +
-              std::to_string(maxArchiveDataBytes) + " bytes, more than a restore takes",
-          file.path.string(),
-          "Die Datei " + name + " ist zu groß für die Sicherung (alle Dateien zusammen höchstens " +
-              std::to_string(maxArchiveDataBytes >> 20) +
-              " MB): entfernen Sie sie aus dem Datenverzeichnis.");
-    }
+  for (const DataFile& file : files) total += file.size;
+  if (total > maxArchiveDataBytes) {
+    // The largest file is the one to look at (a stray export, say), not
+    // the small one that happens to pass the limit.
+    const DataFile& largest =
+        *std::max_element(files.begin(), files.end(),
+                          [](const DataFile& a, const DataFile& b) { return a.size < b.size; });
+    const std::string name = largest.path.filename().string();
+    throw ProcessingError(errorcode::pathFileAccessError,
+                          "backup: the data files take " + std::to_string(total) +
+                              " bytes, more than the " + std::to_string(maxArchiveDataBytes) +
+                              " a restore takes; the largest is " + largest.path.string(),
+                          largest.path.string(),
+                          "Die Datei " + name +
+                              " ist zu groß für die Sicherung (alle Dateien zusammen höchstens " +
+                              std::to_string(maxArchiveDataBytes >> 20) +
+                              " MB): entfernen Sie sie aus dem Datenverzeichnis.");
   }
   return files;
 }

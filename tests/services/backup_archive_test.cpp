@@ -252,7 +252,7 @@ TEST_F(BackupArchive, BackupsOfOneSecondGetNamesOfTheirOwn) {
 }
 
 // What the restore would refuse is not written: data files above the one
-// limit together fail with the name of the file that passes it.
+// limit together fail with the name of the largest.
 TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedByName) {
   dir.write("mandant.dat", "x");
   dir.write("GROSS.DAT", "");
@@ -263,8 +263,9 @@ TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedByName) {
     ADD_FAILURE() << "an archive the restore would refuse";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::pathFileAccessError) << e.what();
-    EXPECT_EQ(e.file(), (dir.path() / "mandant.dat").string());
-    EXPECT_NE(e.advice().find("Die Datei mandant.dat ist zu groß für die Sicherung"),
+    // The large file, not the small one sorted after it.
+    EXPECT_EQ(e.file(), (dir.path() / "GROSS.DAT").string());
+    EXPECT_NE(e.advice().find("Die Datei GROSS.DAT ist zu groß für die Sicherung"),
               std::string::npos)
         << e.advice();
   }
