@@ -270,9 +270,29 @@ TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedByName) {
         << e.advice();
   }
   EXPECT_TRUE(namesIn(target.path()).empty());
-  // Exactly at the limit is still an archive.
+  // The restore takes the same limit: a byte more (an archive made by tar)
+  // is refused for its size, exactly at it is read whole. (A folder in the
+  // way of GROSS.DAT stops that restore after reading, before anything is
+  // written.)
+  const std::string over = (target.path() / "over.tar.gz").string();
+  const std::string command =
+      "tar -czf '" + over + "' -C '" + dir.path().string() + "' GROSS.DAT mandant.dat";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
   fs::remove(dir.path() / "mandant.dat");
-  EXPECT_EQ(writeBackupArchive(target.path(), backupTime).files, 1u);
+  const fs::path atLimit = writeBackupArchive(target.path(), backupTime).archive;
+  test::TempDir restored;
+  fs::create_directory(restored.path() / "GROSS.DAT");
+  setDataDirectory(restored.path());
+  for (const auto& [archive, refusal] :
+       {std::pair{fs::path(over), "bytes of data"}, {atLimit, "not a regular file"}}) {
+    try {
+      restoreBackupArchive(archive);
+      ADD_FAILURE() << archive;
+    } catch (const ProcessingError& e) {
+      EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(namesIn(restored.path()), std::vector<std::string>{"GROSS.DAT"});
 }
 
 // A backup ended while writing leaves its temporary file; the next one
