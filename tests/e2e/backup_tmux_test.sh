@@ -42,8 +42,15 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ "$(ls "$data"/sicherung/vendrax-*.tar.gz | wc -l)" -eq 2 ] || fail "the second backup replaced the first"
-tm send-keys -t e2e Escape
+# Back on the main screen, then Esc ends the program, which lets the data
+# directory go before the next start.
 wait_for "Mit einer beliebigen Taste"
+tm send-keys -t e2e Escape
+for _ in $(seq 100); do
+  tm has-session -t e2e 2>/dev/null || break
+  sleep 0.1
+done
+tm has-session -t e2e 2>/dev/null && fail "Esc did not end the program"
 tm kill-server 2>/dev/null
 
 # Drive A taken out of the settings.
