@@ -149,6 +149,17 @@ TEST_F(BackupArchive, UnusableTargetsAreDriveNotReady) {
   EXPECT_EQ(namesIn(target.path()), std::vector<std::string>{"datei"});
 }
 
+// A link to a folder (a stick's mount point, say) is followed.
+TEST_F(BackupArchive, ADriveFolderThatIsALinkIsFollowed) {
+  dir.write("mandant.dat", "x");
+  fs::create_directory(target.path() / "stick");
+  fs::create_directory_symlink(target.path() / "stick", target.path() / "link");
+  const WrittenBackup written = writeBackupArchive(target.path() / "link", backupTime);
+  EXPECT_EQ(written.archive, target.path() / "link" / "vendrax-19930315-123456.tar.gz");
+  EXPECT_EQ(namesIn(target.path() / "stick"),
+            std::vector<std::string>{"vendrax-19930315-123456.tar.gz"});
+}
+
 // A folder nobody may write to, root included (immutable flag); false when
 // this file system cannot make one.
 class ReadOnlyFolder {
@@ -296,8 +307,8 @@ TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedByName) {
 }
 
 // A backup ended while writing leaves its temporary file; the next one
-// removes it, but not a file another backup is writing (it holds a lock)
-// nor anything that is not such a file.
+// removes it, but not a file another backup is writing (it holds a lock),
+// nor another user's, nor anything that is not such a file.
 TEST_F(BackupArchive, TheNextBackupRemovesStaleTemporaryFiles) {
   dir.write("mandant.dat", "x");
   target.write(".vendrax-abc123", "half");
@@ -306,10 +317,15 @@ TEST_F(BackupArchive, TheNextBackupRemovesStaleTemporaryFiles) {
   target.write("vendrax-notiz", "other");
   const UniqueFd writing(::open((target.path() / ".vendrax-def456").c_str(), O_RDONLY));
   ASSERT_EQ(::flock(writing.get(), LOCK_EX | LOCK_NB), 0);
+  // Another user's, in a shared folder: only root can make one here.
+  target.write(".vendrax-other1", "not ours");
+  const bool otherUser = ::chown((target.path() / ".vendrax-other1").c_str(), 65534, 65534) == 0;
+  if (!otherUser) fs::remove(target.path() / ".vendrax-other1");
   const WrittenBackup written = writeBackupArchive(target.path(), backupTime);
-  EXPECT_EQ(namesIn(target.path()),
-            (std::vector<std::string>{".vendrax-def456", ".vendrax-toolong1",
-                                      written.archive.filename().string(), "vendrax-notiz"}));
+  std::vector<std::string> left = {".vendrax-def456", ".vendrax-toolong1",
+                                   written.archive.filename().string(), "vendrax-notiz"};
+  if (otherUser) left.insert(left.begin() + 1, ".vendrax-other1");
+  EXPECT_EQ(namesIn(target.path()), left);
 }
 
 // The writer's end of a pipe to the test: a backup in a child process says
