@@ -7,6 +7,7 @@
 #include "editor/editor_colours.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -15,19 +16,19 @@
 
 namespace vendrax {
 
-EditorSession::EditorSession(EditorText& text, int col, int row, int width, int height,
-                             int maxLineLength, std::string_view exitKeys, int lineStyle)
+EditorSession::EditorSession(EditorText& text, const EditorWindow& window,
+                             const EditorOptions& options)
     : text_(text),
       lastLine_(text.lastLine),
-      textLeft_(col + 1),
-      textTop_(row + 1),
-      textWidth_(width - 2),
-      textHeight_(height - 2),
-      bottomRow_(row + 1 + height - 2 - 1),
-      maxLineLength_(maxLineLength),
-      exitKeys_(exitKeys),
-      lineStyle_(std::clamp(lineStyle, 1, 4)),
-      cursorRow_(row + 1) {
+      textLeft_(window.col + 1),
+      textTop_(window.row + 1),
+      textWidth_(window.width - 2),
+      textHeight_(window.height - 2),
+      bottomRow_(window.row + window.height - 2),
+      maxLineLength_(options.maxLineLength),
+      exitKeys_(options.exitKeys),
+      lineStyle_(std::clamp(options.lineStyle, 1, 4)),
+      cursorRow_(window.row + 1) {
   commandKeys_ = exitKeys_ + keyDown + keyUp + keyCtrlHome + keyCtrlEnd + keyPgUp + keyPgDn +
                  keyCtrlPgUp + keyCtrlPgDn + keyEnter + keyTab + keyCtrlS + keyCtrlB + keyCtrlE +
                  keyCtrlY + keyCtrlP + keyCtrlN + keyCtrlL + keyCtrlW;
@@ -102,6 +103,14 @@ std::string EditorSession::nextKey() {
   return waitKey();
 }
 
+std::string EditorSession::shownCopy(const std::string& copy) const {
+  std::string shown = copy;
+  if (lineDrawing_) {
+    if (const std::optional<char> box = boxCharacterAt(copy, curCol_)) shown[curCol_ - 1] = *box;
+  }
+  return padRight(std::string_view(shown).substr(hScroll_ - 1, textWidth_), textWidth_);
+}
+
 std::string EditorSession::editLine(bool& lineChanged) {
   std::string copy = padRight(line(curLine_), maxLineLength_);
   lineChanged = false;
@@ -120,9 +129,7 @@ std::string EditorSession::editLine(bool& lineChanged) {
       lastKey = " ";
       break;
     }
-    const std::string_view visible = std::string_view(copy).substr(hScroll_ - 1, textWidth_);
-    printAt(textLeft_, cursorRow_, padRight(visible, textWidth_),
-            blockMode_ ? editBlockAttr() : editTextAttr());
+    printAt(textLeft_, cursorRow_, shownCopy(copy), blockMode_ ? editBlockAttr() : editTextAttr());
     showCursor(curCol_ + textLeft_ - hScroll_, cursorRow_, overwrite_ == 1);
     showPosition();
 
@@ -144,8 +151,7 @@ std::string EditorSession::editLine(bool& lineChanged) {
     }
     if (lineDrawing_ && (curCol_ != oldCol || stop)) {
       if (drawLineCharacter(copy, oldCol, key)) lineChanged = true;
-      const std::string_view shown = std::string_view(copy).substr(hScroll_ - 1, textWidth_);
-      printAt(textLeft_, cursorRow_, padRight(shown, textWidth_),
+      printAt(textLeft_, cursorRow_, shownCopy(copy),
               blockMode_ ? editBlockAttr() : editTextAttr());
     }
     if (stop) break;
@@ -212,8 +218,10 @@ void EditorSession::command(const std::string& key) {
     deleteBlock();
   } else if (key == keyCtrlL) {
     lineDrawing_ = !lineDrawing_;
-  } else if (key == keyCtrlS || key == keyCtrlW) {
-    search(key == keyCtrlS);
+  } else if (key == keyCtrlS) {
+    search(SearchStart::askSettings);
+  } else if (key == keyCtrlW) {
+    search(SearchStart::lastSettings);
   } else if (key == keyCtrlE) {
     replace();
   }
@@ -315,7 +323,7 @@ void EditorSession::repeatPaging(const std::string& key) {
 long EditorSession::freeTextMemory() const {
   long used = static_cast<long>(deletedText_.size()) + searchTextsLength();
   for (int i = 1; i <= maxTextLines; ++i) used += static_cast<long>(text_.lines[i].size());
-  return textMemoryBudget() - used;
+  return editorRun.textMemoryBudget - used;
 }
 
 void EditorSession::textMemoryFull() {

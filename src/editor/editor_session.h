@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,18 +17,12 @@ namespace vendrax {
 inline constexpr long minFreeEditing = 2000;
 inline constexpr long minFreeLoading = 3000;
 
-long textMemoryBudget();
-
-// No line-drawing direction yet, as at the start of the run.
-void resetLineDrawingDirection();
-
 // The texts the search and replace settings hold, for the free text memory.
 long searchTextsLength();
 
 class EditorSession {
  public:
-  EditorSession(EditorText& text, int col, int row, int width, int height, int maxLineLength,
-                std::string_view exitKeys, int lineStyle);
+  EditorSession(EditorText& text, const EditorWindow& window, const EditorOptions& options);
 
   // The window with its frame, title and info label, and the text area.
   void drawFrame(std::string_view title, std::string_view info);
@@ -65,6 +60,8 @@ class EditorSession {
 
   // Line commands.
   bool insertLines(int p, int n);
+  // An empty line at the cursor, its text one line down (Enter, Ctrl+N).
+  bool openLineAtCursor();
   void deleteLines(int p, int n);
   void splitLine();
   void joinLine();
@@ -80,10 +77,29 @@ class EditorSession {
   // that moved it or ended the line editor) into the working copy of the
   // current line; false when no character fits.
   bool drawLineCharacter(std::string& copy, int oldCol, const std::string& key);
+  // The box character the cell at col of the current line (working copy
+  // copy) gets after the last move; none when no character fits.
+  std::optional<char> boxCharacterAt(const std::string& copy, int col) const;
+  // The visible columns of the working copy; while line drawing is on, the
+  // cell under the cursor shows the box character that leaving line drawing
+  // there would write.
+  std::string shownCopy(const std::string& copy) const;
 
-  // Search (askSettings: with the form first) and replace.
-  void search(bool askSettings);
+  // Search, with the settings form first (Ctrl+S) or again with the last
+  // settings (Ctrl+W), and replace.
+  enum class SearchStart { askSettings, lastSettings };
+  void search(SearchStart start);
   void replace();
+  // The steps of a replace: the form (none after Esc), the places of one
+  // line (false when the replace ends there), the place found shown, the
+  // memory check, and one replacement (false when the line would get too
+  // long).
+  struct ReplaceSettings;
+  std::optional<ReplaceSettings> askReplaceSettings();
+  bool replaceInLine(int lineNo, const ReplaceSettings& settings, int& skipped);
+  void showFoundPlace(std::size_t length);
+  bool memoryAllowsReplacement();
+  bool replaceAt(int lineNo, std::size_t pos, const ReplaceSettings& settings);
   std::size_t findIn(int lineNo, const std::string& pattern, std::size_t from, bool ignoreCase,
                      bool wholeWord);
   // hScroll so that a found text of textLength at curCol can be seen.

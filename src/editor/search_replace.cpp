@@ -1,6 +1,7 @@
 // Search, search again and replace, with their settings form.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "editor/form_dialog.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -18,18 +20,6 @@
 namespace vendrax {
 
 namespace {
-
-// Kept for the whole run: the search form's values, the replace form's two
-// texts, and the number of replacements made.
-struct RunSettings {
-  std::string searchText;
-  std::string ignoreCase = "j";
-  std::string wholeWord = "n";
-  std::string replaceSearch;
-  std::string replaceWith;
-  long replacements = 0;
-};
-RunSettings settings;
 
 constexpr int formLabelColumn = 15;
 constexpr int formFirstRow = 15;
@@ -57,13 +47,9 @@ bool isWholeWord(const std::string& line, std::size_t pos, std::size_t length) {
 }  // namespace
 
 long searchTextsLength() {
-  return static_cast<long>(settings.searchText.size() + settings.replaceSearch.size() +
-                           settings.replaceWith.size());
-}
-
-void resetEditorRunState() {
-  settings = RunSettings{};
-  resetLineDrawingDirection();
+  return static_cast<long>(editorRun.carried.searchText.size() +
+                           editorRun.carried.replaceSearch.size() +
+                           editorRun.carried.replaceWith.size());
 }
 
 // The next place of pattern in line lineNo from 0-based position from on,
@@ -86,12 +72,12 @@ void EditorSession::showPlace(std::size_t textLength) {
   if (curCol_ < hScroll_) hScroll_ = 1;
 }
 
-void EditorSession::search(bool askSettings) {
-  if (askSettings) {
+void EditorSession::search(SearchStart start) {
+  if (start == SearchStart::askSettings) {
     std::array<FormDialogField, 3> fields = {
-        formField("Suchen nach           : ", settings.searchText, 0, 80),
-        formField("Groß-/Klein ignorieren: ", settings.ignoreCase, 1, 1),
-        formField("Nur Wort              : ", settings.wholeWord, 2, 1),
+        formField("Suchen nach           : ", editorRun.carried.searchText, 0, 80),
+        formField("Groß-/Klein ignorieren: ", editorRun.carried.searchIgnoreCase, 1, 1),
+        formField("Nur Wort              : ", editorRun.carried.searchWholeWord, 2, 1),
     };
     bool overwrite = overwrite_ == 1;
     bool formChanged = false;
@@ -99,29 +85,62 @@ void EditorSession::search(bool askSettings) {
                                        keyEsc + keyCtrlEnter, 4, overwrite, formChanged);
     overwrite_ = overwrite ? 1 : 0;
     if (key == keyEsc) return;
-    settings.searchText = fields[0].value;
-    settings.ignoreCase = fields[1].value;
-    settings.wholeWord = fields[2].value;
+    editorRun.carried.searchText = fields[0].value;
+    editorRun.carried.searchIgnoreCase = fields[1].value;
+    editorRun.carried.searchWholeWord = fields[2].value;
   }
-  const bool ignoreCase = settings.ignoreCase == "j";
-  std::string pattern = settings.searchText.empty() ? " " : settings.searchText;
+  const bool ignoreCase = editorRun.carried.searchIgnoreCase == "j";
+  std::string pattern = editorRun.carried.searchText.empty() ? " " : editorRun.carried.searchText;
   if (ignoreCase) pattern = lowerCase(pattern);
   std::size_t from = static_cast<std::size_t>(curCol_);  // the place under the cursor is passed
   for (int l = curLine_; l <= lastLine_; ++l, from = 0) {
-    const std::size_t pos = findIn(l, pattern, from, ignoreCase, settings.wholeWord == "j");
+    const std::size_t pos =
+        findIn(l, pattern, from, ignoreCase, editorRun.carried.searchWholeWord == "j");
     if (pos == std::string::npos) continue;
     curLine_ = l;
     curCol_ = static_cast<int>(pos) + 1;
-    showPlace(settings.searchText.size());
+    showPlace(editorRun.carried.searchText.size());
     break;
   }
   redrawAll();
 }
 
+// What the replace form asked for.
+struct EditorSession::ReplaceSettings {
+  // A blank for an empty search text; in lower case when ignoring case.
+  std::string pattern;
+  // The search text as typed, for scrolling the window to a place.
+  std::size_t searchLength = 0;
+  std::string replacement;
+  bool ignoreCase = true;
+  bool wholeWord = false;
+  bool ask = true;
+  bool show = true;
+};
+
 void EditorSession::replace() {
+  const std::optional<ReplaceSettings> settings = askReplaceSettings();
+  if (!settings) return;
+  const int savedLine = curLine_;
+  const int savedCol = curCol_;
+  int skipped = 0;
+  for (int l = curLine_; l <= lastLine_; ++l) {
+    if (!replaceInLine(l, *settings, skipped)) break;
+  }
+  curLine_ = savedLine;
+  curCol_ = savedCol;
+  redrawAll();
+  if (skipped > 0) {
+    const std::vector<std::string> notice = {
+        std::string("Nicht ersetzt, weil die Zeile zu lang würde: "_cp) + std::to_string(skipped)};
+    messageBox("", notice);
+  }
+}
+
+std::optional<EditorSession::ReplaceSettings> EditorSession::askReplaceSettings() {
   std::array<FormDialogField, 6> fields = {
-      formField("Suchen nach           : ", settings.replaceSearch, 0, 80),
-      formField("Ersetzen durch        : ", settings.replaceWith, 1, 80),
+      formField("Suchen nach           : ", editorRun.carried.replaceSearch, 0, 80),
+      formField("Ersetzen durch        : ", editorRun.carried.replaceWith, 1, 80),
       formField("Groß-/Klein ignorieren: ", "j", 2, 1),
       formField("Nur Wort              : ", "n", 3, 1),
       formField("Nachfragen            : ", "j", 4, 1),
@@ -132,79 +151,80 @@ void EditorSession::replace() {
   const std::string key = formDialog(" Ersetzen (Start mit CTRL+RETURN) ", fields,
                                      keyEsc + keyCtrlEnter, 4, overwrite, formChanged);
   overwrite_ = overwrite ? 1 : 0;
-  if (key == keyEsc) return;
-  settings.replaceSearch = fields[0].value;
-  settings.replaceWith = fields[1].value;
-  const std::string& replacement = fields[1].value;
-  const bool ignoreCase = fields[2].value == "j";
-  const bool wholeWord = fields[3].value == "j";
-  const bool ask = fields[4].value == "j";
-  const bool show = fields[5].value == "j";
-  std::string pattern = fields[0].value.empty() ? " " : fields[0].value;
-  if (ignoreCase) pattern = lowerCase(pattern);
+  if (key == keyEsc) return std::nullopt;
+  editorRun.carried.replaceSearch = fields[0].value;
+  editorRun.carried.replaceWith = fields[1].value;
+  ReplaceSettings settings{
+      .pattern = fields[0].value.empty() ? " " : fields[0].value,
+      .searchLength = fields[0].value.size(),
+      .replacement = fields[1].value,
+      .ignoreCase = fields[2].value == "j",
+      .wholeWord = fields[3].value == "j",
+      .ask = fields[4].value == "j",
+      .show = fields[5].value == "j",
+  };
+  if (settings.ignoreCase) settings.pattern = lowerCase(settings.pattern);
+  return settings;
+}
 
-  const int savedLine = curLine_;
-  const int savedCol = curCol_;
-  int skipped = 0;
-  bool stop = false;
-  for (int l = curLine_; l <= lastLine_ && !stop; ++l) {
-    std::size_t from = 0;
-    for (std::size_t pos;
-         !stop && (pos = findIn(l, pattern, from, ignoreCase, wholeWord)) != std::string::npos;) {
-      curLine_ = l;
-      curCol_ = static_cast<int>(pos) + 1;
-      showPlace(fields[0].value.size());
-      if (ask || show) {
-        redrawAll();
-        // The text found, in the line's own letters, highlighted where it
-        // is visible.
-        const int first = std::max(curCol_, hScroll_);
-        const int end = std::min(curCol_ + static_cast<int>(pattern.size()), hScroll_ + textWidth_);
-        if (end > first) {
-          printAt(textLeft_ + first - hScroll_, cursorRow_, line(l).substr(first - 1, end - first),
-                  editBlockAttr());
-        }
-      }
-      if (ask) {
-        std::string answer = "j";
-        const std::string reply =
-            inputDialog("", {}, "Ersetzen: ", answer, 1, 1, "jn", keyEsc + keyEnter);
-        if (reply == keyEsc) {
-          stop = true;
-          break;
-        }
-        if (answer != "j") {
-          from = pos + 1;  // passed over: go on after this place
-          continue;
-        }
-      }
-      if (++settings.replacements % 11 == 0 && freeTextMemory() < minFree_) {
-        const std::vector<std::string> notice = {"        Zu wenig Speicher",
-                                                 "Der Ersetzvorgang wird abgebrochen"};
-        messageBox("", notice);
-        stop = true;
-        break;
-      }
-      std::string& text = line(l);
-      std::string replaced = text.substr(0, pos) + replacement + text.substr(pos + pattern.size());
-      if (static_cast<int>(replaced.size()) <= maxLineLength_) {
-        text = std::move(replaced);
-        changed_ = true;
-        from = pos + replacement.size();
-      } else {
-        ++skipped;
-        from = pos + 1;
+bool EditorSession::replaceInLine(int lineNo, const ReplaceSettings& settings, int& skipped) {
+  std::size_t from = 0;
+  for (std::size_t pos; (pos = findIn(lineNo, settings.pattern, from, settings.ignoreCase,
+                                      settings.wholeWord)) != std::string::npos;) {
+    curLine_ = lineNo;
+    curCol_ = static_cast<int>(pos) + 1;
+    showPlace(settings.searchLength);
+    if (settings.ask || settings.show) showFoundPlace(settings.pattern.size());
+    if (settings.ask) {
+      std::string answer = "j";
+      const std::string reply =
+          inputDialog("", {}, "Ersetzen: ", answer, 1, 1, "jn", keyEsc + keyEnter);
+      if (reply == keyEsc) return false;
+      if (answer != "j") {
+        from = pos + 1;  // passed over: go on after this place
+        continue;
       }
     }
+    if (!memoryAllowsReplacement()) return false;
+    if (replaceAt(lineNo, pos, settings)) {
+      from = pos + settings.replacement.size();
+    } else {
+      ++skipped;
+      from = pos + 1;
+    }
   }
-  curLine_ = savedLine;
-  curCol_ = savedCol;
+  return true;
+}
+
+void EditorSession::showFoundPlace(std::size_t length) {
   redrawAll();
-  if (skipped > 0) {
-    const std::vector<std::string> notice = {
-        std::string("Nicht ersetzt, weil die Zeile zu lang würde: "_cp) + std::to_string(skipped)};
-    messageBox("", notice);
+  // The text found, in the line's own letters, highlighted where it is
+  // visible.
+  const int first = std::max(curCol_, hScroll_);
+  const int end = std::min(curCol_ + static_cast<int>(length), hScroll_ + textWidth_);
+  if (end > first) {
+    printAt(textLeft_ + first - hScroll_, cursorRow_, line(curLine_).substr(first - 1, end - first),
+            editBlockAttr());
   }
+}
+
+bool EditorSession::memoryAllowsReplacement() {
+  // Looked at before every eleventh replacement of the run.
+  if (++editorRun.carried.replacements % 11 != 0 || freeTextMemory() >= minFree_) return true;
+  const std::vector<std::string> notice = {"        Zu wenig Speicher",
+                                           "Der Ersetzvorgang wird abgebrochen"};
+  messageBox("", notice);
+  return false;
+}
+
+bool EditorSession::replaceAt(int lineNo, std::size_t pos, const ReplaceSettings& settings) {
+  std::string& text = line(lineNo);
+  std::string replaced =
+      text.substr(0, pos) + settings.replacement + text.substr(pos + settings.pattern.size());
+  if (static_cast<int>(replaced.size()) > maxLineLength_) return false;
+  text = std::move(replaced);
+  changed_ = true;
+  return true;
 }
 
 }  // namespace vendrax

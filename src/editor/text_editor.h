@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,10 +12,25 @@ namespace vendrax {
 
 inline constexpr int maxTextLines = 100;
 
+// Lines 1 .. 100 of a text. Any other index is a processing error, so a
+// command that miscounts fails instead of writing outside the text.
+class TextLines {
+ public:
+  std::string& operator[](int i) { return lines_[index(i)]; }
+  const std::string& operator[](int i) const { return lines_[index(i)]; }
+  auto begin() { return lines_.begin(); }
+  auto end() { return lines_.end(); }
+  auto begin() const { return lines_.begin(); }
+  auto end() const { return lines_.end(); }
+
+ private:
+  static std::size_t index(int i);
+  std::array<std::string, maxTextLines> lines_;
+};
+
 // The text of one editor call, owned by the caller.
 struct EditorText {
-  // lines[1] .. lines[100]; lines[0] is never edited and stays empty.
-  std::array<std::string, maxTextLines + 1> lines;
+  TextLines lines;
   // The highest line that belongs to the text; every line after it is empty.
   int lastLine = 1;
   // The lines of the file that loadText did not take in, as they stood
@@ -35,14 +51,37 @@ void loadText(EditorText& text, std::string_view fileName, int maxLineLength);
 // unread rest, replacing the file all or nothing.
 void saveText(const EditorText& text, std::string_view fileName);
 
-// Edits text in the window (col, row, width, height), frame included, until
-// a key of exitKeys, which it returns. changed tells whether the text was
-// changed. lineStyle 1..4 is the border set of the line drawing; info is
-// shown at the right of the top border. The caller saves and restores the
-// screen around the call.
-std::string editText(EditorText& text, int col, int row, int width, int height,
-                     std::string_view title, int maxLineLength, std::string_view exitKeys,
-                     int lineStyle, std::string_view info, bool& changed);
+// The editor's window, frame included: the text area is two columns and
+// two rows smaller. The title is centred on the top border, info shown at
+// its right.
+struct EditorWindow {
+  int col = 2;
+  int row = 7;
+  int width = 74;
+  int height = 15;
+  std::string_view title;
+  std::string_view info;
+};
+
+struct EditorOptions {
+  // The longest line.
+  int maxLineLength = 74;
+  // The keys that end the editor.
+  std::string_view exitKeys;
+  // The border set of the line drawing, 1..4.
+  int lineStyle = 4;
+};
+
+struct EditorResult {
+  // The key of the exit keys that ended the editor.
+  std::string lastKey;
+  // Whether the text was changed (the caller then saves it).
+  bool changed = false;
+};
+
+// Edits text in the window until a key of the exit keys. The caller saves
+// and restores the screen around the call.
+EditorResult editText(EditorText& text, const EditorWindow& window, const EditorOptions& options);
 
 // The free text memory is this budget less the text, the deleted-text buffer
 // and the search texts (64 KiB unless set; tests set it small to reach the
@@ -50,7 +89,8 @@ std::string editText(EditorText& text, int col, int row, int width, int height,
 long setTextMemoryBudget(long bytes);
 
 // Forgets what the editor keeps between calls for the whole run (the search
-// and replace settings, the last line-drawing direction), for tests.
+// and replace settings, the last line-drawing direction), for tests;
+// resetSessionState also sets the memory budget back.
 void resetEditorRunState();
 
 }  // namespace vendrax

@@ -1,11 +1,11 @@
 #include "session/state.h"
 
-#include "data/employee_file.h"
-#include "data/fund_file.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
-#include "ui/charsets.h"
+#include "ui/mouse.h"
+#include "ui/window_stack.h"
 
 namespace vendrax {
 
@@ -26,6 +26,7 @@ const std::array<std::string, 13> monthName = {
 };
 std::array<std::string, 8> infoLines;
 ResultItems resultItems;
+EditorRunState editorRun;
 
 void resetSessionState() {
   activeClientNo = 1;
@@ -38,11 +39,14 @@ void resetSessionState() {
   installationSetUp = false;
   enteredPassword.clear();
   infoLines.fill("");
-  setupEmployeeFields(charsAll);
-  setupFundFields(charsAll, charsNumeric);
+  editorRun = EditorRunState{};
   resultItems.clear();
   setBackupDrives({}, {});
   setDriveMap({});
+  resetWindowStack();
+  setMouseDisabled(false);
+  setDataDirectory(".");
+  setFileFaultHook(nullptr);
 }
 
 }  // namespace vendrax

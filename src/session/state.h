@@ -34,11 +34,35 @@ extern std::array<std::string, 8> infoLines;
 // to 43 after every action.
 extern ResultItems resultItems;
 
-// Back to the values before start-up: client 1 without its record, no date,
-// owner or password, blank information lines, the field tables accepting
-// every character, an empty result table, no backup drives and no drive
-// map (tests run
-// screens one after another in one process).
+// The text editor's state of the run.
+struct EditorRunState {
+  // What one call leaves for the next.
+  struct Carried {
+    // The search form's values.
+    std::string searchText;
+    std::string searchIgnoreCase = "j";
+    std::string searchWholeWord = "n";
+    // The replace form's two texts and the replacements made so far.
+    std::string replaceSearch;
+    std::string replaceWith;
+    long replacements = 0;
+    // Direction of the last line-drawing move: 1 right, 2 down, 3 left,
+    // 4 up; 0 none yet.
+    int lastDirection = 0;
+  } carried;
+  // The free text memory is this budget less the text, the deleted-text
+  // buffer and the search texts (tests set it small to reach the "memory
+  // full" messages).
+  long textMemoryBudget = 64 * 1024;
+};
+extern EditorRunState editorRun;
+
+// The run back to its state before start-up, for every layer up to this
+// one: client 1 without its record, no date, owner or password, blank
+// information lines, the editor's run state as at start, an empty result
+// table, no backup drives and no drive map, an empty window stack, the mouse
+// not switched off, the current directory as the data directory and no file
+// fault hook (tests run screens one after another in one process).
 void resetSessionState();
 
 }  // namespace vendrax

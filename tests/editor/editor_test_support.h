@@ -2,6 +2,7 @@
 // the lines it leaves.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ inline std::string repeat(const std::string& key, int times) {
   return out;
 }
 
+// Lines "Zeile 1" .. "Zeile count".
+inline std::vector<std::string> numbered(int count) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= count; ++i) out.push_back("Zeile " + std::to_string(i));
+  return out;
+}
+
 class EditorFixture : public ScreenFixture {
  protected:
   void SetUp() override {
@@ -35,7 +43,7 @@ class EditorFixture : public ScreenFixture {
   // Lines 1.. as loadText leaves them (lastLine one after the last).
   void start(const std::vector<std::string>& lines) {
     clearText(page);
-    for (std::size_t i = 0; i < lines.size(); ++i) page.lines[i + 1] = lines[i];
+    std::copy(lines.begin(), lines.end(), page.lines.begin());
     page.lastLine = static_cast<int>(lines.size()) + 1;
   }
 
@@ -45,7 +53,11 @@ class EditorFixture : public ScreenFixture {
   bool edit(const std::string& script, int lineStyle = 4) {
     screen().type(script);
     try {
-      lastKey = editText(page, 2, 7, 74, 15, "  Notizblock ", 74, keyEsc, lineStyle, "", changed);
+      const EditorResult result =
+          editText(page, {2, 7, 74, 15, "  Notizblock ", ""},
+                   {.maxLineLength = 74, .exitKeys = keyEsc, .lineStyle = lineStyle});
+      lastKey = result.lastKey;
+      changed = result.changed;
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;
@@ -56,7 +68,7 @@ class EditorFixture : public ScreenFixture {
   std::vector<std::string> lines() const {
     int last = maxTextLines;
     while (last >= 1 && page.lines[last].empty()) --last;
-    return {page.lines.begin() + 1, page.lines.begin() + 1 + last};
+    return {page.lines.begin(), page.lines.begin() + last};
   }
 
   EditorText page;
