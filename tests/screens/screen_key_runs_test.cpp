@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/keys.h"
+#include "screens/screen_drivers.h"
+#include "ui/screen.h"
+#include "ui/window_stack.h"
+
+namespace vendrax::test {
+namespace {
+
+// Scripts per screen. Every third one leaves out the screen's saving keys,
+// so that the unchanged-data property is checked on it.
+constexpr int scriptsPerScreen = 2000;
+
+class KeyRuns : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(KeyRuns, KeepTheScreenTheWindowStackAndTheFiles) {
+  const ScreenDriver& screen = screenDriver(GetParam());
+  ScreenHarness harness;
+  std::mt19937 random(1993);
+  std::vector<std::string> failures;
+  int finished = 0;
+  for (int i = 0; i < scriptsPerScreen && failures.size() < 3; ++i) {
+    const KeyScript keys = randomScript(random, screen, i % 3 == 0);
+    const auto outcome = harness.run(screen, i % screen.variants, keys);
+    if (!outcome.failure.empty()) failures.push_back(outcome.failure);
+    if (!outcome.unfinished) ++finished;
+  }
+  for (const auto& f : failures) ADD_FAILURE() << f;
+  // The Esc keys after each script end the screen nearly always, so the
+  // screen properties are checked, not just the files.
+  if (failures.empty()) {
+    EXPECT_GT(finished, scriptsPerScreen * 9 / 10);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, KeyRuns,
+                         ::testing::Values("employee_pages", "employee_selection", "fund_entry",
+                                           "client_dialog", "payroll_run", "deletion", "backup",
+                                           "lists", "editor"),
+                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
+
+// The harness itself reports each broken property.
+TEST(KeyRunHarness, ReportsEachBrokenProperty) {
+  struct Case {
+    const char* name;
+    std::function<void(int)> run;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"a rectangle left on the stack", [](int) { saveRect(1, 1, 10, 2); },
+       "the window stack holds 1"},
+      {"a cell left drawn", [](int) { printAt(1, 12, "x", 7); }, "the screen differs after it"},
+      {"a record file cut short",
+       [](int) {
+         std::filesystem::resize_file(std::filesystem::path(dataDirectory()) / "kasse.dat", 100);
+       },
+       "not whole records"},
+      {"a file written without a saving key",
+       [](int) {
+         std::filesystem::remove(std::filesystem::path(dataDirectory()) / "Notiz");
+       },
+       "Notiz was removed"},
+  };
+  ScreenHarness harness;
+  for (const auto& c : cases) {
+    ScreenDriver screen{"probe", 1, c.run, [](const std::string&) { return false; }, true, {}};
+    const auto outcome = harness.run(screen, 0, {keyDown});
+    EXPECT_NE(outcome.failure.find(c.expected), std::string::npos) << c.name << ": "
+                                                                   << outcome.failure;
+  }
+  // and puts the files back after each run
+  ScreenDriver quiet{"quiet", 1, [](int) {}, [](const std::string&) { return false; }, true, {}};
+  EXPECT_EQ(harness.run(quiet, 0, {}).failure, "");
+}
+
+}  // namespace
+}  // namespace vendrax::test
