@@ -213,6 +213,16 @@ void drawMainScreenWithWindows() {
   showActiveClient(activeClient);
 }
 
+// Every screen writes its own status line (row 24), and the main loop its own
+// after it.
+bool sameOutsideStatusLine(const std::array<Cell, screenCols * screenRows>& a,
+                           const std::array<Cell, screenCols * screenRows>& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (i / screenCols != 23 && !(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
 std::string describeDifference(const std::array<Cell, screenCols * screenRows>& before,
                                const std::string& what) {
   const Console& c = console();
@@ -457,6 +467,7 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
   restoreRect(16, 4, 46, 20);
   before.plain = console_->cells();
   const int clientBefore = activeClientNo;
+  const std::string clientRecordBefore = activeClient;
 
   for (const auto& key : keys) console_->pushKey(key);
   for (int i = 0; i < escapesAfterScript; ++i) console_->pushKey(keyEsc);
@@ -469,10 +480,11 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
       failure += "\n  the window stack holds " + std::to_string(windowStackDepth()) +
                  " rectangles after the screen returned";
     } else {
-      if (screen.restoresScreen && console_->cells() != before.plain) {
+      if (screen.restoresScreen && !sameOutsideStatusLine(console_->cells(), before.plain)) {
         failure += "\n  " + describeDifference(before.plain, "the screen differs after it");
       }
-      if (activeClientNo == clientBefore) {
+      // A client chosen or changed shows in the program window.
+      if (activeClientNo == clientBefore && activeClient == clientRecordBefore) {
         drawMainScreenWithWindows();
         if (console_->cells() != before.withWindows) {
           failure +=

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,12 +11,46 @@
 #include "ui/screen.h"
 #include "ui/window_stack.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace vendrax::test {
 namespace {
 
 // Scripts per screen. Every third one leaves out the screen's saving keys,
 // so that the unchanged-data property is checked on it.
 constexpr int scriptsPerScreen = 2000;
+
+// A script that crashes the test program is named on standard error: the
+// handler writes it, puts the previous handler back and returns, so that
+// the fault repeats under that handler (the default one, or the sanitizer's
+// with its report).
+std::string crashNote;
+struct sigaction previousSegv, previousAbort, previousBus, previousFpe;
+
+void nameCrashingScript(int sig) {
+  if (write(STDERR_FILENO, crashNote.data(), crashNote.size()) < 0) {
+    // nothing more can be done in a signal handler
+  }
+  const struct sigaction* previous = sig == SIGSEGV  ? &previousSegv
+                                     : sig == SIGABRT ? &previousAbort
+                                     : sig == SIGBUS  ? &previousBus
+                                                      : &previousFpe;
+  sigaction(sig, previous, nullptr);
+}
+
+void watchForCrashes() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  struct sigaction action {};
+  action.sa_handler = nameCrashingScript;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, &previousSegv);
+  sigaction(SIGABRT, &action, &previousAbort);
+  sigaction(SIGBUS, &action, &previousBus);
+  sigaction(SIGFPE, &action, &previousFpe);
+}
 
 class KeyRuns : public ::testing::TestWithParam<std::string> {};
 
@@ -25,8 +60,11 @@ TEST_P(KeyRuns, KeepTheScreenTheWindowStackAndTheFiles) {
   std::mt19937 random(1993);
   std::vector<std::string> failures;
   int finished = 0;
+  watchForCrashes();
   for (int i = 0; i < scriptsPerScreen && failures.size() < 3; ++i) {
     const KeyScript keys = randomScript(random, screen, i % 3 == 0);
+    crashNote = "\nCrashed on " + screen.name + " variant " + std::to_string(i % screen.variants) +
+                " with keys " + describeScript(keys) + "\n";
     const auto outcome = harness.run(screen, i % screen.variants, keys);
     if (!outcome.failure.empty()) failures.push_back(outcome.failure);
     if (!outcome.unfinished) ++finished;
