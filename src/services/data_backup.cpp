@@ -24,18 +24,23 @@ void backupData() {
 
   std::string drive = "a";
   FieldState state{.cursorPos = 1, .overwrite = true};
-  if (inputField(drive, 21, 14, 1, 1, state, "aAbB", keyEsc + keyEnter, 48) == keyEsc) return;
+  // A field emptied with Backspace or Del names no drive: the dialog waits
+  // for a letter.
+  do {
+    if (inputField(drive, 21, 14, 1, 1, state, "aAbB", keyEsc + keyEnter, 48) == keyEsc) return;
+  } while (drive.empty());
 
   setColour(7, 0);
   clearScreen();
   locate(1, 1);
-  const char letter = drive.empty() ? ' ' : drive[0];
+  const char letter = drive[0];
   const std::filesystem::path target = backupDrive(letter);
   if (target.empty()) {
-    const char lower = letter == 'B' ? 'b' : letter == 'A' ? 'a' : letter;
-    throw ProcessingError(errorcode::diskNotReady, std::string("backup drive ") + letter +
-                                                       ": not set up (drive_" + lower +
-                                                       " in vendrax.cfg)");
+    const char lower = letter == 'B' || letter == 'b' ? 'b' : 'a';
+    throw ProcessingError(errorcode::diskNotReady,
+                          std::string("Das Sicherungslaufwerk ") + letter +
+                              ": ist nicht eingerichtet. Tragen Sie den Ordner als drive_" +
+                              lower + " in vendrax.cfg ein.");
   }
   writeBackupArchive(target, std::time(nullptr));
 }

@@ -90,6 +90,17 @@ TEST_F(DataBackup, OnlyTheTwoDriveLettersCanBeTypedAndEscWritesNothing) {
   EXPECT_TRUE(namesIn(driveA.path()).empty());
 }
 
+TEST_F(DataBackup, AnEmptiedFieldWaitsForALetter) {
+  // Enter on the field emptied by Del stays in the dialog; the letter then
+  // typed chooses the drive.
+  EXPECT_FALSE(backup("Del Enter Enter"));
+  EXPECT_TRUE(namesIn(driveA.path()).empty());
+  EXPECT_EQ(text(21, 14, 1), " ");
+  ASSERT_TRUE(backup("Del Enter \"b\" Enter"));
+  EXPECT_EQ(namesIn(driveB.path()).size(), 1u);
+  EXPECT_TRUE(namesIn(driveA.path()).empty());
+}
+
 TEST_F(DataBackup, ADriveThatIsNotSetUpIsDriveNotReady) {
   setBackupDrives(driveA.path(), {});
   screen().type("\"b\" Enter");
