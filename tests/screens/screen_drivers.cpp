@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "data/client_file.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
@@ -65,12 +67,12 @@ void writeAll(const fs::path& path, const std::string& bytes) {
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::map<std::string, std::string> readFiles(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = readAll(entry.path());
-  }
-  return files;
+// What tells that a file was written: its identity, size and time.
+FileStamp stampOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<std::uint64_t>(st.st_ino), static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 void emptyFolder(const fs::path& dir) {
@@ -375,7 +377,7 @@ ScreenHarness::ScreenHarness() {
   }
   writeAll(data_.path() / "Notiz", notes);
   writeAll(data_.path() / indexCardFileName(1, 1), "Karteikarte\r\nzweite Zeile\r\n");
-  files_ = readFiles(data_.path());
+  snapshotFiles();
   setConsole(nullptr);
 }
 
@@ -410,46 +412,69 @@ void ScreenHarness::startRun() {
   startUp(runDate);
 }
 
-std::string ScreenHarness::checkFiles(const ScreenDriver& screen, const KeyScript& keys) {
-  const auto now = readFiles(data_.path());
+void ScreenHarness::snapshotFiles() {
+  files_.clear();
+  for (const auto& entry : fs::directory_iterator(data_.path())) {
+    if (!entry.is_regular_file()) continue;
+    files_[entry.path().filename().string()] = {readAll(entry.path()), stampOf(entry.path())};
+  }
+}
+
+std::map<std::string, std::string> ScreenHarness::writtenFiles() const {
+  std::map<std::string, std::string> written;
+  for (const auto& entry : fs::directory_iterator(data_.path())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    const auto was = files_.find(name);
+    if (was == files_.end() || !(was->second.stamp == stampOf(entry.path()))) {
+      written[name] = readAll(entry.path());
+    }
+  }
+  return written;
+}
+
+std::string ScreenHarness::checkFiles(const ScreenDriver& screen, const KeyScript& keys,
+                                      const std::map<std::string, std::string>& written) {
   std::string failure;
-  for (const auto& [name, bytes] : now) {
+  for (const auto& [name, bytes] : written) {
     const std::size_t length = recordLength(name);
     if (length != 0 && bytes.size() % length != 0) {
       failure += "\n  " + name + " holds " + std::to_string(bytes.size()) +
                  " bytes, not whole records of " + std::to_string(length);
     }
   }
-  const bool saving = std::any_of(keys.begin(), keys.end(), screen.saves);
-  if (!saving) {
-    std::set<std::string> names;
-    for (const auto& f : files_) names.insert(f.first);
-    for (const auto& f : now) names.insert(f.first);
-    for (const auto& name : names) {
-      if (lower(name) == "vendrax.log") continue;
-      const auto was = files_.find(name);
-      const auto is = now.find(name);
-      if (was == files_.end()) {
-        failure += "\n  " + name + " was created without a saving key";
-      } else if (is == now.end()) {
-        failure += "\n  " + name + " was removed without a saving key";
-      } else if (was->second != is->second) {
-        failure += "\n  " + name + " changed without a saving key";
-      }
+  if (std::any_of(keys.begin(), keys.end(), screen.saves)) return failure;
+  for (const auto& [name, bytes] : written) {
+    if (lower(name) == "vendrax.log") continue;
+    const auto was = files_.find(name);
+    if (was == files_.end()) {
+      failure += "\n  " + name + " was created without a saving key";
+    } else if (was->second.bytes != bytes) {
+      failure += "\n  " + name + " changed without a saving key";
+    }
+  }
+  for (const auto& [name, file] : files_) {
+    if (!fs::exists(data_.path() / name)) {
+      failure += "\n  " + name + " was removed without a saving key";
     }
   }
   return failure;
 }
 
-void ScreenHarness::restoreFiles() {
-  const auto now = readFiles(data_.path());
+void ScreenHarness::restoreFiles(const std::map<std::string, std::string>& written) {
   for (const auto& entry : fs::directory_iterator(data_.path())) {
     const std::string name = entry.path().filename().string();
     if (!files_.contains(name)) fs::remove_all(entry.path());
   }
-  for (const auto& [name, bytes] : files_) {
-    const auto is = now.find(name);
-    if (is == now.end() || is->second != bytes) writeAll(data_.path() / name, bytes);
+  for (auto& [name, file] : files_) {
+    const fs::path path = data_.path() / name;
+    const auto is = written.find(name);
+    if (is != written.end() && is->second == file.bytes) {
+      file.stamp = stampOf(path);
+    } else if (is != written.end() || !fs::exists(path)) {
+      writeAll(path, file.bytes);
+      file.stamp = stampOf(path);
+    }
   }
   emptyFolder(printFolder_.path());
   emptyFolder(driveA_.path());
@@ -501,12 +526,13 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
   } catch (const std::exception& e) {
     failure += std::string("\n  exception: ") + e.what();
   }
-  failure += checkFiles(screen, keys);
+  const auto written = writtenFiles();
+  failure += checkFiles(screen, keys, written);
   if (!failure.empty()) {
     outcome.failure = screen.name + " variant " + std::to_string(variant) + " on keys " +
                       describeScript(keys) + ":" + failure;
   }
-  restoreFiles();
+  restoreFiles(written);
   resetWindowStack();
   setConsole(nullptr);
   return outcome;

@@ -25,6 +25,13 @@ namespace vendrax::test {
 
 using KeyScript = std::vector<std::string>;
 
+struct FileStamp {
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;
+  std::int64_t modifiedNs = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 struct ScreenDriver {
   std::string name;
   // Number of ways to call the screen (page, menu item, report ...).
@@ -84,11 +91,19 @@ class ScreenHarness {
 
  private:
   void startRun();
-  std::string checkFiles(const ScreenDriver& screen, const KeyScript& keys);
-  void restoreFiles();
+  void snapshotFiles();
+  // The files whose stamp differs from the snapshot, with their bytes.
+  std::map<std::string, std::string> writtenFiles() const;
+  std::string checkFiles(const ScreenDriver& screen, const KeyScript& keys,
+                         const std::map<std::string, std::string>& written);
+  void restoreFiles(const std::map<std::string, std::string>& written);
 
   TempDir data_, printFolder_, driveA_, driveB_;
-  std::map<std::string, std::string> files_;
+  struct StoredFile {
+    std::string bytes;
+    FileStamp stamp;
+  };
+  std::map<std::string, StoredFile> files_;
   std::unique_ptr<MemoryConsole> console_;
 };
 
