@@ -2,6 +2,7 @@
 // drawing of box lines with the cursor.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,14 +10,12 @@
 #include "editor/editor_session.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "session/state.h"
 #include "ui/input.h"
 
 namespace vendrax {
 
 namespace {
-
-// Directions: 1 right, 2 down, 3 left, 4 up; 0 none yet.
-int lastDirection = 0;
 
 struct BoxCharacter {
   std::string_view styles;    // the character of line style 1..4
@@ -58,10 +57,6 @@ char charAt(std::string_view line, int col) {
 
 }  // namespace
 
-void resetLineDrawingDirection() {
-  lastDirection = 0;
-}
-
 void EditorSession::toggleBlock() {
   blockMode_ = !blockMode_;
   anchor_ = curLine_;
@@ -102,38 +97,43 @@ void EditorSession::deleteBlock() {
 
 bool EditorSession::drawLineCharacter(std::string& copy, int oldCol, const std::string& key) {
   if (curCol_ > oldCol) {
-    lastDirection = 1;
+    editorRun.carried.lastDirection = 1;
   } else if (curCol_ < oldCol) {
-    lastDirection = 3;
+    editorRun.carried.lastDirection = 3;
   } else if (key == keyDown) {
-    lastDirection = 2;
+    editorRun.carried.lastDirection = 2;
   } else if (key == keyUp) {
-    lastDirection = 4;
+    editorRun.carried.lastDirection = 4;
   }
-  // Neighbours right, down, left, up; line 100 has none below, line 1 has
-  // the empty line 0 above.
+  const std::optional<char> box = boxCharacterAt(copy, oldCol);
+  if (!box) return false;
+  copy[oldCol - 1] = *box;
+  return true;
+}
+
+std::optional<char> EditorSession::boxCharacterAt(const std::string& copy, int col) const {
+  // Neighbours right, down, left, up; line 100 has none below, line 1
+  // none above.
   const std::array<char, 5> neighbour = {
       ' ',
-      charAt(copy, oldCol + 1),
-      curLine_ < maxTextLines ? charAt(line(curLine_ + 1), oldCol) : ' ',
-      oldCol > 1 ? charAt(copy, oldCol - 1) : ' ',
-      charAt(line(curLine_ - 1), oldCol),
+      charAt(copy, col + 1),
+      curLine_ < maxTextLines ? charAt(text_.lines[curLine_ + 1], col) : ' ',
+      col > 1 ? charAt(copy, col - 1) : ' ',
+      curLine_ > 1 ? charAt(text_.lines[curLine_ - 1], col) : ' ',
   };
   std::string joins;
   for (int d = 1; d <= 4; ++d) {
-    if (d == lastDirection || joinsTowards(neighbour[d], lineStyle_, opposite(d))) {
+    if (d == editorRun.carried.lastDirection ||
+        joinsTowards(neighbour[d], lineStyle_, opposite(d))) {
       joins += static_cast<char>('0' + d);
     }
   }
   if (joins == "1" || joins == "3") joins = "13";
   if (joins == "2" || joins == "4") joins = "24";
   for (const BoxCharacter& box : boxCharacters) {
-    if (box.connects == joins) {
-      copy[oldCol - 1] = box.styles[lineStyle_ - 1];
-      return true;
-    }
+    if (box.connects == joins) return box.styles[lineStyle_ - 1];
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace vendrax

@@ -7,6 +7,7 @@
 #include "editor/editor_colours.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -102,6 +103,14 @@ std::string EditorSession::nextKey() {
   return waitKey();
 }
 
+std::string EditorSession::shownCopy(const std::string& copy) const {
+  std::string shown = copy;
+  if (lineDrawing_) {
+    if (const std::optional<char> box = boxCharacterAt(copy, curCol_)) shown[curCol_ - 1] = *box;
+  }
+  return padRight(std::string_view(shown).substr(hScroll_ - 1, textWidth_), textWidth_);
+}
+
 std::string EditorSession::editLine(bool& lineChanged) {
   std::string copy = padRight(line(curLine_), maxLineLength_);
   lineChanged = false;
@@ -120,9 +129,7 @@ std::string EditorSession::editLine(bool& lineChanged) {
       lastKey = " ";
       break;
     }
-    const std::string_view visible = std::string_view(copy).substr(hScroll_ - 1, textWidth_);
-    printAt(textLeft_, cursorRow_, padRight(visible, textWidth_),
-            blockMode_ ? editBlockAttr() : editTextAttr());
+    printAt(textLeft_, cursorRow_, shownCopy(copy), blockMode_ ? editBlockAttr() : editTextAttr());
     showCursor(curCol_ + textLeft_ - hScroll_, cursorRow_, overwrite_ == 1);
     showPosition();
 
@@ -144,8 +151,7 @@ std::string EditorSession::editLine(bool& lineChanged) {
     }
     if (lineDrawing_ && (curCol_ != oldCol || stop)) {
       if (drawLineCharacter(copy, oldCol, key)) lineChanged = true;
-      const std::string_view shown = std::string_view(copy).substr(hScroll_ - 1, textWidth_);
-      printAt(textLeft_, cursorRow_, padRight(shown, textWidth_),
+      printAt(textLeft_, cursorRow_, shownCopy(copy),
               blockMode_ ? editBlockAttr() : editTextAttr());
     }
     if (stop) break;
@@ -315,7 +321,7 @@ void EditorSession::repeatPaging(const std::string& key) {
 long EditorSession::freeTextMemory() const {
   long used = static_cast<long>(deletedText_.size()) + searchTextsLength();
   for (int i = 1; i <= maxTextLines; ++i) used += static_cast<long>(text_.lines[i].size());
-  return textMemoryBudget() - used;
+  return editorRun.textMemoryBudget - used;
 }
 
 void EditorSession::textMemoryFull() {

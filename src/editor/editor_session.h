@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,6 @@ namespace vendrax {
 // Free text memory a line may not push below while editing and loading.
 inline constexpr long minFreeEditing = 2000;
 inline constexpr long minFreeLoading = 3000;
-
-long textMemoryBudget();
-
-// No line-drawing direction yet, as at the start of the run.
-void resetLineDrawingDirection();
 
 // The texts the search and replace settings hold, for the free text memory.
 long searchTextsLength();
@@ -64,6 +60,8 @@ class EditorSession {
 
   // Line commands.
   bool insertLines(int p, int n);
+  // An empty line at the cursor, its text one line down (Enter, Ctrl+N).
+  bool openLineAtCursor();
   void deleteLines(int p, int n);
   void splitLine();
   void joinLine();
@@ -79,6 +77,13 @@ class EditorSession {
   // that moved it or ended the line editor) into the working copy of the
   // current line; false when no character fits.
   bool drawLineCharacter(std::string& copy, int oldCol, const std::string& key);
+  // The box character the cell at col of the current line (working copy
+  // copy) gets after the last move; none when no character fits.
+  std::optional<char> boxCharacterAt(const std::string& copy, int col) const;
+  // The visible columns of the working copy; while line drawing is on, the
+  // cell under the cursor shows the box character that leaving line drawing
+  // there would write.
+  std::string shownCopy(const std::string& copy) const;
 
   // Search (askSettings: with the form first) and replace.
   void search(bool askSettings);

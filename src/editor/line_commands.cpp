@@ -38,6 +38,15 @@ bool EditorSession::insertLines(int p, int n) {
   return true;
 }
 
+bool EditorSession::openLineAtCursor() {
+  // The cursor's line moves down with its text; line 100 has no line below.
+  if (curLine_ == maxTextLines) {
+    textMemoryFull();
+    return false;
+  }
+  return insertLines(curLine_, 1);
+}
+
 void EditorSession::deleteLines(int p, int n) {
   const int m = std::min(p + n - 1, lastLine_) - p + 1;
   if (m <= 0) return;
@@ -55,7 +64,7 @@ void EditorSession::splitLine() {
   if (indent == 0) indent = indentOf(current);
   if (indent == 0) indent = 1;
   indent = std::min(indent, curCol_);
-  if (!insertLines(curLine_, 1)) return;
+  if (!openLineAtCursor()) return;
 
   line(curLine_) = current.substr(0, curCol_ - 1);
   line(curLine_ + 1) = trimRight(std::string(indent - 1, ' ') + current.substr(curCol_ - 1));
@@ -87,7 +96,7 @@ void EditorSession::joinLine() {
 }
 
 void EditorSession::insertEmptyLine() {
-  if (!insertLines(curLine_, 1)) return;
+  if (!openLineAtCursor()) return;
   changed_ = true;
   ++curLine_;
   if (cursorRow_ < bottomRow_) ++cursorRow_;

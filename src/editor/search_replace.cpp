@@ -9,6 +9,7 @@
 #include "editor/form_dialog.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -18,18 +19,6 @@
 namespace vendrax {
 
 namespace {
-
-// Kept for the whole run: the search form's values, the replace form's two
-// texts, and the number of replacements made.
-struct RunSettings {
-  std::string searchText;
-  std::string ignoreCase = "j";
-  std::string wholeWord = "n";
-  std::string replaceSearch;
-  std::string replaceWith;
-  long replacements = 0;
-};
-RunSettings settings;
 
 constexpr int formLabelColumn = 15;
 constexpr int formFirstRow = 15;
@@ -57,13 +46,9 @@ bool isWholeWord(const std::string& line, std::size_t pos, std::size_t length) {
 }  // namespace
 
 long searchTextsLength() {
-  return static_cast<long>(settings.searchText.size() + settings.replaceSearch.size() +
-                           settings.replaceWith.size());
-}
-
-void resetEditorRunState() {
-  settings = RunSettings{};
-  resetLineDrawingDirection();
+  return static_cast<long>(editorRun.carried.searchText.size() +
+                           editorRun.carried.replaceSearch.size() +
+                           editorRun.carried.replaceWith.size());
 }
 
 // The next place of pattern in line lineNo from 0-based position from on,
@@ -89,9 +74,9 @@ void EditorSession::showPlace(std::size_t textLength) {
 void EditorSession::search(bool askSettings) {
   if (askSettings) {
     std::array<FormDialogField, 3> fields = {
-        formField("Suchen nach           : ", settings.searchText, 0, 80),
-        formField("Groß-/Klein ignorieren: ", settings.ignoreCase, 1, 1),
-        formField("Nur Wort              : ", settings.wholeWord, 2, 1),
+        formField("Suchen nach           : ", editorRun.carried.searchText, 0, 80),
+        formField("Groß-/Klein ignorieren: ", editorRun.carried.searchIgnoreCase, 1, 1),
+        formField("Nur Wort              : ", editorRun.carried.searchWholeWord, 2, 1),
     };
     bool overwrite = overwrite_ == 1;
     bool formChanged = false;
@@ -99,20 +84,21 @@ void EditorSession::search(bool askSettings) {
                                        keyEsc + keyCtrlEnter, 4, overwrite, formChanged);
     overwrite_ = overwrite ? 1 : 0;
     if (key == keyEsc) return;
-    settings.searchText = fields[0].value;
-    settings.ignoreCase = fields[1].value;
-    settings.wholeWord = fields[2].value;
+    editorRun.carried.searchText = fields[0].value;
+    editorRun.carried.searchIgnoreCase = fields[1].value;
+    editorRun.carried.searchWholeWord = fields[2].value;
   }
-  const bool ignoreCase = settings.ignoreCase == "j";
-  std::string pattern = settings.searchText.empty() ? " " : settings.searchText;
+  const bool ignoreCase = editorRun.carried.searchIgnoreCase == "j";
+  std::string pattern = editorRun.carried.searchText.empty() ? " " : editorRun.carried.searchText;
   if (ignoreCase) pattern = lowerCase(pattern);
   std::size_t from = static_cast<std::size_t>(curCol_);  // the place under the cursor is passed
   for (int l = curLine_; l <= lastLine_; ++l, from = 0) {
-    const std::size_t pos = findIn(l, pattern, from, ignoreCase, settings.wholeWord == "j");
+    const std::size_t pos =
+        findIn(l, pattern, from, ignoreCase, editorRun.carried.searchWholeWord == "j");
     if (pos == std::string::npos) continue;
     curLine_ = l;
     curCol_ = static_cast<int>(pos) + 1;
-    showPlace(settings.searchText.size());
+    showPlace(editorRun.carried.searchText.size());
     break;
   }
   redrawAll();
@@ -120,8 +106,8 @@ void EditorSession::search(bool askSettings) {
 
 void EditorSession::replace() {
   std::array<FormDialogField, 6> fields = {
-      formField("Suchen nach           : ", settings.replaceSearch, 0, 80),
-      formField("Ersetzen durch        : ", settings.replaceWith, 1, 80),
+      formField("Suchen nach           : ", editorRun.carried.replaceSearch, 0, 80),
+      formField("Ersetzen durch        : ", editorRun.carried.replaceWith, 1, 80),
       formField("Groß-/Klein ignorieren: ", "j", 2, 1),
       formField("Nur Wort              : ", "n", 3, 1),
       formField("Nachfragen            : ", "j", 4, 1),
@@ -133,8 +119,8 @@ void EditorSession::replace() {
                                      keyEsc + keyCtrlEnter, 4, overwrite, formChanged);
   overwrite_ = overwrite ? 1 : 0;
   if (key == keyEsc) return;
-  settings.replaceSearch = fields[0].value;
-  settings.replaceWith = fields[1].value;
+  editorRun.carried.replaceSearch = fields[0].value;
+  editorRun.carried.replaceWith = fields[1].value;
   const std::string& replacement = fields[1].value;
   const bool ignoreCase = fields[2].value == "j";
   const bool wholeWord = fields[3].value == "j";
@@ -178,7 +164,7 @@ void EditorSession::replace() {
           continue;
         }
       }
-      if (++settings.replacements % 11 == 0 && freeTextMemory() < minFree_) {
+      if (++editorRun.carried.replacements % 11 == 0 && freeTextMemory() < minFree_) {
         const std::vector<std::string> notice = {"        Zu wenig Speicher",
                                                  "Der Ersetzvorgang wird abgebrochen"};
         messageBox("", notice);

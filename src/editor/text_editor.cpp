@@ -11,20 +11,25 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
+#include "session/state.h"
 #include "ui/windows.h"
 
 namespace vendrax {
 
-namespace {
-long memoryBudget = 64 * 1024;
-}  // namespace
-
-long setTextMemoryBudget(long bytes) {
-  return std::exchange(memoryBudget, bytes);
+std::size_t TextLines::index(int i) {
+  if (i < 1 || i > maxTextLines) {
+    throw ProcessingError(errorcode::illegalCall, "Editor: Zeile " + std::to_string(i) +
+                                                      " liegt nicht im Text (1 bis 100)");
+  }
+  return static_cast<std::size_t>(i - 1);
 }
 
-long textMemoryBudget() {
-  return memoryBudget;
+long setTextMemoryBudget(long bytes) {
+  return std::exchange(editorRun.textMemoryBudget, bytes);
+}
+
+void resetEditorRunState() {
+  editorRun.carried = {};
 }
 
 void clearText(EditorText& text) {
@@ -43,7 +48,7 @@ void loadText(EditorText& text, std::string_view fileName, int maxLineLength) {
   std::string line;
   while (!reader.atEnd() && count < maxTextLines) {
     // The memory is looked at before every eleventh line.
-    if ((count + 1) % 11 == 0 && memoryBudget - used < minFreeLoading) break;
+    if ((count + 1) % 11 == 0 && editorRun.textMemoryBudget - used < minFreeLoading) break;
     reader.next(line);
     if (static_cast<int>(line.size()) > maxLineLength) line.resize(maxLineLength);
     used += static_cast<long>(line.size());
@@ -63,8 +68,9 @@ void loadText(EditorText& text, std::string_view fileName, int maxLineLength) {
 void saveText(const EditorText& text, std::string_view fileName) {
   int last = maxTextLines;
   while (last >= 1 && text.lines[last].empty()) --last;
-  std::string contents =
-      joinTextLines(std::span<const std::string>(text.lines.data() + 1, last)) + text.unreadRest;
+  std::string contents = joinTextLines(std::span<const std::string>(
+                             text.lines.begin(), static_cast<std::size_t>(last))) +
+                         text.unreadRest;
   replaceFileAtomically(fileName, contents);
 }
 

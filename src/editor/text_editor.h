@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,10 +12,25 @@ namespace vendrax {
 
 inline constexpr int maxTextLines = 100;
 
+// Lines 1 .. 100 of a text. Any other index is a processing error, so a
+// command that miscounts fails instead of writing outside the text.
+class TextLines {
+ public:
+  std::string& operator[](int i) { return lines_[index(i)]; }
+  const std::string& operator[](int i) const { return lines_[index(i)]; }
+  auto begin() { return lines_.begin(); }
+  auto end() { return lines_.end(); }
+  auto begin() const { return lines_.begin(); }
+  auto end() const { return lines_.end(); }
+
+ private:
+  static std::size_t index(int i);
+  std::array<std::string, maxTextLines> lines_;
+};
+
 // The text of one editor call, owned by the caller.
 struct EditorText {
-  // lines[1] .. lines[100]; lines[0] is never edited and stays empty.
-  std::array<std::string, maxTextLines + 1> lines;
+  TextLines lines;
   // The highest line that belongs to the text; every line after it is empty.
   int lastLine = 1;
   // The lines of the file that loadText did not take in, as they stood
@@ -50,7 +66,8 @@ std::string editText(EditorText& text, int col, int row, int width, int height,
 long setTextMemoryBudget(long bytes);
 
 // Forgets what the editor keeps between calls for the whole run (the search
-// and replace settings, the last line-drawing direction), for tests.
+// and replace settings, the last line-drawing direction), for tests;
+// resetSessionState also sets the memory budget back.
 void resetEditorRunState();
 
 }  // namespace vendrax

@@ -171,7 +171,8 @@ void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::st
       if (fromRecord) fields[i].text = fieldValue(rec, static_cast<int>(i) + 2);
       fromRecord = true;
     };
-    // Enter and cursor down store the value; cursor up leaves it unstored.
+    // Label and value are shown as typed; Enter and cursor down store the
+    // value, cursor up leaves it unstored.
     hooks.leave = [&](std::size_t i, const std::string& key) {
       const int field = static_cast<int>(i) + 2;
       std::string value = fields[i].text;
@@ -183,11 +184,7 @@ void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::st
         fromRecord = false;
         return false;
       }
-      if (key == keyUp) {
-        if (field > 2) showField(field, fieldValue(rec, field));
-      } else if (key != keyEsc) {
-        setFieldValue(rec, field, value);
-      }
+      if (key != keyUp && key != keyEsc) setFieldValue(rec, field, value);
       return true;
     };
     std::size_t current = 0;

@@ -6,6 +6,7 @@
 #include "data/fixed_record.h"
 #include "data/number_text.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/version.h"
 #include "session/state.h"
 #include "ui/screen.h"
@@ -88,19 +89,18 @@ void showActiveClient(std::string_view client) {
   printAt(17, 7, std::string("Straße:"_cp) + shown(rec.street()), 112);
   printAt(17, 8, "Ort   :" + shown(rec.postcodeTown()), 112);
 
+  // All seven lines, each time: screens use lines 1 to 5 for their help.
   infoLines[1] = std::string(43, ' ');
   infoLines[2] = fitText(std::string("              Vendrax V") + versionText, 42);
   infoLines[3] = "                 1993                     ";
-  int programStyle = 4;
-  drawWindow(16, 12, 45, 9, "", 27, 112, programStyle, 1);
-  for (int i = 1; i <= 7; ++i) printAt(17, 12 + i, infoLines[i], 112);
-}
-
-void setProgramInfoLines(std::string_view dataDirectory, bool setUp) {
   infoLines[4] = fitText("  Lohn- und Gehaltsabrechnung 1993", 42);
   infoLines[5] = fitText("  Lohnsteuer und Sozialversicherung", 42);
-  infoLines[6] = setUp ? std::string(42, ' ') : fitText("  Nicht eingerichtet: vendrax setup", 42);
-  infoLines[7] = fitText("  Daten: " + shownDirectory(dataDirectory), 42);
+  infoLines[6] =
+      installationSetUp ? std::string(42, ' ') : fitText("  Nicht eingerichtet: vendrax setup", 42);
+  infoLines[7] =
+      fitText("  Daten: " + shownDirectory(utf8ToCp437(dataDirectory().string(), '?')), 42);
+  drawWindow(16, 12, 45, 9, "", 27, 112, 4, 1);
+  for (int i = 1; i <= 7; ++i) printAt(17, 12 + i, infoLines[i], 112);
 }
 
 }  // namespace vendrax

@@ -18,11 +18,9 @@ void writeStatusLine(std::string_view text);
 void drawMainScreen(std::string_view bar);
 
 // Saves the rectangle (16, 4, 46, 20) and shows the active-client and the
-// program window; the caller removes them with restoreRect(16, 4, 46, 20).
+// program window (infoLines 1 to 7: the program, whether it is set up, and
+// the data directory); the caller removes them with
+// restoreRect(16, 4, 46, 20).
 void showActiveClient(std::string_view client);
-
-// Lines 4 to 7 of the program window: what the program is and where its
-// data lives (42 characters each).
-void setProgramInfoLines(std::string_view dataDirectory, bool setUp);
 
 }  // namespace vendrax

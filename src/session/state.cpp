@@ -26,6 +26,7 @@ const std::array<std::string, 13> monthName = {
     "Dezember",
 };
 std::array<std::string, 8> infoLines;
+EditorRunState editorRun;
 
 void resetSessionState() {
   activeClientNo = 1;
@@ -38,6 +39,7 @@ void resetSessionState() {
   installationSetUp = false;
   enteredPassword.clear();
   infoLines.fill("");
+  editorRun = EditorRunState{};
   setupEmployeeFields(charsAll);
   setupFundFields(charsAll, charsNumeric);
   resultItems.clear();

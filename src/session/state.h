@@ -28,8 +28,32 @@ extern const std::array<std::string, 13> monthName;
 // field help box.
 extern std::array<std::string, 8> infoLines;
 
+// The text editor's state of the run.
+struct EditorRunState {
+  // What one call leaves for the next.
+  struct Carried {
+    // The search form's values.
+    std::string searchText;
+    std::string searchIgnoreCase = "j";
+    std::string searchWholeWord = "n";
+    // The replace form's two texts and the replacements made so far.
+    std::string replaceSearch;
+    std::string replaceWith;
+    long replacements = 0;
+    // Direction of the last line-drawing move: 1 right, 2 down, 3 left,
+    // 4 up; 0 none yet.
+    int lastDirection = 0;
+  } carried;
+  // The free text memory is this budget less the text, the deleted-text
+  // buffer and the search texts (tests set it small to reach the "memory
+  // full" messages).
+  long textMemoryBudget = 64 * 1024;
+};
+extern EditorRunState editorRun;
+
 // Back to the values before start-up: client 1 without its record, no date,
-// owner or password, blank information lines, the field tables accepting
+// owner or password, blank information lines, the editor's run state as at
+// start, the field tables accepting
 // every character, an empty result table, no backup drives and no drive
 // map (tests run
 // screens one after another in one process).

@@ -69,7 +69,6 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     };
     setBackupDrives(drive('a'), drive('b'));
     setDriveMap(settings.drives);
-    setProgramInfoLines(utf8ToCp437(options.dataDirectory.string(), '?'), installationSetUp);
     startUp(options.today);
     started = true;
   } catch (const ProcessingError& e) {

@@ -11,10 +11,17 @@ std::string editForm(std::span<FormField> fields, std::size_t& current, std::str
     FormField& f = fields[current];
     if (hooks.enter) hooks.enter(current);
     FieldState state = f.initial;
+    const std::string fieldKeys = keys + f.exitKeys;
     const std::string key =
         inputField(f.text, f.col, f.row, f.length, f.visible > 0 ? f.visible : f.length, state,
-                   f.allowed, keys + f.exitKeys, f.attr);
+                   f.allowed, fieldKeys, f.attr);
     if (hooks.leave && !hooks.leave(current, key)) continue;
+    if (!holdsKey(fieldKeys, key)) {
+      // A character that ended the field as the second byte of a function
+      // key (";" of F1 .. "@" of F6) is no key of the screen: the field is
+      // edited again.
+      continue;
+    }
     if (key == keyEnter || key == keyDown) {
       ++current;
     } else if (key == keyUp) {

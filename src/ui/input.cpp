@@ -47,6 +47,15 @@ bool inKeyList(std::string_view list, std::string_view key) {
   return !key.empty() && list.find(key) != std::string_view::npos;
 }
 
+bool holdsKey(std::string_view list, std::string_view key) {
+  for (std::size_t i = 0; i < list.size();) {
+    const std::size_t size = list[i] == '\0' ? 2 : 1;
+    if (list.substr(i, size) == key) return true;
+    i += size;
+  }
+  return false;
+}
+
 std::string waitKey() {
   Console& c = console();
   if (!mousePresent) {

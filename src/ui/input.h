@@ -14,6 +14,10 @@ namespace vendrax {
 // keys. An empty key is in no list.
 bool inKeyList(std::string_view list, std::string_view key);
 
+// True when key is one of the keys of the list itself: unlike inKeyList,
+// the second character of a two-character key (";" of F1) does not count.
+bool holdsKey(std::string_view list, std::string_view key);
+
 // Waits for the next key. With a mouse, a move of more than one cell gives
 // a cursor key (vertical wins), the left button keyEnter and any other
 // button keyEsc.

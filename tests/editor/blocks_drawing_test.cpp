@@ -6,6 +6,7 @@
 #include "editor/editor_colours.h"
 #include "editor/editor_test_support.h"
 #include "platform/cp437.h"
+#include "ui/strings.h"
 
 namespace vendrax {
 namespace {
@@ -194,6 +195,31 @@ TEST_F(LineDrawing, MovesLeaveJoinedBoxCharacters) {
     Lines expected;
     for (const auto& line : c.after) expected.emplace_back(utf8ToCp437(line));
     EXPECT_EQ(lines(), expected);
+  }
+}
+
+TEST_F(LineDrawing, WhatIsSavedOnLeavingIsWhatTheScreenShowedBefore) {
+  // The cell under the pen shows the character that leaving line drawing
+  // there writes into the text.
+  const std::string scripts[] = {
+      "Ctrl+L Right Right Right",      "Ctrl+L Right Right Down Down Left Left Up Up",
+      "Ctrl+L Right Right Right Down", "Ctrl+L Right Right Left",
+      "Down Down Ctrl+L Up Up Right",
+  };
+  for (const std::string& script : scripts) {
+    for (const char* leave : {"Esc", "Ctrl+L Esc"}) {
+      SCOPED_TRACE(script + " " + leave);
+      resetEditorRunState();
+      start({});
+      EXPECT_FALSE(edit(script));
+      Lines shown;
+      for (int r = 8; r <= 10; ++r) shown.push_back(utf8ToCp437(trimRight(text(3, r, 72))));
+      while (!shown.empty() && shown.back().empty()) shown.pop_back();
+      resetEditorRunState();
+      start({});
+      ASSERT_TRUE(edit(script + " " + leave));
+      EXPECT_EQ(lines(), shown) << dump();
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // the lines it leaves.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ class EditorFixture : public ScreenFixture {
   // Lines 1.. as loadText leaves them (lastLine one after the last).
   void start(const std::vector<std::string>& lines) {
     clearText(page);
-    for (std::size_t i = 0; i < lines.size(); ++i) page.lines[i + 1] = lines[i];
+    std::copy(lines.begin(), lines.end(), page.lines.begin());
     page.lastLine = static_cast<int>(lines.size()) + 1;
   }
 
@@ -56,7 +57,7 @@ class EditorFixture : public ScreenFixture {
   std::vector<std::string> lines() const {
     int last = maxTextLines;
     while (last >= 1 && page.lines[last].empty()) --last;
-    return {page.lines.begin() + 1, page.lines.begin() + 1 + last};
+    return {page.lines.begin(), page.lines.begin() + last};
   }
 
   EditorText page;

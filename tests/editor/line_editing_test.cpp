@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_test_support.h"
 #include "platform/cp437.h"
+#include "platform/errors.h"
+#include "ui/screen.h"
+#include "ui/window_stack.h"
 
 namespace vendrax {
 namespace {
@@ -145,6 +150,97 @@ TEST_F(Editing, RefusedWhenTheLinesOrTheMemoryRunOut) {
   start({"a", "b", "c"});
   ASSERT_TRUE(edit("Ctrl+B Down Down Del" + toLine99 + " Ctrl+P Enter CtrlPgUp Ctrl+P Esc"));
   EXPECT_EQ(lines(), (Lines{"a", "b", "c"}));
+}
+
+// Lines 1 .. the last one given; `at` puts a text on line `line`.
+Lines numbered(int count) {
+  Lines out;
+  for (int i = 1; i <= count; ++i) out.push_back("Zeile " + std::to_string(i));
+  return out;
+}
+Lines at(Lines lines, int line, const std::string& text) {
+  if (static_cast<int>(lines.size()) < line) lines.resize(static_cast<std::size_t>(line));
+  lines[static_cast<std::size_t>(line - 1)] = text;
+  return lines;
+}
+
+TEST_F(Editing, CommandsThatAddLinesStopAtLine100) {
+  struct Case {
+    const char* name;
+    Lines before;
+    // Up to and including the command.
+    std::string script;
+    bool refused;
+    // After the command (and the notice's key), "!" is typed.
+    Lines after;
+  };
+  const std::string to99 = test::repeat("Down", 98);
+  const std::string to100 = test::repeat("Down", 99);
+  const Lines shortText = {"abc", "def"};
+  const Lines full = numbered(100);
+  Lines fullLess1 = numbered(100);
+  fullLess1.erase(fullLess1.begin());
+  Lines fullLess2 = fullLess1;
+  fullLess2.erase(fullLess2.begin());
+  const Case cases[] = {
+      {"Enter on line 99", shortText, to99 + "Enter", false, at(shortText, 100, "!")},
+      {"Enter on line 100", shortText, to100 + "Enter", true, at(shortText, 100, "!")},
+      {"Ctrl+N on line 99", shortText, to99 + "Ctrl+N", false, at(shortText, 100, "!")},
+      {"Ctrl+N on line 100", shortText, to100 + "Ctrl+N", true, at(shortText, 100, "!")},
+      {"a deleted line put back on line 99", shortText, "Ctrl+Y " + to99 + "Ctrl+P", false,
+       at({"def"}, 99, "!abc")},
+      {"a deleted line put back on line 100", shortText, "Ctrl+Y " + to100 + "Ctrl+P", false,
+       at({"def"}, 100, "!abc")},
+      {"a block of two put back on line 99", shortText, "Ctrl+B Down Del " + to99 + "Ctrl+P", false,
+       at(at({}, 99, "!abc"), 100, "def")},
+      {"a block of two put back on line 100", shortText, "Ctrl+B Down Del " + to100 + "Ctrl+P",
+       true, at({}, 100, "!")},
+      {"Enter on line 99 of a full text", full, to99 + "Enter", true, at(full, 99, "!Zeile 99")},
+      {"Enter on line 100 of a full text", full, to100 + "Enter", true,
+       at(full, 100, "!Zeile 100")},
+      {"Ctrl+N on line 99 of a full text", full, to99 + "Ctrl+N", true, at(full, 99, "!Zeile 99")},
+      {"Ctrl+N on line 100 of a full text", full, to100 + "Ctrl+N", true,
+       at(full, 100, "!Zeile 100")},
+      // A line deleted, the text filled up to line 100 again, then put back.
+      {"a deleted line put back on line 99 of a full text", full,
+       "Ctrl+Y " + to100 + "\"z\" Up Ctrl+P", true, at(at(fullLess1, 99, "Z!eile 100"), 100, "z")},
+      {"a deleted line put back on line 100 of a full text", full,
+       "Ctrl+Y " + to100 + "\"z\" Ctrl+P", true, at(fullLess1, 100, "z!")},
+      {"a block put back on line 99 of a full text", full,
+       "Ctrl+B Down Del " + to99 + "\"y\" Down \"z\" Up Ctrl+P", true,
+       at(at(fullLess2, 99, "y !"), 100, " z")},
+      {"a block put back on line 100 of a full text", full,
+       "Ctrl+B Down Del " + to99 + "\"y\" Down \"z\" Ctrl+P", true,
+       at(at(fullLess2, 99, "y"), 100, " z!")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto begin = [&] {
+      // A notice left open by the script before goes.
+      resetWindowStack();
+      clearScreen();
+      start(c.before);
+      page.lastLine = std::min(page.lastLine, maxTextLines);
+    };
+    begin();
+    EXPECT_FALSE(edit(c.script));
+    EXPECT_EQ(dump().find("Der Textspeicher ist voll") != std::string::npos, c.refused) << dump();
+    begin();
+    ASSERT_TRUE(edit(c.script + (c.refused ? " Enter" : "") + " \"!\" Esc"));
+    EXPECT_EQ(lines(), c.after);
+    EXPECT_LE(page.lastLine, maxTextLines);
+  }
+}
+
+TEST(TextLines, AnIndexOutsideTheTextIsAProcessingError) {
+  EditorText text;
+  text.lines[1] = "eins";
+  text.lines[100] = "hundert";
+  EXPECT_EQ(std::as_const(text).lines[100], "hundert");
+  for (const int outside : {0, 101, -1}) {
+    EXPECT_THROW(text.lines[outside], ProcessingError) << outside;
+    EXPECT_THROW(std::as_const(text).lines[outside], ProcessingError) << outside;
+  }
 }
 
 TEST_F(Editing, DeletingALineWithoutRoomForUndoAsksFirst) {

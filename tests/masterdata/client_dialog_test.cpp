@@ -169,8 +169,14 @@ TEST_F(ClientDialog, EntryOnAFreeRecordWritesItWithItsNumber) {
 }
 
 TEST_F(ClientDialog, CursorUpLeavesTheTypedValueUnstored) {
-  // "Weg 9" typed on the street and left with Up is not stored; the street
-  // shows its old value again and the firm typed before it stays.
+  // "Weg 9" typed on the street and left with Up is not stored, but stays
+  // on the screen as typed until the street is edited again (it then starts
+  // from the record); the firm typed before it stays.
+  runUntilWaiting(ClientDialogMode::enter, "\"5\" Enter \"Neue Firma\" Enter \"Weg 9\" Up");
+  EXPECT_EQ(text(23, 16, 39), "Straße  :Weg 9" + std::string(25, ' ')) << dump();
+  EXPECT_EQ(screen().cursorRow(), 15);
+  runUntilWaiting(ClientDialogMode::enter, "\"5\" Enter \"Neue Firma\" Enter \"Weg 9\" Up Enter");
+  EXPECT_EQ(text(23, 16, 39), "Straße  :" + std::string(30, ' ')) << dump();
   run(ClientDialogMode::enter,
       "\"5\" Enter \"Neue Firma\" Enter \"Weg 9\" Up Enter Enter Enter Enter Enter");
   const ClientRecord stored = readClient(5);

@@ -308,6 +308,17 @@ TEST_F(InputField, SemicolonEndsAFieldWhoseExitKeysHoldF1) {
   EXPECT_EQ(numeric.lastKey, ";");
 }
 
+TEST(KeyLists, HoldsOnlyWholeKeysWhereInKeyListAlsoFindsSecondCharacters) {
+  const std::string list = keyEnter + keyF[1] + keyF[5] + keyEsc;
+  for (const std::string& key : {keyEnter, keyF[1], keyF[5], keyEsc}) {
+    EXPECT_TRUE(holdsKey(list, key)) << keyName(key);
+  }
+  for (const std::string& key : {std::string(";"), std::string("?"), keyF[2], std::string()}) {
+    EXPECT_FALSE(holdsKey(list, key)) << key;
+  }
+  EXPECT_TRUE(inKeyList(list, ";"));
+}
+
 TEST_F(InputField, ResultIsRightTrimmed) {
   Field f{.text = "ab   "};
   edit(f, "Enter");
