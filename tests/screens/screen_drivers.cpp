@@ -408,7 +408,6 @@ void ScreenHarness::startRun() {
   printer.folder = printFolder_.path().string();
   setPrinterSetting(printer);
   setBackupDrives(driveA_.path(), driveB_.path());
-  setProgramInfoLines(data_.path().string(), true);
   startUp(runDate);
 }
 
