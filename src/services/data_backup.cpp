@@ -39,8 +39,8 @@ void backupData() {
     const char lower = letter == 'B' || letter == 'b' ? 'b' : 'a';
     throw ProcessingError(errorcode::diskNotReady,
                           std::string("Das Sicherungslaufwerk ") + letter +
-                              ": ist nicht eingerichtet. Tragen Sie den Ordner als drive_" +
-                              lower + " in vendrax.cfg ein.");
+                              ": ist nicht eingerichtet. Tragen Sie den Ordner als drive_" + lower +
+                              " in vendrax.cfg ein.");
   }
   writeBackupArchive(target, std::time(nullptr));
 }

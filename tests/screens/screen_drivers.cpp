@@ -105,9 +105,9 @@ bool isCharacter(const std::string& key, std::string_view chars) {
 }
 
 bool editorMoves(const std::string& key) {
-  return isOneOf(key, {keyUp, keyDown, keyLeft, keyRight, keyHome, keyEnd, keyPgUp, keyPgDn,
-                       keyCtrlLeft, keyCtrlRight, keyCtrlHome, keyCtrlEnd, keyCtrlPgUp,
-                       keyCtrlPgDn, keyEsc, keyIns});
+  return isOneOf(key,
+                 {keyUp, keyDown, keyLeft, keyRight, keyHome, keyEnd, keyPgUp, keyPgDn, keyCtrlLeft,
+                  keyCtrlRight, keyCtrlHome, keyCtrlEnd, keyCtrlPgUp, keyCtrlPgDn, keyEsc, keyIns});
 }
 
 // The writes of the editor (F5 index card, F8 notes pad) count as saving.
@@ -124,82 +124,122 @@ PayrollRunServices payrollServices() {
   return services;
 }
 
+bool savesNothing(const std::string&) {
+  return false;
+}
+
+void printList(int list) {
+  switch (list) {
+    case 0:
+      printEmployeeList();
+      break;
+    case 1:
+      printFundList();
+      break;
+    case 2:
+      printContributionStatements();
+      break;
+    default:
+      printPayrollAccounts([] { return selectEmployee(3); });
+  }
+}
+
 std::vector<ScreenDriver> makeDrivers() {
   std::vector<ScreenDriver> drivers;
   // Pages 1 to 4 of the first, a middle and the last employee.
-  drivers.push_back({"employee_pages", 12,
-                     [](int v) {
-                       constexpr std::array<int, 3> employees = {1, 50, 99};
-                       employeeEntry(v % 4 + 1, employees[static_cast<std::size_t>(v / 4 % 3)],
-                                     showIndexCard);
-                     },
-                     [](const std::string& k) {
-                       return isOneOf(k, {keyF[10], keyEnter, keyDown}) || opensEditor(k);
-                     },
-                     false,
-                     {keyDown, keyUp, keyEnter, keyPgDn, keyPgUp, keyF[9], keyF[10], "?", ";"}});
-  drivers.push_back({"employee_selection", 4, [](int v) { selectEmployee(v + 1); },
-                     [](const std::string&) { return false; }, true,
-                     {keyPgDn, keyPgUp, keyEnter, keyDown, keyUp}});
-  drivers.push_back({"fund_entry", 1, [](int) { fundEntry(); },
-                     [](const std::string& k) { return isOneOf(k, {keyEnter, keyDown}); }, false,
-                     {keyEnter, keyDown, keyUp, keyPgDn, keyPgUp, keyF[1], "1", "2", "3"}});
-  drivers.push_back({"client_dialog", 2,
-                     [](int v) {
-                       clientDialog(v == 0 ? ClientDialogMode::select : ClientDialogMode::enter,
-                                    maxClients, activeClientNo, activeClient, showNotesPad);
-                     },
-                     [](const std::string& k) {
-                       return isOneOf(k, {keyEnter, keyDown, keyF[10]}) || opensEditor(k);
-                     },
-                     false, {keyEnter, keyDown, keyUp, keyPgDn, keyF[10], "1", "2"}});
-  drivers.push_back({"payroll_run", 1, [](int) { runPayroll(resultItems, payrollServices()); },
-                     [](const std::string& k) {
-                       return isOneOf(k, {keyEnter, keyDown}) || isCharacter(k, "Jj") ||
-                              opensEditor(k);
-                     },
-                     false,
-                     {keyEnter, keyDown, keyUp, "1", "3", "4", "D", "A", "V", "J", "N", "?"}});
-  drivers.push_back({"deletion", 1,
-                     [](int) {
-                       deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees);
-                     },
-                     [](const std::string& k) { return isCharacter(k, "Jj"); }, false,
-                     {keyEnter, keyUp, "1", "9", "3", "0", "J", "N"}});
-  drivers.push_back({"backup", 1, [](int) { backupData(); },
-                     [](const std::string&) { return false; }, false,
-                     {keyEnter, "a", "b", "B", keyBackspace, keyDel}});
-  drivers.push_back({"lists", 4,
-                     [](int v) {
-                       switch (v) {
-                         case 0:
-                           printEmployeeList();
-                           break;
-                         case 1:
-                           printFundList();
-                           break;
-                         case 2:
-                           printContributionStatements();
-                           break;
-                         default:
-                           printPayrollAccounts([] { return selectEmployee(3); });
-                       }
-                     },
-                     [](const std::string&) { return false; }, false,
-                     {keyEnter, "J", "N", "j", "1", "3", "0"}});
+  drivers.push_back({
+      .name = "employee_pages",
+      .variants = 12,
+      .run =
+          [](int v) {
+            constexpr std::array<int, 3> employees = {1, 50, 99};
+            employeeEntry(v % 4 + 1, employees[static_cast<std::size_t>(v / 4 % 3)], showIndexCard);
+          },
+      .saves =
+          [](const std::string& k) {
+            return isOneOf(k, {keyF[10], keyEnter, keyDown}) || opensEditor(k);
+          },
+      .favouredKeys = {keyDown, keyUp, keyEnter, keyPgDn, keyPgUp, keyF[9], keyF[10], "?", ";"},
+  });
+  drivers.push_back({
+      .name = "employee_selection",
+      .variants = 4,
+      .run = [](int v) { selectEmployee(v + 1); },
+      .saves = savesNothing,
+      .restoresScreen = true,
+      .favouredKeys = {keyPgDn, keyPgUp, keyEnter, keyDown, keyUp},
+  });
+  drivers.push_back({
+      .name = "fund_entry",
+      .run = [](int) { fundEntry(); },
+      .saves =
+          [](const std::string& k) {
+            return isOneOf(k, {keyEnter, keyDown});
+          },
+      .favouredKeys = {keyEnter, keyDown, keyUp, keyPgDn, keyPgUp, keyF[1], "1", "2", "3"},
+  });
+  drivers.push_back({
+      .name = "client_dialog",
+      .variants = 2,
+      .run =
+          [](int v) {
+            clientDialog(v == 0 ? ClientDialogMode::select : ClientDialogMode::enter, maxClients,
+                         activeClientNo, activeClient, showNotesPad);
+          },
+      .saves =
+          [](const std::string& k) {
+            return isOneOf(k, {keyEnter, keyDown, keyF[10]}) || opensEditor(k);
+          },
+      .favouredKeys = {keyEnter, keyDown, keyUp, keyPgDn, keyF[10], "1", "2"},
+  });
+  drivers.push_back({
+      .name = "payroll_run",
+      .run = [](int) { runPayroll(resultItems, payrollServices()); },
+      .saves =
+          [](const std::string& k) {
+            return isOneOf(k, {keyEnter, keyDown}) || isCharacter(k, "Jj") || opensEditor(k);
+          },
+      .favouredKeys = {keyEnter, keyDown, keyUp, "1", "3", "4", "D", "A", "V", "J", "N", "?"},
+  });
+  drivers.push_back({
+      .name = "deletion",
+      .run = [](int) { deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees); },
+      .saves = [](const std::string& k) { return isCharacter(k, "Jj"); },
+      .favouredKeys = {keyEnter, keyUp, "1", "9", "3", "0", "J", "N"},
+  });
+  drivers.push_back({
+      .name = "backup",
+      .run = [](int) { backupData(); },
+      .saves = savesNothing,
+      .favouredKeys = {keyEnter, "a", "b", "B", keyBackspace, keyDel},
+  });
+  // The employee list, the fund list, the contribution statements and the
+  // payroll accounts.
+  drivers.push_back({
+      .name = "lists",
+      .variants = 4,
+      .run = printList,
+      .saves = savesNothing,
+      .favouredKeys = {keyEnter, "J", "N", "j", "1", "3", "0"},
+  });
   // The notes pad with its 100 lines, the short index card of employee 1
   // and the missing one of employee 7.
-  drivers.push_back({"editor", 3,
-                     [](int v) {
-                       if (v == 0) {
-                         showNotesPad();
-                       } else {
-                         showIndexCard(1, v == 1 ? 1 : 7);
-                       }
-                     },
-                     [](const std::string& k) { return !editorMoves(k); }, true,
-                     {keyDown, keyUp, keyEnter, keyCtrlN, keyCtrlP, keyCtrlY, keyCtrlEnd,
-                      keyCtrlPgDn, keyPgDn, keyCtrlB, keyCtrlE, keyCtrlL, keyCtrlR, keyCtrlF}});
+  drivers.push_back({
+      .name = "editor",
+      .variants = 3,
+      .run =
+          [](int v) {
+            if (v == 0) {
+              showNotesPad();
+            } else {
+              showIndexCard(1, v == 1 ? 1 : 7);
+            }
+          },
+      .saves = [](const std::string& k) { return !editorMoves(k); },
+      .restoresScreen = true,
+      .favouredKeys = {keyDown, keyUp, keyEnter, keyCtrlN, keyCtrlP, keyCtrlY, keyCtrlEnd,
+                       keyCtrlPgDn, keyPgDn, keyCtrlB, keyCtrlE, keyCtrlL, keyCtrlR, keyCtrlF},
+  });
   return drivers;
 }
 
@@ -262,20 +302,19 @@ const ScreenDriver& screenDriver(const std::string& name) {
 
 const std::vector<std::string>& keyAlphabet() {
   static const std::vector<std::string> keys = [] {
-    std::vector<std::string> k = {keyEsc,       keyEnter,     keyBackspace, keyTab,
-                                  keyCtrlEnter, keyRight,     keyLeft,      keyUp,
-                                  keyDown,      keyHome,      keyEnd,       keyDel,
-                                  keyIns,       keyCtrlRight, keyCtrlLeft,  keyCtrlHome,
-                                  keyCtrlEnd,   keyPgUp,      keyPgDn,      keyCtrlPgUp,
-                                  keyCtrlPgDn,  keyAltX};
+    std::vector<std::string> k = {keyEsc,      keyEnter,   keyBackspace, keyTab,       keyCtrlEnter,
+                                  keyRight,    keyLeft,    keyUp,        keyDown,      keyHome,
+                                  keyEnd,      keyDel,     keyIns,       keyCtrlRight, keyCtrlLeft,
+                                  keyCtrlHome, keyCtrlEnd, keyPgUp,      keyPgDn,      keyCtrlPgUp,
+                                  keyCtrlPgDn, keyAltX};
     for (int f = 1; f <= 10; ++f) k.push_back(keyF[static_cast<std::size_t>(f)]);
     for (char c = 1; c <= 26; ++c) {
       const std::string key(1, c);
       if (std::find(k.begin(), k.end(), key) == k.end()) k.push_back(key);
     }
-    for (const char* text : {"0", "1", "2", "3", "5", "9", " ", ".", ",", "-", "/", "a", "b",
-                             "c", "x", "A", "B", "D", "G", "J", "N", "V", "j", "n", "v", ";", "<",
-                             "=", ">", "?", "@", "\x7f"}) {
+    for (const char* text :
+         {"0", "1", "2", "3", "5", "9", " ", ".", ",", "-", "/", "a", "b", "c", "x", "A",
+          "B", "D", "G", "J", "N", "V", "j", "n", "v", ";", "<", "=", ">", "?", "@", "\x7f"}) {
       k.emplace_back(text);
     }
     for (const char* text : {"ä", "ö", "ü", "ß", "Ä", "═", "│"}) k.push_back(utf8ToCp437(text));
@@ -285,7 +324,7 @@ const std::vector<std::string>& keyAlphabet() {
 }
 
 KeyScript keysFromBytes(const std::uint8_t* data, std::size_t size) {
-  static constexpr std::array<int, 16> repeats = {2,  3,  4,  5,  8,  10, 16,  20,
+  static constexpr std::array<int, 16> repeats = {2,  3,  4,  5,  8,  10,  16,  20,
                                                   30, 50, 64, 98, 99, 100, 101, 128};
   constexpr std::size_t maxKeys = 4000;
   const auto& alphabet = keyAlphabet();
@@ -314,16 +353,17 @@ KeyScript randomScript(std::mt19937& random, const ScreenDriver& screen, bool wi
     std::string key;
     do {
       if (!screen.favouredKeys.empty() && pick(10) < 4) {
-        key = screen.favouredKeys[static_cast<std::size_t>(pick(
-            static_cast<int>(screen.favouredKeys.size())))];
+        key = screen.favouredKeys[static_cast<std::size_t>(
+            pick(static_cast<int>(screen.favouredKeys.size())))];
       } else {
         key = alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
       }
       // Esc ends most screens: rarer than the rest.
     } while ((withoutSaving && screen.saves(key)) || (key == keyEsc && pick(4) != 0));
     const int kind = pick(20);
-    const int length =
-        kind < 12 ? 1 : kind < 17 ? 2 + pick(9) : longRuns[static_cast<std::size_t>(pick(8))];
+    const int length = kind < 12   ? 1
+                       : kind < 17 ? 2 + pick(9)
+                                   : longRuns[static_cast<std::size_t>(pick(8))];
     keys.insert(keys.end(), static_cast<std::size_t>(length), key);
   }
   return keys;

@@ -32,7 +32,7 @@ void nameCrashingScript(int sig) {
   if (write(STDERR_FILENO, crashNote.data(), crashNote.size()) < 0) {
     // nothing more can be done in a signal handler
   }
-  const struct sigaction* previous = sig == SIGSEGV  ? &previousSegv
+  const struct sigaction* previous = sig == SIGSEGV   ? &previousSegv
                                      : sig == SIGABRT ? &previousAbort
                                      : sig == SIGBUS  ? &previousBus
                                                       : &previousFpe;
@@ -100,20 +100,24 @@ TEST(KeyRunHarness, ReportsEachBrokenProperty) {
        },
        "not whole records"},
       {"a file written without a saving key",
-       [](int) {
-         std::filesystem::remove(std::filesystem::path(dataDirectory()) / "Notiz");
-       },
+       [](int) { std::filesystem::remove(std::filesystem::path(dataDirectory()) / "Notiz"); },
        "Notiz was removed"},
   };
+  const auto never = [](const std::string&) { return false; };
   ScreenHarness harness;
   for (const auto& c : cases) {
-    ScreenDriver screen{"probe", 1, c.run, [](const std::string&) { return false; }, true, {}};
+    const ScreenDriver screen{
+        .name = "probe", .run = c.run, .saves = never, .restoresScreen = true, .favouredKeys = {}};
     const auto outcome = harness.run(screen, 0, {keyDown});
-    EXPECT_NE(outcome.failure.find(c.expected), std::string::npos) << c.name << ": "
-                                                                   << outcome.failure;
+    EXPECT_NE(outcome.failure.find(c.expected), std::string::npos)
+        << c.name << ": " << outcome.failure;
   }
   // and puts the files back after each run
-  ScreenDriver quiet{"quiet", 1, [](int) {}, [](const std::string&) { return false; }, true, {}};
+  const ScreenDriver quiet{.name = "quiet",
+                           .run = [](int) {},
+                           .saves = never,
+                           .restoresScreen = true,
+                           .favouredKeys = {}};
   EXPECT_EQ(harness.run(quiet, 0, {}).failure, "");
 }
 
