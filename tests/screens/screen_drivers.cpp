@@ -42,6 +42,7 @@
 #include "session/state.h"
 #include "shell/demo_command.h"
 #include "shell/main_loop.h"
+#include "shell/menu_table.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window_stack.h"
@@ -113,15 +114,6 @@ bool editorMoves(const std::string& key) {
 // The writes of the editor (F5 index card, F8 notes pad) count as saving.
 bool opensEditor(const std::string& key) {
   return key == keyF[5] || key == keyF[8];
-}
-
-PayrollRunServices payrollServices() {
-  PayrollRunServices services;
-  services.selectEmployee = [] { return selectEmployee(1); };
-  services.printer = standardPrinter();
-  services.showIndexCard = [](int n) { showIndexCard(activeClientNo, n); };
-  services.showNotesPad = showNotesPad;
-  return services;
 }
 
 bool savesNothing(const std::string&) {
