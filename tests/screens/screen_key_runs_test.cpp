@@ -64,7 +64,7 @@ TEST_P(KeyRuns, KeepTheScreenTheWindowStackAndTheFiles) {
   for (int i = 0; i < scriptsPerScreen && failures.size() < 3; ++i) {
     const KeyScript keys = randomScript(random, screen, i % 3 == 0);
     crashNote = "\nCrashed on " + screen.name + " variant " + std::to_string(i % screen.variants) +
-                " with keys " + describeScript(keys) + "\n";
+                " (script " + std::to_string(i + 1) + ") with keys " + describeScript(keys) + "\n";
     const auto outcome = harness.run(screen, i % screen.variants, keys);
     if (!outcome.failure.empty()) failures.push_back(outcome.failure);
     if (!outcome.unfinished) ++finished;
