@@ -17,9 +17,17 @@
 namespace vendrax::test {
 namespace {
 
-// Scripts per screen. Every third one leaves out the screen's saving keys,
-// so that the unchanged-data property is checked on it.
-constexpr int scriptsPerScreen = 2000;
+// Scripts per screen, half as many in the sanitizer build, which runs them
+// about five times slower. Every third one leaves out the screen's saving
+// keys, so that the unchanged-data property is checked on it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+constexpr int scriptsPerScreen = sanitized ? 1000 : 2000;
 
 // A script that crashes the test program is named on standard error: the
 // handler writes it, puts the previous handler back and returns, so that
