@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <stdexcept>
-#include <system_error>
 
 #include <sys/stat.h>
 
@@ -33,7 +30,6 @@
 #include "reports/contribution_statement.h"
 #include "reports/master_data_lists.h"
 #include "reports/payroll_account.h"
-#include "reports/payslip.h"
 #include "services/data_backup.h"
 #include "services/notes_pad.h"
 #include "services/result_deletion.h"
