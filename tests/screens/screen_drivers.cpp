@@ -183,11 +183,10 @@ std::vector<ScreenDriver> makeDrivers() {
   drivers.push_back({
       .name = "payroll_run",
       .run = [](int) { runPayroll(resultItems, payrollServices()); },
-      .saves =
-          [](const std::string& k) {
-            return isOneOf(k, {keyEnter, keyDown}) || isCharacter(k, "Jj") || opensEditor(k);
-          },
+      .saves = [](const std::string& k) { return isCharacter(k, "Jj") || opensEditor(k); },
       .favouredKeys = {keyEnter, keyDown, keyUp, "1", "3", "4", "D", "A", "V", "J", "N", "?"},
+      // The first tax-free amount changed for the month goes to the employee.
+      .writtenFreely = {"1arbne.dat"},
   });
   drivers.push_back({
       .name = "deletion",
@@ -471,8 +470,10 @@ std::string ScreenHarness::checkFiles(const ScreenDriver& screen, const KeyScrip
     }
   }
   if (std::any_of(keys.begin(), keys.end(), screen.saves)) return failure;
+  const auto& freely = screen.writtenFreely;
   for (const auto& [name, bytes] : written) {
     if (lower(name) == "vendrax.log") continue;
+    if (std::find(freely.begin(), freely.end(), lower(name)) != freely.end()) continue;
     const auto was = files_.find(name);
     if (was == files_.end()) {
       failure += "\n  " + name + " was created without a saving key";

@@ -45,6 +45,8 @@ struct ScreenDriver {
   bool restoresScreen = false;
   // Keys drawn more often for this screen than the rest of the alphabet.
   std::vector<std::string> favouredKeys;
+  // Files (lower case) the screen writes by design without a saving key.
+  std::vector<std::string> writtenFreely = {};
 };
 
 // The screens by name: employee_pages, employee_selection, fund_entry,
