@@ -1,7 +1,7 @@
 # The commands of the README: `make setup`, `make run`, `make test` and
-# `make package`. Each installs what is missing, configures and builds first.
-# ARGS passes options on: make run ARGS="--date 15.03.1993",
-# make setup ARGS='--owner "Muster GmbH"'.
+# `make package`. Each installs what is missing (once per build tree),
+# configures and builds what it needs first. ARGS passes options on:
+# make run ARGS="--date 15.03.1993", make setup ARGS='--owner "Muster GmbH"'.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -9,38 +9,69 @@ DATA       ?= daten
 ARGS       ?=
 JOBS       ?= $(shell nproc)
 
-.PHONY: run setup test deps build build-asan format check-format bench package
+# Ninja when it is installed, for a tree not yet configured; a configured
+# tree keeps the generator it was made with.
+NINJA = $(if $(shell command -v ninja 2>/dev/null),-G Ninja)
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(NINJA))
 
-run: build
+VENDRAX := ./$(BUILD)/src/shell/vendrax
+
+.PHONY: run setup test test-sanitize deps build build-asan format check-format bench package
+
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vendrax
 	mkdir -p $(DATA)
-	test -n "$$(ls -A $(DATA))" || ./$(BUILD)/src/shell/vendrax demo --data $(DATA)
-	./$(BUILD)/src/shell/vendrax --data $(DATA) $(ARGS)
+	test -n "$$(ls -A $(DATA))" || $(VENDRAX) demo --data $(DATA)
+	$(VENDRAX) --data $(DATA) $(ARGS)
 
 # The installation settings of the same data directory that `make run` uses.
-setup: build
-	./$(BUILD)/src/shell/vendrax setup --data $(DATA) $(ARGS)
+setup: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vendrax
+	$(VENDRAX) setup --data $(DATA) $(ARGS)
 
-test: build build-asan
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) -L unit --output-on-failure -j $(JOBS)
-	scripts/check-format
+# Every test (unit and end-to-end) and the format check, in one build tree;
+# the last line is the verdict.
+test: build
+	scripts/run-tests --format $(BUILD) -j $(JOBS)
+
+# CI's second run: the tests without a terminal under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+test-sanitize: build-asan
+	scripts/run-tests $(ASAN_BUILD) -j $(JOBS) -LE e2e
+
+# Installs what is missing once per build tree, and again when the list
+# changes.
+%/.deps-installed: scripts/install-deps
+	scripts/install-deps
+	mkdir -p $(@D)
+	touch $@
 
 deps:
 	scripts/install-deps
 
-build: deps
-	cmake -S . -B $(BUILD) -DVENDRAX_WERROR=ON
+$(BUILD)/CMakeCache.txt: $(BUILD)/.deps-installed
+	cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DVENDRAX_WERROR=ON
+
+$(ASAN_BUILD)/CMakeCache.txt: $(ASAN_BUILD)/.deps-installed
+	cmake -S . -B $(ASAN_BUILD) $(call generator,$(ASAN_BUILD)) -DVENDRAX_WERROR=ON \
+	  -DVENDRAX_SANITIZE=ON -DVENDRAX_BENCHMARKS=OFF -DVENDRAX_E2E_TESTS=OFF
+
+build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DVENDRAX_WERROR=ON -DVENDRAX_SANITIZE=ON -DVENDRAX_BENCHMARKS=OFF
+build-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# The Debian package vendrax_<version>_<arch>.deb, in $(BUILD).
-package: build
+# The Debian package vendrax_<version>_<arch>.deb, in $(BUILD), checked by
+# lintian (installed for this target only).
+package: $(BUILD)/CMakeCache.txt
+	scripts/install-deps --package
+	cmake --build $(BUILD) -j $(JOBS) --target vendrax vendrax_manual
 	cd $(BUILD) && cpack -G DEB
+	scripts/check-package $(BUILD)
 
-bench: build
+bench: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
 format:

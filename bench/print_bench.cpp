@@ -52,7 +52,7 @@ void BM_IndexCardListPdf(benchmark::State& state) {
   const fs::path dir = makeData();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const vendrax::PrintJob job = vendrax::employeeListJob(true);
+    const vendrax::PrintJob job = vendrax::employeeListJob(vendrax::EmployeeList::indexCards);
     const std::string pdf = vendrax::renderPrintStreamPdf(job.bytes());
     bytes = pdf.size();
     benchmark::DoNotOptimize(pdf.data());
@@ -67,7 +67,7 @@ void BM_IndexCardListPdf(benchmark::State& state) {
 // The rendering alone, from the finished stream.
 void BM_IndexCardListRenderOnly(benchmark::State& state) {
   const fs::path dir = makeData();
-  const std::string stream = vendrax::employeeListJob(true).bytes();
+  const std::string stream = vendrax::employeeListJob(vendrax::EmployeeList::indexCards).bytes();
   for (auto _ : state) {
     const std::string pdf = vendrax::renderPrintStreamPdf(stream);
     benchmark::DoNotOptimize(pdf.data());

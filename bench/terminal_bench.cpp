@@ -292,9 +292,9 @@ int main() {
     escape.join();
     setConsole(nullptr);
     std::printf("(c) wake-ups in an open menu for 10 s with the mouse %s: %ld; target < 5%s\n",
-                mousePresent ? "on" : "OFF", wakes,
+                mousePresent() ? "on" : "OFF", wakes,
                 result == keyEsc ? "" : " (the menu did not end on Esc!)");
-    ok = ok && mousePresent && wakes < 5 && result == keyEsc;
+    ok = ok && mousePresent() && wakes < 5 && result == keyEsc;
     ok = measureEditor(term, master, counter) && ok;
   }
   close(slave);

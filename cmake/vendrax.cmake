@@ -5,7 +5,8 @@
 # directory is a folder of the build tree holding one link, <folder> ->
 # src/<folder>. A library therefore sees its own headers and those of the
 # libraries it links (DEPS, transitively), and an include of a higher layer
-# fails to compile.
+# fails to compile. Every library carries the project's compile options
+# (vendrax_build_options) to whatever links it.
 function(vendrax_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   set(include_dir ${PROJECT_BINARY_DIR}/include/${name})
@@ -18,11 +19,11 @@ function(vendrax_library name)
   if(sources)
     add_library(vendrax_${name} STATIC ${sources})
     target_include_directories(vendrax_${name} PUBLIC ${include_dir})
-    target_link_libraries(vendrax_${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(vendrax_${name} PUBLIC ${ARG_DEPS} vendrax_build_options)
   else()
     add_library(vendrax_${name} INTERFACE)
     target_include_directories(vendrax_${name} INTERFACE ${include_dir})
-    target_link_libraries(vendrax_${name} INTERFACE ${ARG_DEPS})
+    target_link_libraries(vendrax_${name} INTERFACE ${ARG_DEPS} vendrax_build_options)
   endif()
 endfunction()
 

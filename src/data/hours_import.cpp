@@ -63,12 +63,16 @@ HoursImport importMonthHours(int employeeNo, int month, std::string_view year,
   const std::string prefix = firstInputItem(config);
   const MappedPrefix mapped = mapDosPrefix(prefix, drives);
   if (!mapped.ok) {
-    return {0, "hours import: drive of \"" + prefix + "\" in Tempra.cfg has no drive_ setting"};
+    return {0, "Stundenübernahme: das Laufwerk von \"" + prefix +
+                   "\" aus Tempra.cfg ist nicht eingerichtet (drive_ in vendrax.cfg); es wurden "
+                   "0 Überstunden übernommen."};
   }
   const std::string name =
       mapped.path + "s" + std::to_string(employeeNo) + std::string(year) + ".TMQ";
   const auto found = findDosFile(name);
-  if (!found) return {0, "hours import: " + name + " not found"};
+  if (!found) {
+    return {0, "Stundenübernahme: " + name + " fehlt; es wurden 0 Überstunden übernommen."};
+  }
   return {readNumber(readRecord(name, 31 + month, hoursRecordLength)), {}};
 }
 

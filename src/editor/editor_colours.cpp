@@ -20,9 +20,9 @@ EditorColours colours;
 }  // namespace
 
 void setupEditorColours() {
-  setEditFrameAttr(monoScreen ? 7 : 23);
-  setEditTextAttr(monoScreen ? 7 : 112);
-  setEditBlockAttr(monoScreen ? 112 : 64);
+  setEditFrameAttr(monoScreen() ? 7 : 23);
+  setEditTextAttr(monoScreen() ? 7 : 112);
+  setEditBlockAttr(monoScreen() ? 112 : 64);
   setEditFieldAttr(112);
   setEditStyle(1);
 }

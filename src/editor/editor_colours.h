@@ -3,7 +3,7 @@
 
 namespace vendrax {
 
-// Sets the table from monoScreen; called once at start-up after initScreen.
+// Sets the table from monoScreen(); called once at start-up after initScreen.
 void setupEditorColours();
 
 // Frame, title and position display; text lines; marked block and found

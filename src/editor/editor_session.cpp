@@ -91,9 +91,9 @@ void EditorSession::showPosition() {
   printAt(textLeft_ + 5, textTop_ - 1, " Zeile" + lineNo + "Spalte" + colNo, editFrameAttr());
 }
 
-void EditorSession::scrollArea(int firstRow, int down) {
+void EditorSession::scrollArea(int firstRow, Scroll direction) {
   if (bottomRow_ > firstRow)
-    scrollRect(textLeft_, firstRow, textWidth_, bottomRow_ - firstRow + 1, down);
+    scrollRect(textLeft_, firstRow, textWidth_, bottomRow_ - firstRow + 1, direction);
 }
 
 // Line editor and command loop ------------------------------------------
@@ -232,7 +232,7 @@ void EditorSession::moveDown() {
   if (blockMode_)
     drawLineIn(curLine_, cursorRow_, anchor_ <= curLine_ ? editBlockAttr() : editTextAttr());
   if (cursorRow_ == bottomRow_) {
-    scrollArea(textTop_, 0);
+    scrollArea(textTop_, Scroll::up);
   } else {
     ++cursorRow_;
   }
@@ -244,7 +244,7 @@ void EditorSession::moveUp() {
   if (blockMode_)
     drawLineIn(curLine_, cursorRow_, anchor_ >= curLine_ ? editBlockAttr() : editTextAttr());
   if (cursorRow_ == textTop_) {
-    scrollArea(textTop_, 1);
+    scrollArea(textTop_, Scroll::down);
   } else {
     --cursorRow_;
   }

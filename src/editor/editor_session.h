@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "editor/text_editor.h"
+#include "ui/screen.h"
 
 namespace vendrax {
 
@@ -40,7 +41,7 @@ class EditorSession {
   void redrawAll() { redrawFrom(textTop_); }
   int lineAttr(int line) const;
   void showPosition();
-  void scrollArea(int firstRow, int down);
+  void scrollArea(int firstRow, Scroll direction);
 
   // The line editor on line curLine_; returns the key that ended it.
   std::string editLine(bool& lineChanged);

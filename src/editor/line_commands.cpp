@@ -75,9 +75,9 @@ void EditorSession::splitLine() {
   drawLine(curLine_, cursorRow_);
   ++curLine_;
   if (cursorRow_ == bottomRow_) {
-    scrollArea(textTop_, 0);
+    scrollArea(textTop_, Scroll::up);
   } else {
-    scrollArea(cursorRow_, 1);
+    scrollArea(cursorRow_, Scroll::down);
     ++cursorRow_;
   }
 }
@@ -90,7 +90,7 @@ void EditorSession::joinLine() {
   deleteLines(curLine_, 1);
   --curLine_;
   if (cursorRow_ == textTop_) return;
-  if (cursorRow_ < bottomRow_) scrollArea(cursorRow_, 0);
+  if (cursorRow_ < bottomRow_) scrollArea(cursorRow_, Scroll::up);
   --cursorRow_;
   redrawFrom(bottomRow_);
 }
@@ -117,7 +117,7 @@ void EditorSession::deleteLine() {
   }
   if (curLine_ <= lastLine_) changed_ = true;
   deleteLines(curLine_, 1);
-  if (cursorRow_ < bottomRow_) scrollArea(cursorRow_, 0);
+  if (cursorRow_ < bottomRow_) scrollArea(cursorRow_, Scroll::up);
   redrawFrom(bottomRow_);
 }
 

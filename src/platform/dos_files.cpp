@@ -265,8 +265,10 @@ void syncDirectory(const fs::path& dir, const fs::path& target) {
     }
   }
   if (err != 0) {
-    logWarning(target.string() + " is stored, but its directory " + dir.string() +
-               " could not be flushed to disk: " + std::strerror(err));
+    logWarning(target.string() + " ist gespeichert, aber das Verzeichnis " + dir.string() +
+               " konnte nicht auf den Datenträger geschrieben werden; prüfen Sie den "
+               "Datenträger (Meldung: " +
+               std::strerror(err) + ")");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vendrax {
@@ -32,11 +33,18 @@ int errorCodeFromErrno(int errnum);
 class ProcessingError : public std::runtime_error {
  public:
   // detail: the full message for the log, e.g. "write 1arbne.dat: No space left on device".
-  ProcessingError(int code, const std::string& detail, std::string file = {})
-      : std::runtime_error(detail), code_(code), file_(std::move(file)) {}
+  // advice: one German line (UTF-8) saying what is wrong and what to do,
+  // shown in the error box under the number; empty when there is none.
+  ProcessingError(int code, const std::string& detail, std::string file = {},
+                  std::string advice = {})
+      : std::runtime_error(detail),
+        code_(code),
+        file_(std::move(file)),
+        advice_(std::move(advice)) {}
   int code() const { return code_; }
   // The file the failure concerns, when there is one.
   const std::string& file() const { return file_; }
+  const std::string& advice() const { return advice_; }
 
   // A failure of a system call on a file: the number from errno, the
   // message naming the operation, the file and the system's text.
@@ -46,7 +54,15 @@ class ProcessingError : public std::runtime_error {
  private:
   int code_;
   std::string file_;
+  std::string advice_;
 };
+
+// The German name of an error number ("Datenträger voll"), in UTF-8.
+std::string_view errorName(int code);
+
+// What a user does about an error of that number, in German (UTF-8): the
+// log's advice where the failure brings none of its own.
+std::string_view errorAdvice(int code);
 
 // Ends the program with the given exit status. runProgram (shell/program.h)
 // catches it and returns status and message to main, which prints the

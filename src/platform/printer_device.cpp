@@ -37,7 +37,9 @@ int openDevice(const std::string& path) {
 int printerDeviceStatus(const std::string& path, std::string& reason) {
   const int fd = openDevice(path);
   if (fd < 0) {
-    reason = "printer " + path + " cannot be opened: " + std::strerror(errno);
+    reason = "Der Drucker " + path +
+             " kann nicht geöffnet werden; prüfen Sie die Einstellung printer (Meldung: " +
+             std::strerror(errno) + ")";
     return printerStatusNoDevice;
   }
   int status = 0;
@@ -46,7 +48,10 @@ int printerDeviceStatus(const std::string& path, std::string& reason) {
   ::close(fd);
   if (result != 0) {
     if (err == ENOTTY || err == EINVAL) return printerStatusWithoutPort;
-    reason = "printer " + path + " gives no status: " + std::strerror(err);
+    reason =
+        "Der Drucker " + path +
+        " meldet keinen Zustand; prüfen Sie Drucker und Kabel (Meldung: " + std::strerror(err) +
+        ")";
     return printerStatusNoDevice;
   }
   return status & 0xFF;

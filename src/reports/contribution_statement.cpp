@@ -185,7 +185,7 @@ void removeAccumulatorFiles() {
 }
 
 void printStatement(PrintJob& job, const StatementHeader& header, const ContributionTotals& totals,
-                    bool withLevies, float levyU1, float levyU2) {
+                    StatementLevies levies, float levyU1, float levyU2) {
   const auto empty = [&](int n) {
     for (int i = 0; i < n; ++i) job.newLine();
   };
@@ -235,7 +235,7 @@ void printStatement(PrintJob& job, const StatementHeader& header, const Contribu
     job.newLine();
     sum += totals.total[i];
   }
-  if (withLevies) {
+  if (levies == StatementLevies::printed) {
     job.text(" Umlage nach dem Lohnfortzahl.-Gesetz -Krankheit-       U1  000  ");
     job.number("#########.##", levyU1);
     job.newLine();
@@ -340,7 +340,8 @@ void printContributionStatements() {
     header.period = twoDigits(month) + "." + (today.size() >= 10 ? today.substr(6, 4) : "");
     ContributionTotals totals = readAccumulator(file);
     for (int i = 11; i <= 15; ++i) totals.total[i] = 0;
-    printStatement(job, header, totals, f == 1, levyU1, levyU2);
+    printStatement(job, header, totals,
+                   f == 1 ? StatementLevies::printed : StatementLevies::omitted, levyU1, levyU2);
   }
   deliverPrintJob(job, "Kassenmeldung-" + twoDigits(month));
 }

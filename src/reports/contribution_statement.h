@@ -46,10 +46,12 @@ struct StatementHeader {
   std::string period;  // "05.1993"
 };
 
-// One fund's statement; levies are printed (and added to the sum) when
-// withLevies is set, on fund 1's statement.
+enum class StatementLevies { omitted, printed };
+
+// One fund's statement; the levies are printed (and added to the sum) on
+// fund 1's statement only.
 void printStatement(PrintJob& job, const StatementHeader& header, const ContributionTotals& totals,
-                    bool withLevies, float levyU1, float levyU2);
+                    StatementLevies levies, float levyU1, float levyU2);
 
 // The whole report for the active client: printer check, month, collection,
 // the statements. Returns to the menu in every case.

@@ -103,10 +103,10 @@ bool printerReady() {
 
 }  // namespace
 
-PrintJob employeeListJob(bool indexCards) {
+PrintJob employeeListJob(EmployeeList kind) {
   const ClientRecord client(activeClient);
   PrintJob job;
-  if (!indexCards) {
+  if (kind == EmployeeList::shortList) {
     listHeader(job, "Liste Arbeitnehmer     Datum:");
     job.text(client.company());
     job.tab(40);
@@ -120,7 +120,7 @@ PrintJob employeeListJob(bool indexCards) {
   for (int e = 1; e <= employeeFileRecordCount; ++e) {
     const EmployeeRecord rec = readEmployee(activeClientNo, e);
     if (rec.isFree()) continue;
-    if (indexCards) {
+    if (kind == EmployeeList::indexCards) {
       indexCardPage(job, e, rec, client);
       continue;
     }
@@ -198,11 +198,13 @@ void printEmployeeList() {
                   keyEsc + keyEnter) == keyEsc) {
     return;
   }
-  const bool indexCards = answer == "J" || answer == "j";
+  const EmployeeList kind =
+      answer == "J" || answer == "j" ? EmployeeList::indexCards : EmployeeList::shortList;
   if (!printerReady()) return;
   printingNotice("     Drucke Liste Arbeitnehmer ");
-  deliverPrintJob(employeeListJob(indexCards),
-                  indexCards ? "Karteikarten-Arbeitnehmer" : "Liste-Arbeitnehmer");
+  deliverPrintJob(employeeListJob(kind), kind == EmployeeList::indexCards
+                                             ? "Karteikarten-Arbeitnehmer"
+                                             : "Liste-Arbeitnehmer");
 }
 
 void printFundList() {

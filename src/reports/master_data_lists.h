@@ -10,9 +10,11 @@
 
 namespace vendrax {
 
+enum class EmployeeList { shortList, indexCards };
+
 // The print streams, from the employee file of activeClientNo and
 // "kasse.dat", with ownerName, activeClient and today of the session.
-PrintJob employeeListJob(bool indexCards);
+PrintJob employeeListJob(EmployeeList kind);
 PrintJob fundListJob();
 
 // The menu items "Liste Arbeitnehmer drucken" and "Liste Kassen drucken":

@@ -11,11 +11,16 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/program_log.h"
+#include "platform/unique_fd.h"
 
 namespace vendrax {
 
@@ -23,16 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The most a restore takes into memory: far above any data directory.
-constexpr std::size_t maxRestoreBytes = std::size_t{256} << 20;
-
 [[noreturn]] void fail(int errnum, const char* operation, const fs::path& file) {
   throw ProcessingError::fromErrno(errnum, operation, file.string());
 }
 
-[[noreturn]] void driveNotReady(const fs::path& target, const std::string& why) {
+[[noreturn]] void driveNotReady(const fs::path& target, const std::string& why,
+                                const std::string& advice) {
   throw ProcessingError(errorcode::diskNotReady, "backup to " + target.string() + ": " + why,
-                        target.string());
+                        target.string(), advice);
 }
 
 char upper(char c) {
@@ -52,10 +55,6 @@ struct ArchiveReadFree {
 };
 struct EntryFree {
   void operator()(archive_entry* e) const { archive_entry_free(e); }
-};
-struct FdCloser {
-  int fd;
-  ~FdCloser() { ::close(fd); }
 };
 
 // Where the compressed bytes go: the temporary file, with the first
@@ -90,9 +89,16 @@ la_ssize_t writeToSink(archive* a, void* data, const void* buffer, size_t length
   return static_cast<la_ssize_t>(length);
 }
 
-// The data files of the data directory, sorted by name.
-std::vector<fs::path> dataFiles() {
-  std::vector<fs::path> files;
+struct DataFile {
+  fs::path path;
+  std::uintmax_t size;
+};
+
+// The data files of the data directory, sorted by name. Together they must
+// stay within what a restore takes; the file that would pass the limit is
+// named, before anything is written.
+std::vector<DataFile> dataFiles() {
+  std::vector<DataFile> files;
   std::error_code ec;
   const fs::path dir = dataDirectory();
   fs::directory_iterator it(dir, ec);
@@ -103,10 +109,26 @@ std::vector<fs::path> dataFiles() {
     struct stat st;
     if (!isDosName(path.filename().string())) continue;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    files.push_back(path);
+    files.push_back({path, static_cast<std::uintmax_t>(st.st_size)});
   }
   if (ec) fail(ec.value(), "read", dir);
-  std::sort(files.begin(), files.end());
+  std::sort(files.begin(), files.end(),
+            [](const DataFile& a, const DataFile& b) { return a.path < b.path; });
+  std::uintmax_t total = 0;
+  for (const DataFile& file : files) {
+    total += file.size;
+    if (total > maxArchiveDataBytes) {
+      const std::string name = file.path.filename().string();
+      throw ProcessingError(
+          errorcode::pathFileAccessError,
+          "backup: " + file.path.string() + " takes the data above " +
+              std::to_string(maxArchiveDataBytes) + " bytes, more than a restore takes",
+          file.path.string(),
+          "Die Datei " + name + " ist zu groß für die Sicherung (alle Dateien zusammen höchstens " +
+              std::to_string(maxArchiveDataBytes >> 20) +
+              " MB): entfernen Sie sie aus dem Datenverzeichnis.");
+    }
+  }
   return files;
 }
 
@@ -120,11 +142,10 @@ std::vector<fs::path> dataFiles() {
 }
 
 void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path& archivePath) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) fail(errno, "open", path);
-  const FdCloser closer{fd};
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) fail(errno, "open", path);
   struct stat st;
-  if (::fstat(fd, &st) != 0) fail(errno, "stat", path);
+  if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", path);
   if (!S_ISREG(st.st_mode)) {
     throw ProcessingError(errorcode::pathFileAccessError,
                           "open " + path.string() + ": not a regular file", path.string());
@@ -139,7 +160,7 @@ void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path&
   char buffer[65536];
   off_t total = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(errno, "read", path);
@@ -161,20 +182,84 @@ void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path&
 }
 
 void syncDirectory(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) fail(errno, "open", dir);
-  const int result = ::fsync(fd);
-  const int err = errno;
-  ::close(fd);
-  if (result != 0 && err != EINVAL && err != ENOTSUP) fail(err, "sync", dir);
+  const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) fail(errno, "open", dir);
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno, "sync", dir);
 }
 
-std::string archiveName(std::time_t now) {
+// "vendrax-YYYYMMDD-HHMMSS.tar.gz", and for the n-th archive of the same
+// second (n from 2) "vendrax-YYYYMMDD-HHMMSS-n.tar.gz".
+std::string archiveName(std::time_t now, int n) {
   std::tm local{};
   localtime_r(&now, &local);
-  char name[64];
-  std::strftime(name, sizeof name, "vendrax-%Y%m%d-%H%M%S.tar.gz", &local);
-  return name;
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "vendrax-%Y%m%d-%H%M%S", &local);
+  return std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".tar.gz";
+}
+
+// The folder a backup goes to must be there and be a folder; it is never
+// made here (a stick that is not mounted must not get a folder on its
+// mount point).
+void checkTarget(const fs::path& target) {
+  if (target.empty()) {
+    driveNotReady(target, "the drive is not set up",
+                  "Das Laufwerk ist nicht eingerichtet: vendrax setup --drive-a ORDNER");
+  }
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0) {
+    driveNotReady(target, std::string("the folder cannot be reached: ") + std::strerror(errno),
+                  "Der Sicherungsordner " + target.string() +
+                      " fehlt: Datenträger einlegen oder mit vendrax setup einen anderen "
+                      "Ordner einrichten.");
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    driveNotReady(target, "not a folder",
+                  "Der Sicherungsordner " + target.string() +
+                      " ist kein Ordner: mit vendrax setup einen Ordner einrichten.");
+  }
+}
+
+// Temporary files of backups that did not finish (the program was ended
+// while writing): a writer holds a lock on its file, so a file nobody
+// holds is stale and goes.
+void removeStaleTemporaries(const fs::path& target) {
+  std::error_code ec;
+  for (fs::directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    if (!isTemporaryFileName(path.filename().string())) continue;
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      continue;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (::unlink(path.c_str()) != 0) {
+      logWarning("Die unvollständige Sicherung " + path.string() + " kann nicht entfernt werden (" +
+                 std::strerror(errno) + ").");
+    }
+  }
+}
+
+// Gives the finished temporary file its archive name without replacing an
+// archive of the same name: the next free number of that second.
+fs::path publish(const fs::path& temp, const fs::path& target, std::time_t now) {
+  for (int n = 1;; ++n) {
+    const fs::path path = target / archiveName(now, n);
+    if (const int injected = injectedFileFault(FileStep::rename, path)) {
+      fail(injected, "rename", path);
+    }
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+      return path;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) fail(errno, "rename", path);
+    // A file system without the no-replace rename: the name is checked
+    // first (the data directory's lock keeps this program the only writer).
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) continue;
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno, "rename", path);
+    return path;
+  }
 }
 
 struct ArchivedFile {
@@ -196,23 +281,34 @@ std::string entryName(archive_entry* entry) {
 
 }  // namespace
 
-fs::path writeBackupArchive(const fs::path& target, std::time_t now) {
-  if (target.empty()) driveNotReady(target, "the drive is not set up");
-  struct stat st;
-  if (::stat(target.c_str(), &st) != 0) {
-    driveNotReady(target, std::string("the folder cannot be reached: ") + std::strerror(errno));
-  }
-  if (!S_ISDIR(st.st_mode)) driveNotReady(target, "not a folder");
+WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
+  checkTarget(target);
+  removeStaleTemporaries(target);
+  const std::vector<DataFile> files = dataFiles();
 
-  const fs::path finalPath = target / archiveName(now);
+  const fs::path shownPath = target / archiveName(now, 1);
   std::string tempName = (target / ".vendrax-XXXXXX").string();
-  const int fd = ::mkstemp(tempName.data());
-  if (fd < 0) fail(errno, "create", finalPath);
+  UniqueFd fd(::mkstemp(tempName.data()));
+  if (!fd) {
+    const int err = errno;
+    throw ProcessingError(errorCodeFromErrno(err),
+                          "create " + shownPath.string() + ": " + std::strerror(err),
+                          shownPath.string(),
+                          "In den Sicherungsordner " + target.string() +
+                              " kann nicht geschrieben werden: Schreibschutz und Rechte prüfen "
+                              "oder mit vendrax setup einen anderen Ordner einrichten.");
+  }
   const fs::path temp = tempName;
-  Sink sink{fd, finalPath};
-  bool renamed = false;
+  // Held until the file has its name, through a second descriptor that
+  // outlives the checked close of the first: the clean-up of a backup into
+  // the same folder leaves the file alone. (A file system without locks
+  // makes it look stale to such a backup.)
+  const UniqueFd held(::dup(fd.get()));
+  if (held) ::flock(held.get(), LOCK_EX);
+  Sink sink{fd.get(), shownPath};
+  WrittenBackup written;
   try {
-    if (::fchmod(fd, 0600) != 0) fail(errno, "chmod", finalPath);
+    if (::fchmod(fd.get(), 0600) != 0) fail(errno, "chmod", shownPath);
     std::unique_ptr<archive, ArchiveWriteFree> a(archive_write_new());
     if (!a) throw ProcessingError(errorcode::illegalCall, "archive: out of memory");
     // No padding of the compressed stream to tape blocks.
@@ -220,28 +316,23 @@ fs::path writeBackupArchive(const fs::path& target, std::time_t now) {
         archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK ||
         archive_write_open(a.get(), &sink, nullptr, writeToSink, nullptr) != ARCHIVE_OK) {
-      archiveFailure(a.get(), sink, finalPath);
+      archiveFailure(a.get(), sink, shownPath);
     }
-    for (const fs::path& file : dataFiles()) addFile(a.get(), sink, file, finalPath);
-    if (archive_write_close(a.get()) != ARCHIVE_OK) archiveFailure(a.get(), sink, finalPath);
-    if (const int injected = injectedFileFault(FileStep::sync, finalPath)) {
-      fail(injected, "sync", finalPath);
+    for (const DataFile& file : files) addFile(a.get(), sink, file.path, shownPath);
+    if (archive_write_close(a.get()) != ARCHIVE_OK) archiveFailure(a.get(), sink, shownPath);
+    if (const int injected = injectedFileFault(FileStep::sync, shownPath)) {
+      fail(injected, "sync", shownPath);
     }
-    if (::fsync(fd) != 0) fail(errno, "sync", finalPath);
-    const int closed = ::close(std::exchange(sink.fd, -1));
-    if (closed != 0) fail(errno, "close", finalPath);
-    if (const int injected = injectedFileFault(FileStep::rename, finalPath)) {
-      fail(injected, "rename", finalPath);
-    }
-    if (::rename(temp.c_str(), finalPath.c_str()) != 0) fail(errno, "rename", finalPath);
-    renamed = true;
-    syncDirectory(target);
+    if (::fsync(fd.get()) != 0) fail(errno, "sync", shownPath);
+    if (const int err = fd.close()) fail(err, "close", shownPath);
+    written.archive = publish(temp, target, now);
+    written.files = files.size();
   } catch (...) {
-    if (sink.fd >= 0) ::close(sink.fd);
-    if (!renamed) ::unlink(temp.c_str());
+    ::unlink(temp.c_str());
     throw;
   }
-  return finalPath;
+  syncDirectory(target);
+  return written;
 }
 
 RestoreReport restoreBackupArchive(const fs::path& archivePath) {
@@ -294,10 +385,10 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath) {
       if (n < 0) readFailure();
       if (n == 0) break;
       total += static_cast<std::size_t>(n);
-      if (total > maxRestoreBytes) {
+      if (total > maxArchiveDataBytes) {
         throw ProcessingError(errorcode::pathFileAccessError,
                               "read " + archivePath.string() + ": more than " +
-                                  std::to_string(maxRestoreBytes) + " bytes of data",
+                                  std::to_string(maxArchiveDataBytes) + " bytes of data",
                               archivePath.string());
       }
       file.contents.append(buffer, static_cast<std::size_t>(n));

@@ -5,6 +5,8 @@
 // no dot file (the lock file, temporary files).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -12,15 +14,29 @@
 
 namespace vendrax {
 
-// Writes "vendrax-YYYYMMDD-HHMMSS.tar.gz" (local time of now) into the folder
-// target, holding every data file of the data directory with its name and
-// modification time, and returns its path. The archive is written under a
-// temporary name in target, flushed to disk and renamed, with rights for
-// its owner only, so target never holds half an archive. A target that is
-// empty, missing or not a folder raises a ProcessingError with number 71
-// (drive not ready); a full disk (61) or missing rights (70) raise theirs,
-// and the temporary file is removed.
-std::filesystem::path writeBackupArchive(const std::filesystem::path& target, std::time_t now);
+// The most bytes of file data one archive holds, for the backup and the
+// restore alike (a restore takes them all into memory): far above any data
+// directory.
+inline constexpr std::uintmax_t maxArchiveDataBytes = std::uintmax_t{256} << 20;
+
+struct WrittenBackup {
+  std::filesystem::path archive;
+  // The data files it holds.
+  std::size_t files = 0;
+};
+
+// Writes "vendrax-YYYYMMDD-HHMMSS.tar.gz" (local time of now; a second
+// archive of the same second gets "-2" before ".tar.gz", and so on) into
+// the folder target, holding every data file of the data directory with its
+// name and modification time. The archive is written under a temporary name
+// in target, flushed to disk and renamed, with rights for its owner only,
+// so target never holds half an archive; the temporary files of backups
+// that were ended while writing are removed first. A target that is empty,
+// missing or not a folder raises a ProcessingError with number 71 (drive
+// not ready); data files above maxArchiveDataBytes together (75), a full
+// disk (61) or missing rights (70) raise theirs, each with its German
+// advice, and the temporary file is removed.
+WrittenBackup writeBackupArchive(const std::filesystem::path& target, std::time_t now);
 
 // Why an entry of an archive was not put back.
 enum class SkippedBecause { notDosName, notRegularFile, duplicate };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "services/backup_archive.h"
@@ -15,7 +16,22 @@
 
 namespace vendrax {
 
-void backupData() {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The archive as the user finds it: from the data directory when it lies
+// inside, else the whole path.
+std::string shownPath(const fs::path& archive) {
+  const fs::path data = fs::absolute(dataDirectory()).lexically_normal();
+  const fs::path relative = fs::absolute(archive).lexically_normal().lexically_relative(data);
+  if (relative.empty() || *relative.begin() == "..") return archive.string();
+  return relative.string();
+}
+
+}  // namespace
+
+std::string backupData() {
   drawWindow(10, 10, 60, 8, " Dateien sichern ", 112, 74, 4, 1);
   printAt(12, 11, "Es werden jetzt alle Dateien von Vendrax V3.2 gesichert.", 74);
   printAt(12, 13, "Legen Sie bitte Ihre formatierte Sicherungs-Diskette in ", 74);
@@ -23,26 +39,30 @@ void backupData() {
   printAt(12, 16, "            Mit der Taste >ESC< zurück                 "_cp, 74);
 
   std::string drive = "a";
-  FieldState state{.cursorPos = 1, .overwrite = true};
-  // A field emptied with Backspace or Del names no drive: the dialog waits
-  // for a letter.
-  do {
-    if (inputField(drive, 21, 14, 1, 1, state, "aAbB", keyEsc + keyEnter, 48) == keyEsc) return;
-  } while (drive.empty());
+  // A letter wiped out is no drive: the field asks again.
+  for (;;) {
+    FieldState state{.cursorPos = 1, .overwrite = true};
+    if (inputField(drive, 21, 14, 1, 1, state, "aAbB", keyEsc + keyEnter, 48) == keyEsc) return {};
+    if (!drive.empty()) break;
+  }
 
+  const char letter = drive[0] == 'B' ? 'b' : drive[0] == 'A' ? 'a' : drive[0];
   setColour(7, 0);
   clearScreen();
   locate(1, 1);
-  const char letter = drive[0];
-  const std::filesystem::path target = backupDrive(letter);
+  const fs::path target = backupDrive(letter);
   if (target.empty()) {
-    const char lower = letter == 'B' || letter == 'b' ? 'b' : 'a';
     throw ProcessingError(errorcode::diskNotReady,
-                          std::string("Das Sicherungslaufwerk ") + letter +
-                              ": ist nicht eingerichtet. Tragen Sie den Ordner als drive_" + lower +
-                              " in vendrax.cfg ein.");
+                          std::string("backup drive ") + letter + ": not set up (drive_" + letter +
+                              " in vendrax.cfg)",
+                          {},
+                          std::string("Laufwerk ") + letter +
+                              ": ist nicht eingerichtet: vendrax setup --drive-" + letter +
+                              " ORDNER");
   }
-  writeBackupArchive(target, std::time(nullptr));
+  const WrittenBackup written = writeBackupArchive(target, std::time(nullptr));
+  return "Gesichert: " + utf8ToCp437(shownPath(written.archive), '?') + " (" +
+         std::to_string(written.files) + (written.files == 1 ? " Datei)" : " Dateien)");
 }
 
 }  // namespace vendrax

@@ -2,11 +2,17 @@
 // data directory to the folder that stands for drive A or B.
 #pragma once
 
+#include <string>
+
 namespace vendrax {
 
-// Asks for the drive letter (Esc: back without a backup), clears the screen
-// and writes the archive. A drive that is not set up or cannot be written
-// raises a ProcessingError for the processing error handler.
-void backupData();
+// Asks for the drive letter (Esc: back without a backup; an emptied field
+// asks again), clears the screen and writes the archive. Returns the notice
+// for the main screen's bottom row naming the archive and its number of
+// files (code page 437: "Gesichert: sicherung/vendrax-….tar.gz (5 Dateien)"),
+// empty after Esc. A drive that is not set up or cannot be written raises a
+// ProcessingError, with a German line saying what to do, for the processing
+// error handler.
+std::string backupData();
 
 }  // namespace vendrax

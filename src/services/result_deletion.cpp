@@ -96,78 +96,100 @@ void clearResults(int year, int clientNo, int employee, int month, int employeeL
   }
 }
 
+// The dialog's questions in order; each question answers with the next.
+enum class Step { year, employee, month, warning, clear, cancel };
+
+struct Selection {
+  int year = 0;
+  int employee = 0;
+  int month = 0;
+};
+
+Step askYear(Selection& chosen) {
+  std::string text = today.size() >= 10 ? today.substr(6, 4) : "";
+  const std::string key =
+      ask(" Esc = Menü       "_cp, " Zu löschendes Jahr auswählen "_cp,
+          " Geben Sie bitte das zu löschende Jahr ein."_cp, std::string(44, ' '), "    Jahr:", text,
+          4, charsNumeric, keyEsc + keyEnter);
+  if (key == keyEsc) return Step::cancel;
+  const float value = readNumber(text);
+  if (value < firstYear || value > lastYear) return Step::year;
+  chosen.year = static_cast<int>(value);
+  printAt(28, 11, numberText(value), 74);
+  return Step::employee;
+}
+
+Step askEmployee(Selection& chosen, int employeeLimit) {
+  std::string text = "1";
+  const std::string key =
+      ask(" Esc = Menü      Cursor Up = Jahr wählen "_cp, " Zu löschenden Arbeitnehmer "_cp,
+          " Geben Sie bitte den zu löschenden Arbeitnehmer ein."_cp,
+          " Für alle Arbeitnehmer geben Sie bitte 0 ein."_cp, "Arbeitnehmer:", text, 2,
+          charsNumeric, keyEsc + keyEnter + keyUp);
+  if (key == keyEsc) return Step::cancel;
+  if (key == keyUp) return Step::year;
+  const int n = wholeNumber(text);
+  if (n < 0 || n > employeeLimit) return Step::employee;
+  chosen.employee = n;
+  const std::string digits = std::to_string(n);
+  printAt(47, 11, n == 0 ? std::string("alle") : std::string(4 - digits.size(), ' ') + digits, 74);
+  return Step::month;
+}
+
+Step askMonth(Selection& chosen) {
+  std::string text = "1";
+  const std::string key =
+      ask(" Esc = Menü      Cursor Up = Arbeitnehmer wählen "_cp, " Zu löschender Monat "_cp,
+          " Geben Sie bitte den zu löschenden Monat ein."_cp,
+          " Für alle Monate geben Sie bitte 0 ein."_cp, "Monat:", text, 2, charsNumeric,
+          keyEsc + keyEnter + keyUp);
+  if (key == keyEsc) return Step::cancel;
+  if (key == keyUp) return Step::employee;
+  const int m = wholeNumber(text);
+  if (m < 0 || m > 12) return Step::month;
+  chosen.month = m;
+  writeStatusLine(" Esc = Menü      Cursor Up = Monat wählen "_cp);
+  printAt(28, 12, m == 0 ? std::string("alle Monate") : padRight(monthName[m], 11), 74);
+  return Step::warning;
+}
+
+Step askConfirmation() {
+  std::string text = "N";
+  const std::string key =
+      ask("", " Warnung ", " Wollen Sie wirklich alle angegeben Daten löschen ?"_cp,
+          std::string(44, ' '), "    löschen (J/N)"_cp, text, 1, "jJnN", keyEsc + keyEnter + keyUp);
+  if (key == keyEsc) return Step::cancel;
+  if (key == keyUp) return Step::month;
+  return text == "J" || text == "j" ? Step::clear : Step::cancel;
+}
+
 }  // namespace
 
 void deleteResults(int clientNo, const ClientRecord& client, int employeeLimit) {
   drawSelectionWindows(client);
-  int year = 0;
-  int employee = 0;
-  int month = 0;
-  int step = 1;
-  for (;;) {
-    if (step == 1) {
-      std::string text = today.size() >= 10 ? today.substr(6, 4) : "";
-      const std::string key =
-          ask(" Esc = Menü       "_cp, " Zu löschendes Jahr auswählen "_cp,
-              " Geben Sie bitte das zu löschende Jahr ein."_cp, std::string(44, ' '),
-              "    Jahr:", text, 4, charsNumeric, keyEsc + keyEnter);
-      if (key == keyEsc) return;
-      const float value = readNumber(text);
-      if (value < firstYear || value > lastYear) continue;
-      year = static_cast<int>(value);
-      printAt(28, 11, numberText(value), 74);
-      step = 2;
-    } else if (step == 2) {
-      std::string text = "1";
-      const std::string key =
-          ask(" Esc = Menü      Cursor Up = Jahr wählen "_cp, " Zu löschenden Arbeitnehmer "_cp,
-              " Geben Sie bitte den zu löschenden Arbeitnehmer ein."_cp,
-              " Für alle Arbeitnehmer geben Sie bitte 0 ein."_cp, "Arbeitnehmer:", text, 2,
-              charsNumeric, keyEsc + keyEnter + keyUp);
-      if (key == keyEsc) return;
-      if (key == keyUp) {
-        step = 1;
-        continue;
-      }
-      const int n = wholeNumber(text);
-      if (n < 0 || n > employeeLimit) continue;
-      employee = n;
-      const std::string digits = std::to_string(n);
-      printAt(47, 11, n == 0 ? std::string("alle") : std::string(4 - digits.size(), ' ') + digits,
-              74);
-      step = 3;
-    } else if (step == 3) {
-      std::string text = "1";
-      const std::string key =
-          ask(" Esc = Menü      Cursor Up = Arbeitnehmer wählen "_cp, " Zu löschender Monat "_cp,
-              " Geben Sie bitte den zu löschenden Monat ein."_cp,
-              " Für alle Monate geben Sie bitte 0 ein."_cp, "Monat:", text, 2, charsNumeric,
-              keyEsc + keyEnter + keyUp);
-      if (key == keyEsc) return;
-      if (key == keyUp) {
-        step = 2;
-        continue;
-      }
-      const int m = wholeNumber(text);
-      if (m < 0 || m > 12) continue;
-      month = m;
-      writeStatusLine(" Esc = Menü      Cursor Up = Monat wählen "_cp);
-      printAt(28, 12, m == 0 ? std::string("alle Monate") : padRight(monthName[m], 11), 74);
-      step = 4;
-    } else {
-      std::string text = "N";
-      const std::string key = ask(
-          "", " Warnung ", " Wollen Sie wirklich alle angegeben Daten löschen ?"_cp,
-          std::string(44, ' '), "    löschen (J/N)"_cp, text, 1, "jJnN", keyEsc + keyEnter + keyUp);
-      if (key == keyEsc) return;
-      if (key == keyUp) {
-        step = 3;
-        continue;
-      }
-      if (text != "J" && text != "j") return;
-      clearResults(year, clientNo, employee, month, employeeLimit);
-      return;
+  Selection chosen;
+  Step step = Step::year;
+  while (step != Step::clear && step != Step::cancel) {
+    switch (step) {
+      case Step::year:
+        step = askYear(chosen);
+        break;
+      case Step::employee:
+        step = askEmployee(chosen, employeeLimit);
+        break;
+      case Step::month:
+        step = askMonth(chosen);
+        break;
+      case Step::warning:
+        step = askConfirmation();
+        break;
+      case Step::clear:
+      case Step::cancel:
+        break;
     }
+  }
+  if (step == Step::clear) {
+    clearResults(chosen.year, clientNo, chosen.employee, chosen.month, employeeLimit);
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include "data/employee_file.h"
 #include "data/fund_file.h"
-#include "data/result_table.h"
 #include "platform/cp437.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
@@ -27,6 +26,7 @@ const std::array<std::string, 13> monthName = {
 };
 std::array<std::string, 8> infoLines;
 EditorRunState editorRun;
+ResultItems resultItems;
 
 void resetSessionState() {
   activeClientNo = 1;

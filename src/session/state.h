@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "data/year_results.h"
+
 namespace vendrax {
 
 // Number of the active client (prefix of its employee file's name) and its
@@ -27,6 +29,10 @@ extern const std::array<std::string, 13> monthName;
 // infoLines[1] .. infoLines[7]: lines of the information window and the
 // field help box.
 extern std::array<std::string, 8> infoLines;
+// The monthly result table of the run: the result items of the employee and
+// month being computed, printed and stored. The main loop empties items 1
+// to 43 after every action.
+extern ResultItems resultItems;
 
 // The text editor's state of the run.
 struct EditorRunState {

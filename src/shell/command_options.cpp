@@ -37,28 +37,6 @@ bool isPlainNumber(std::string_view text, bool allowSign, std::string_view separ
   return digits > 0;
 }
 
-// The German name of an error number, for messages without the screen.
-std::string_view errorName(int code) {
-  switch (code) {
-    case errorcode::fileNotFound:
-      return "Datei nicht gefunden";
-    case errorcode::diskFull:
-      return "Datenträger voll";
-    case errorcode::permissionDenied:
-      return "Zugriff verweigert";
-    case errorcode::diskNotReady:
-      return "Laufwerk nicht bereit";
-    case errorcode::pathFileAccessError:
-      return "Fehler beim Zugriff auf Pfad oder Datei";
-    case errorcode::deviceIoError:
-      return "Ein-/Ausgabefehler";
-    case errorcode::overflow:
-      return "Überlauf";
-    default:
-      return "Fehler";
-  }
-}
-
 }  // namespace
 
 CommandOptions::CommandOptions(const CommandArgs& args,
@@ -187,6 +165,7 @@ std::string processingErrorText(const ProcessingError& error) {
   std::string text = "Verarbeitungsfehler " + std::to_string(error.code()) + ": " +
                      std::string(errorName(error.code()));
   if (!error.file().empty()) text += ": " + error.file();
+  if (!error.advice().empty()) text += ". " + error.advice();
   return text + " (" + error.what() + ")";
 }
 

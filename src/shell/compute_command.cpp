@@ -161,7 +161,15 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     const std::string oneOff = options.formInput("--one-off", oneOffInputWidth);
     if (const auto dir = options.dataDirectory()) setDataDirectory(*dir);
 
-    const EmployeeRecord employee = readEmployee(clientNo, employeeNo);
+    const EmployeeRecord employee = [&] {
+      try {
+        return readEmployee(clientNo, employeeNo);
+      } catch (const ProcessingError& e) {
+        // No employee file: the client was never set up.
+        if (e.code() != errorcode::fileNotFound) throw;
+        throw ComputeError{"Mandant " + std::to_string(clientNo) + " ist nicht angelegt."};
+      }
+    }();
     if (employee.isFree()) {
       throw ComputeError{"Arbeitnehmer " + std::to_string(employeeNo) + " von Mandant " +
                          std::to_string(clientNo) + " ist nicht angelegt."};

@@ -175,8 +175,17 @@ bool holdsDataFiles() {
 }
 
 void writeDemoInstallation() {
+  // Drive A is a folder of the data directory, so that a backup works at once.
+  const std::filesystem::path backupFolder = dataDirectory() / demoBackupFolder;
+  std::error_code ec;
+  std::filesystem::create_directory(backupFolder, ec);
+  if (ec) throw ProcessingError::fromErrno(ec.value(), "create", backupFolder.string());
   Settings settings;
   settings.ownerName = std::string("Beispiel Lohnbüro"_cp);
+  // A day of 1993, so that payrolls, year files and statements are of the
+  // year whose rules the program computes.
+  settings.date = "15.03.1993";
+  settings.drives['a'] = demoBackupFolder;
   saveSettings(settings);
 
   createClientFile(settings.ownerName);
@@ -233,7 +242,9 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
     }
     writeDemoInstallation();
     out << "Beispieldaten in " << dir.string()
-        << " angelegt: Mandant 1 mit drei Krankenkassen und fünf Arbeitnehmern.\n";
+        << " angelegt: Mandant 1 mit drei Krankenkassen und fünf Arbeitnehmern; Laufwerk a: "
+           "der Sicherung ist der Ordner "
+        << (dir / demoBackupFolder).string() << ".\n";
     return 0;
   } catch (const UsageError& e) {
     err << commandName << ": " << e.message << '\n';

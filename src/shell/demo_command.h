@@ -3,7 +3,8 @@
 // limits of 1993 and the company numbers, and five employees that show the
 // rules (an hourly worker with overtime, a salaried employee in class III
 // with two children and church tax, a low earner, a marginal employee and an
-// apprentice). Refuses a directory that already holds data files.
+// apprentice), and drive A of the backup set to the folder "sicherung" in
+// the data directory. Refuses a directory that already holds data files.
 #pragma once
 
 #include <ostream>
@@ -15,8 +16,12 @@ namespace vendrax {
 int runDemoCommand(const CommandArgs& args);
 int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
+// The folder in the data directory that the demo makes drive A.
+inline constexpr const char* demoBackupFolder = "sicherung";
+
 // Writes the sample files into the data directory of the run (which must
-// hold none of them yet).
+// hold none of them yet) and makes the backup folder (an existing one is
+// kept).
 void writeDemoInstallation();
 
 // True when the data directory holds a data file or the settings file.

@@ -11,12 +11,12 @@
 #include "data/file_names.h"
 #include "data/fixed_record.h"
 #include "data/fund_file.h"
-#include "data/result_table.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/program_log.h"
+#include "platform/terminal_render.h"
 #include "print/print_destination.h"
 #include "session/main_screen.h"
 #include "session/state.h"
@@ -38,6 +38,8 @@ std::map<std::pair<int, int>, MenuAction>& menuActions() {
   return actions;
 }
 MenuAction notesPadAction;
+// What the last action left for the next main screen's bottom row.
+std::string actionNotice;
 
 void notAvailable() {
   const std::vector<std::string> lines = {
@@ -82,23 +84,36 @@ void runMenuItem(int menu, int item) {
   }
 }
 
-// Appends the full message of a failure to the log of the data directory.
-// A log that cannot be written must not hide the failure itself, which the
-// box shows in any case.
-void logFailure(int code, const std::string& message) {
-  appendLog("Fehlercode " + std::to_string(code) + ": " + message);
+// The advice of a failure as box lines: words wrapped at 74 characters,
+// each line after a blank, at most five lines (the log has it whole).
+std::vector<std::string> adviceLines(const std::string& advice) {
+  constexpr int width = 74;
+  constexpr std::size_t most = 5;
+  std::vector<std::string> lines;
+  for (const std::string& line : wrapText(advice, width)) {
+    lines.push_back(" " + utf8ToCp437(line, '?'));
+  }
+  if (lines.size() > most) {
+    lines.resize(most);
+    lines.back() = lines.back().substr(0, width - 2) + "...";
+  }
+  return lines;
 }
 
-void processingErrorHandler(int code, const std::string& message) {
-  logFailure(code, message);
+// The full message goes to the log first (a log that cannot be written
+// must not hide the failure, which the box shows in any case).
+void processingErrorHandler(const ProcessingError& error) {
+  logProcessingError(error);
   resetWindowStack();
+  const int code = error.code();
   const std::string number = (code >= 0 ? " " : "") + std::to_string(code);
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       " Es ist ein Verarbeitungsfehler aufgetreten. ",
       " Fehlercode:" + number + "|",
-      " ___________________________________________ ",
-      std::string("     Drücken Sie eine beliebige Taste"_cp),
   };
+  for (std::string& line : adviceLines(error.advice())) lines.push_back(std::move(line));
+  lines.push_back(" ___________________________________________ ");
+  lines.push_back(std::string("     Drücken Sie eine beliebige Taste"_cp));
   messageBox(" Achtung ", lines);
 }
 
@@ -109,8 +124,11 @@ void mainLoopPass(const std::string& bar) {
   for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
   showActiveClient(activeClient);
   // Where the last document went, until the next action.
+  const std::string notice = std::exchange(actionNotice, std::string());
   if (const std::string file = takeDeliveredFileNotice(); !file.empty()) {
     printAt(1, 25, fitText(" Gedruckt: " + utf8ToCp437(file), 80), 48);
+  } else if (!notice.empty()) {
+    printAt(1, 25, fitText(" " + notice, 80), 48);
   }
 
   for (;;) {
@@ -148,6 +166,10 @@ void mainLoopPass(const std::string& bar) {
 }
 
 }  // namespace
+
+void setActionNotice(std::string notice) {
+  actionNotice = std::move(notice);
+}
 
 void setMenuAction(int menu, int item, MenuAction action) {
   menuActions()[{menu, item}] = std::move(action);
@@ -205,9 +227,9 @@ void mainLoop() {
     try {
       for (;;) mainLoopPass(bar);
     } catch (const ProcessingError& e) {
-      processingErrorHandler(e.code(), e.what());
+      processingErrorHandler(e);
     } catch (const std::exception& e) {
-      processingErrorHandler(errorcode::illegalCall, e.what());
+      processingErrorHandler(ProcessingError(errorcode::illegalCall, e.what()));
     }
   }
 }

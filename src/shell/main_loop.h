@@ -19,6 +19,11 @@ void setNotesPadAction(MenuAction action);
 // Back to the built-in table (tests).
 void clearMenuActions();
 
+// The notice the main screen shows on its bottom row after the action that
+// set it (where an archive or a document went), until the next action
+// (code page 437).
+void setActionNotice(std::string notice);
+
 // The menu bar, padded to 80 columns, and the five item strings.
 std::string mainMenuBar();
 std::string mainMenuItems(int menu);

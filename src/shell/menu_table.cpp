@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "data/client_file.h"
-#include "data/result_table.h"
 #include "masterdata/client_dialog.h"
 #include "masterdata/employee_entry.h"
 #include "masterdata/employee_selection.h"
@@ -60,7 +59,7 @@ std::vector<MenuEntry> menuTable() {
       {3, 2, printFundList},
       {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
       {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
-      {5, 1, [] { backupData(); }},
+      {5, 1, [] { setActionNotice(backupData()); }},
       {5, 2, [] { deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees); }},
   };
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "print/print_destination.h"
+#include "shell/dates.h"
 
 namespace vendrax {
 
@@ -33,77 +35,88 @@ std::string inQuotes(std::string_view cp437) {
   return "„" + cp437ToUtf8(cp437) + "“";
 }
 
-// One known key: how its value is read into the settings (an error text in
-// German when it is not valid) and how it is written back (nothing for a
-// value that is not set).
+// How a key's value is kept: texts the program shows in code page 437 (the
+// file holds them in UTF-8); paths, commands and hashes as in the file, for
+// the system to use.
+enum class ValueText { codePage437, system };
+
+// One known key: how its value is read into the settings (raising
+// InvalidSettingValue when it is not valid) and how it is written back
+// (nothing for a value that is not set). Values reach read and leave write
+// in the form of the settings (code page 437 for a ValueText::codePage437
+// key).
 struct KeyRule {
   std::string key;
-  std::function<std::string(Settings&, const std::string& value)> read;
+  ValueText text;
+  std::function<void(Settings&, const std::string& value)> read;
   std::function<std::optional<std::string>(const Settings&)> write;
 };
 
-std::string readFlag(bool& flag, const std::string& key, const std::string& value) {
+void readFlag(bool& flag, const std::string& key, const std::string& value) {
   const std::string v = trim(value);
   if (v == "1" || v == "yes" || v == "on" || v == "true") {
     flag = true;
   } else if (v == "0" || v == "no" || v == "off" || v == "false") {
     flag = false;
   } else {
-    return inQuotes(key) + " muss 0 oder 1 sein, nicht " + inQuotes(v);
+    throw InvalidSettingValue(inQuotes(key) + " muss 0 oder 1 sein, nicht " + inQuotes(v));
   }
-  return {};
 }
 
 // The table of keys: a new setting is one entry here.
 const std::vector<KeyRule>& keyRules() {
   static const std::vector<KeyRule> rules = [] {
     std::vector<KeyRule> r = {
-        {"owner",
-         [](Settings& s, const std::string& v) -> std::string {
-           if (v.size() > maxOwnerNameLength) return "der Name hat mehr als 37 Zeichen";
+        {"owner", ValueText::codePage437,
+         [](Settings& s, const std::string& v) {
+           if (v.size() > maxOwnerNameLength) {
+             throw InvalidSettingValue("der Name hat mehr als 37 Zeichen");
+           }
            s.ownerName = v;
-           return {};
          },
          [](const Settings& s) -> std::optional<std::string> { return s.ownerName; }},
-        {"password",
-         [](Settings& s, const std::string& v) -> std::string {
+        {"password", ValueText::system,
+         [](Settings& s, const std::string& v) {
            const std::string hash = trim(v);
            if (!hash.empty() && !isAcceptedPasswordHash(hash)) {
-             return "kein gültiger Paßwort-Hash (Argon2id mit " +
-                    std::to_string(maxPasswordHashLanes) + " Spur, höchstens " +
-                    std::to_string(maxPasswordHashPasses) + " Durchläufen und " +
-                    std::to_string(maxPasswordHashMemory >> 20) +
-                    " MiB, Durchläufe mal Speicher höchstens " +
-                    std::to_string(maxPasswordHashWork >> 20) + " MiB)";
+             throw InvalidSettingValue("kein gültiger Paßwort-Hash (Argon2id mit " +
+                                       std::to_string(maxPasswordHashLanes) + " Spur, höchstens " +
+                                       std::to_string(maxPasswordHashPasses) + " Durchläufen und " +
+                                       std::to_string(maxPasswordHashMemory >> 20) +
+                                       " MiB, Durchläufe mal Speicher höchstens " +
+                                       std::to_string(maxPasswordHashWork >> 20) + " MiB)");
            }
            s.passwordHash = hash;
-           return {};
          },
          [](const Settings& s) -> std::optional<std::string> { return s.passwordHash; }},
-        {"bell", [](Settings& s, const std::string& v) { return readFlag(s.bell, "bell", v); },
+        {"bell", ValueText::system,
+         [](Settings& s, const std::string& v) { readFlag(s.bell, "bell", v); },
          [](const Settings& s) -> std::optional<std::string> { return s.bell ? "1" : "0"; }},
-        {"mouse", [](Settings& s, const std::string& v) { return readFlag(s.mouse, "mouse", v); },
+        {"mouse", ValueText::system,
+         [](Settings& s, const std::string& v) { readFlag(s.mouse, "mouse", v); },
          [](const Settings& s) -> std::optional<std::string> { return s.mouse ? "1" : "0"; }},
-        {"printer",
-         [](Settings& s, const std::string& v) -> std::string {
+        {"printer", ValueText::system,
+         [](Settings& s, const std::string& v) {
            // Checked here, so that a destination not understood is named
            // with its line.
            std::string error;
-           if (!parsePrinterSetting(v, error)) return error;
+           if (!parsePrinterSetting(v, error)) throw InvalidSettingValue(error);
            s.printer = v;
-           return {};
          },
          [](const Settings& s) -> std::optional<std::string> {
            if (s.printer.empty()) return std::nullopt;
            return s.printer;
          }},
+        {"date", ValueText::system,
+         [](Settings& s, const std::string& v) { s.date = checkedSettingDate(trim(v)); },
+         [](const Settings& s) -> std::optional<std::string> {
+           if (s.date.empty()) return std::nullopt;
+           return s.date;
+         }},
     };
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-      r.push_back({std::string("drive_") + letter,
-                   [letter](Settings& s, const std::string& v) -> std::string {
-                     s.drives[letter] = v;
-                     return {};
-                   },
+      r.push_back({std::string("drive_") + letter, ValueText::system,
+                   [letter](Settings& s, const std::string& v) { s.drives[letter] = v; },
                    [letter](const Settings& s) -> std::optional<std::string> {
                      const auto it = s.drives.find(letter);
                      if (it == s.drives.end()) return std::nullopt;
@@ -113,6 +126,15 @@ const std::vector<KeyRule>& keyRules() {
     return r;
   }();
   return rules;
+}
+
+// "„€“ (U+20AC)": a character as messages name it.
+std::string characterName(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  std::string shown;
+  if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0)) appendUtf8(shown, c);
+  return (shown.empty() ? std::string() : "„" + shown + "“ ") + "(" + code + ")";
 }
 
 // Parses "$argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$<salt>$<hash>" far
@@ -160,9 +182,54 @@ bool hasControlBytes(std::string_view text) {
   return false;
 }
 
+bool isValidUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (!decodeUtf8(text, pos)) return false;
+  }
+  return true;
+}
+
+std::string settingTextToCp437(std::string_view utf8, std::string_view what) {
+  std::string out;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto c = decodeUtf8(utf8, pos);
+    if (!c) throw InvalidSettingValue(std::string(what) + " ist kein gültiger UTF-8-Text");
+    const auto byte = unicodeToCp437(*c);
+    if (!byte) {
+      throw InvalidSettingValue(std::string(what) + " enthält " + characterName(*c) +
+                                ", ein Zeichen, das das Programm nicht darstellen kann");
+    }
+    // In code page 437 "◙" is a line feed and "♪" a carriage return.
+    if (*byte < 0x20) {
+      throw InvalidSettingValue(std::string(what) + " enthält " + characterName(*c) +
+                                ", in Codepage 437 ein Steuerzeichen (wie ◙ oder ♪)");
+    }
+    out += static_cast<char>(*byte);
+  }
+  return out;
+}
+
+std::string checkedSettingDate(std::string_view text) {
+  const auto date = parseDateText(text);
+  if (!date) {
+    throw InvalidSettingValue("„" + std::string(text) +
+                              "“ ist kein Datum TT.MM.JJJJ (z. B. 15.03.1993)");
+  }
+  return *date;
+}
+
+std::string dayOfRun(const std::optional<std::string>& commandLineDate, const Settings& settings) {
+  if (commandLineDate) return *commandLineDate;
+  if (!settings.date.empty()) return settings.date;
+  return systemDateText();
+}
+
 Settings parseSettings(std::string_view text, const std::string& file) {
   Settings settings;
   settings.present = true;
+  // A file of an earlier version holds its texts in code page 437 and is
+  // seldom valid UTF-8; the next save writes it in UTF-8.
+  const bool utf8 = isValidUtf8(text);
   std::set<std::string> seen;
   int lineNo = 0;
   std::size_t from = 0;
@@ -190,15 +257,29 @@ Settings parseSettings(std::string_view text, const std::string& file) {
     if (!rule) fail("unbekannter Schlüssel " + inQuotes(key));
     if (!seen.insert(key).second) fail(inQuotes(key) + " steht mehr als einmal in der Datei");
     if (hasControlBytes(value)) fail("der Wert von " + inQuotes(key) + " enthält Steuerzeichen");
-    if (const std::string problem = rule->read(settings, value); !problem.empty()) fail(problem);
+    try {
+      if (rule->text == ValueText::codePage437 && utf8) {
+        value = settingTextToCp437(value, "der Wert von " + inQuotes(key));
+      } else if (rule->text == ValueText::system && !isValidUtf8(value)) {
+        // A path or command typed in code page 437 in a file of an earlier
+        // version: for the system, in UTF-8.
+        value = cp437ToUtf8(value);
+      }
+      rule->read(settings, value);
+    } catch (const InvalidSettingValue& e) {
+      fail(e.what());
+    }
   }
   return settings;
 }
 
 std::string settingsText(const Settings& settings) {
-  std::string text = "# Vendrax installation settings (owner in code page 437)\n";
+  std::string text = "# Vendrax installation settings (UTF-8)\n";
   for (const KeyRule& rule : keyRules()) {
-    if (const auto value = rule.write(settings)) text += rule.key + " = " + *value + "\n";
+    if (const auto value = rule.write(settings)) {
+      text += rule.key + " = " +
+              (rule.text == ValueText::codePage437 ? cp437ToUtf8(*value) : *value) + "\n";
+    }
   }
   return text;
 }

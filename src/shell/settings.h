@@ -1,10 +1,13 @@
 // Installation settings, kept in "vendrax.cfg" in the data directory as
-// plain "key = value" lines. The password is kept only as a salted, slow
-// hash; the owner's name is stored in code page 437.
+// plain "key = value" lines in UTF-8. The password is kept only as a
+// salted, slow hash. Texts the program shows (the owner's name) are held in
+// code page 437 in memory and converted at reading and writing; a file of an
+// earlier version, which held them in code page 437, is still read.
 #pragma once
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +33,9 @@ struct Settings {
   // letter; only those set: the backup's drives A and B, and the roots of
   // drives named in other programs' files (the hours import).
   std::map<char, std::string> drives;
+  // The day of the run when no --date is given ("date", dd.mm.yyyy); empty
+  // for the system date.
+  std::string date;
 
   bool operator==(const Settings&) const = default;
 };
@@ -62,6 +68,13 @@ class SettingsError : public std::runtime_error {
   int line_;
 };
 
+// A value the settings cannot hold; what() says why, in German (UTF-8),
+// without naming a file or line.
+class InvalidSettingValue : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Reads the settings in the data directory of the run; no file gives the
 // defaults (no owner, no password). A file that cannot be read raises a
 // ProcessingError, one that is not understood a SettingsError.
@@ -73,11 +86,29 @@ void saveSettings(const Settings& settings);
 
 // The settings in the text of a settings file; file names the file in
 // errors. Every line must be empty, a comment ("#" first) or a known key
-// with a valid value, each key at most once.
+// with a valid value, each key at most once. A text that is not valid UTF-8
+// is a file of an earlier version, its texts in code page 437.
 Settings parseSettings(std::string_view text, const std::string& file);
 
-// The text of a settings file holding them.
+// The text of a settings file holding them, in UTF-8.
 std::string settingsText(const Settings& settings);
+
+// True when the text is valid UTF-8 (as paths and commands of the settings
+// must be, so that the file stays UTF-8).
+bool isValidUtf8(std::string_view text);
+
+// A text typed in UTF-8 (what, e.g. "Der Name", names it in messages) in
+// code page 437. Raises InvalidSettingValue naming the first character that
+// has no code-page-437 form, or a control character.
+std::string settingTextToCp437(std::string_view utf8, std::string_view what);
+
+// A date of the settings or of setup: dd.mm.yyyy, a real calendar date.
+// Raises InvalidSettingValue otherwise.
+std::string checkedSettingDate(std::string_view text);
+
+// The day of the run: the date of the command line, else the settings'
+// date, else the system's.
+std::string dayOfRun(const std::optional<std::string>& commandLineDate, const Settings& settings);
 
 // True when the text contains a control byte (below 0x20), which a
 // settings value cannot hold.

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/data_dir_lock.h"
@@ -23,16 +24,70 @@ namespace vendrax {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr const char* commandName = "vendrax setup";
+
 constexpr const char* setupUsage =
-    "Aufruf: vendrax setup [--data DIR] [--owner NAME] [--password-stdin | --no-password]\n"
+    "Aufruf: vendrax setup [--data DIR] [--owner NAME]\n"
+    "                      [--password | --password-stdin | --no-password]\n"
+    "                      [--date TT.MM.JJJJ | --no-date]\n"
     "                      [--drive-a ORDNER] [--drive-b ORDNER]\n"
     "                      [--printer pdf|file [ORDNER] | device PFAD | command[-raw] PROGRAMM "
     "ARGUMENTE]\n";
 
-int usageError(const std::string& message) {
-  std::cerr << "vendrax setup: " << message << "\n" << setupUsage;
-  return 2;
-}
+// A value or an answer setup does not take: one German line, status 2,
+// nothing changed.
+struct SetupRefused {
+  std::string message;
+};
+
+// A failure of the work that is not the settings' own: status 1.
+struct SetupFailed {
+  std::string message;
+};
+
+enum class PasswordChange { keep, ask, fromStdin, remove };
+
+// The command line as given.
+struct SetupRequest {
+  fs::path dataDir = ".";
+  std::optional<std::string> owner;  // UTF-8
+  std::optional<std::string> printer;
+  std::optional<std::string> date;
+  bool noDate = false;
+  // Drives A and B; an empty folder removes the drive.
+  std::optional<std::string> driveA;
+  std::optional<std::string> driveB;
+  PasswordChange password = PasswordChange::keep;
+};
+
+// A drive folder to set, checked: empty removes the drive.
+struct DriveChange {
+  char letter;
+  std::string folder;
+  // The folder setup creates; empty when it exists or the drive is removed.
+  fs::path create;
+};
+
+// The checked values, in the form of the settings.
+struct SetupChanges {
+  std::optional<std::string> ownerCp437;
+  std::optional<std::string> printer;
+  std::optional<std::string> date;  // empty: none
+  std::vector<DriveChange> drives;
+  PasswordChange password = PasswordChange::keep;
+};
+
+// The password as typed, wiped when it goes.
+struct Secret {
+  std::string text;
+  Secret() = default;
+  explicit Secret(std::string t) : text(std::move(t)) {}
+  Secret(const Secret&) = delete;
+  Secret& operator=(const Secret&) = delete;
+  ~Secret() { wipePassword(text); }
+};
 
 // The terminal modes around a prompt without echo, for the signal handler.
 termios promptSaved{};
@@ -89,173 +144,280 @@ class EchoOff {
   struct sigaction previous_[std::size(promptSignals)]{};
 };
 
-// Reads one line from standard input without echo when it is a terminal.
-std::optional<std::string> readSecretLine(const char* prompt) {
-  const bool terminal = ::isatty(STDIN_FILENO);
-  std::string line;
-  line.reserve(256);  // room enough that typing does not leave copies behind
-  bool ok;
-  if (terminal) {
-    std::cerr << prompt << std::flush;
-    EchoOff quiet;
-    ok = static_cast<bool>(std::getline(std::cin, line));
-  } else {
-    ok = static_cast<bool>(std::getline(std::cin, line));
+// Reads one line from standard input, without echo when it is a terminal;
+// the prompt goes to the error stream.
+class TerminalSecretInput : public SecretInput {
+ public:
+  explicit TerminalSecretInput(std::ostream& prompts) : prompts_(prompts) {}
+  bool isTerminal() const override { return ::isatty(STDIN_FILENO) != 0; }
+  std::optional<std::string> readLine(const char* prompt) override {
+    const bool terminal = isTerminal();
+    std::string line;
+    line.reserve(256);  // room enough that typing does not leave copies behind
+    bool ok;
+    if (terminal) {
+      prompts_ << prompt << std::flush;
+      EchoOff quiet;
+      ok = static_cast<bool>(std::getline(std::cin, line));
+    } else {
+      ok = static_cast<bool>(std::getline(std::cin, line));
+    }
+    if (terminal) prompts_ << "\n";
+    if (!ok) {
+      wipePassword(line);
+      return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
   }
-  if (terminal) std::cerr << "\n";
-  if (!ok) {
-    wipePassword(line);
-    return std::nullopt;
+
+ private:
+  std::ostream& prompts_;
+};
+
+SetupRequest parseArguments(const CommandArgs& args) {
+  const CommandOptions options(
+      args, {"--data", "--owner", "--drive-a", "--drive-b", "--printer", "--date"},
+      {"--password", "--password-stdin", "--no-password", "--no-date"});
+  SetupRequest request;
+  if (const auto dir = options.dataDirectory()) request.dataDir = *dir;
+  request.owner = options.text("--owner");
+  request.driveA = options.text("--drive-a");
+  request.driveB = options.text("--drive-b");
+  request.printer = options.text("--printer");
+  const int passwordOptions =
+      options.has("--password") + options.has("--password-stdin") + options.has("--no-password");
+  if (passwordOptions > 1) {
+    throw UsageError{"--password, --password-stdin und --no-password schließen sich aus"};
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  if (options.has("--password")) request.password = PasswordChange::ask;
+  if (options.has("--password-stdin")) request.password = PasswordChange::fromStdin;
+  if (options.has("--no-password")) request.password = PasswordChange::remove;
+  if (options.has("--date") && options.has("--no-date")) {
+    throw UsageError{"--date und --no-date schließen sich aus"};
+  }
+  request.date = options.text("--date");
+  request.noDate = options.has("--no-date");
+  return request;
 }
 
-// Checks a typed password and gives its code-page-437 form.
-std::optional<std::string> checkedPassword(const std::string& utf8, std::string& error) {
-  std::string cp = utf8ToCp437(utf8);
-  std::string back = cp437ToUtf8(cp);
-  const bool representable = back == utf8;
-  wipePassword(back);
-  if (!representable) {
-    error = "Das Paßwort enthält Zeichen, die das Programm nicht darstellen kann.";
-  } else if (cp.empty()) {
-    error = "Das Paßwort ist leer (ohne Paßwort: --no-password).";
-  } else if (cp.size() > maxPasswordLength) {
-    error = "Das Paßwort hat mehr als 8 Zeichen.";
-  } else {
-    return cp;
+// A drive folder: it exists, or its parent does and setup creates it.
+DriveChange checkDrive(char letter, const std::string& folder, const fs::path& dataDir) {
+  const std::string option = std::string("--drive-") + letter;
+  if (hasControlBytes(folder)) {
+    throw SetupRefused{"Der Ordner von " + option + " enthält Steuerzeichen."};
   }
-  wipePassword(cp);
-  return std::nullopt;
+  if (!isValidUtf8(folder)) {
+    throw SetupRefused{"Der Ordner von " + option + " ist kein gültiger UTF-8-Text."};
+  }
+  DriveChange change{letter, folder, {}};
+  if (folder.empty()) return change;
+  fs::path given = fs::path(folder).lexically_normal();
+  if (!given.has_filename() && given.has_relative_path()) given = given.parent_path();
+  // A relative folder lies in the data directory, which setup creates.
+  const fs::path path = given.is_absolute() ? given : (dataDir / given).lexically_normal();
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (fs::is_directory(status)) return change;
+  if (fs::exists(status)) {
+    throw SetupRefused{"Der Ordner " + path.string() + " für Laufwerk " + letter +
+                       ": ist kein Ordner."};
+  }
+  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  const bool inDataDir = given.is_relative() && given.parent_path().empty();
+  if (!inDataDir && !fs::is_directory(parent, ec)) {
+    throw SetupRefused{"Der Ordner " + path.string() + " für Laufwerk " + letter + ": fehlt, und " +
+                       parent.string() +
+                       " ebenso; legen Sie ihn an (ein Wechseldatenträger: einhängen) und "
+                       "rufen Sie setup noch einmal auf."};
+  }
+  change.create = path;
+  return change;
+}
+
+SetupChanges checkRequest(const SetupRequest& request) {
+  SetupChanges changes;
+  changes.password = request.password;
+  try {
+    if (request.owner) {
+      changes.ownerCp437 = settingTextToCp437(*request.owner, "Der Name");
+      if (changes.ownerCp437->size() > maxOwnerNameLength) {
+        throw SetupRefused{"Der Name hat mehr als 37 Zeichen."};
+      }
+    }
+    if (request.date) changes.date = checkedSettingDate(*request.date);
+    if (request.noDate) changes.date = "";
+  } catch (const InvalidSettingValue& e) {
+    throw SetupRefused{std::string(e.what()) + "."};
+  }
+  if (request.printer) {
+    const std::string& printer = *request.printer;
+    if (hasControlBytes(printer)) throw SetupRefused{"Die Druckerausgabe enthält Steuerzeichen."};
+    if (!isValidUtf8(printer)) {
+      throw SetupRefused{"Die Druckerausgabe ist kein gültiger UTF-8-Text."};
+    }
+    std::string error;
+    if (!parsePrinterSetting(printer, error)) {
+      throw SetupRefused{error.empty() ? "Die Druckerausgabe ist ungültig." : error};
+    }
+    changes.printer = printer;
+  }
+  for (const auto& [letter, folder] : {std::pair{'a', &request.driveA}, {'b', &request.driveB}}) {
+    if (*folder) changes.drives.push_back(checkDrive(letter, **folder, request.dataDir));
+  }
+  return changes;
+}
+
+// A typed password in code page 437.
+std::string checkedPassword(const std::string& utf8) {
+  Secret cp(utf8ToCp437(utf8));
+  Secret back(cp437ToUtf8(cp.text));
+  if (back.text != utf8) {
+    throw SetupRefused{"Das Paßwort enthält Zeichen, die das Programm nicht darstellen kann."};
+  }
+  if (cp.text.empty()) throw SetupRefused{"Das Paßwort ist leer (ohne Paßwort: --no-password)."};
+  if (cp.text.size() > maxPasswordLength) {
+    throw SetupRefused{"Das Paßwort hat mehr als 8 Zeichen."};
+  }
+  return std::exchange(cp.text, {});
+}
+
+// The new password in code page 437: nullopt keeps the old one, "" sets
+// none. Asked with --password, and on the first setup at a terminal;
+// each entry is checked as soon as it is typed.
+std::optional<std::string> readPassword(PasswordChange change, bool firstSetup,
+                                        SecretInput& input) {
+  if (change == PasswordChange::remove) return std::string();
+  if (change == PasswordChange::fromStdin) {
+    auto line = input.readLine("Paßwort: ");
+    if (!line) throw SetupRefused{"Kein Paßwort auf der Standardeingabe."};
+    const Secret typed(std::move(*line));
+    return checkedPassword(typed.text);
+  }
+  const bool ask = change == PasswordChange::ask || (firstSetup && input.isTerminal());
+  if (!ask) return std::nullopt;
+  if (!input.isTerminal()) {
+    throw SetupRefused{"--password fragt am Terminal; ohne Terminal: --password-stdin."};
+  }
+  auto first =
+      input.readLine(change == PasswordChange::ask ? "Neues Paßwort: "
+                                                   : "Paßwort für das Programm (leer = keines): ");
+  if (!first) throw SetupRefused{"Kein Paßwort eingegeben."};
+  const Secret typed(std::move(*first));
+  if (typed.text.empty() && change != PasswordChange::ask) return std::string();
+  Secret password(checkedPassword(typed.text));
+  auto second = input.readLine("Paßwort wiederholen: ");
+  const Secret repeated(second ? std::move(*second) : std::string());
+  if (!second || repeated.text != typed.text) {
+    throw SetupRefused{"Die beiden Eingaben stimmen nicht überein; nichts wurde geändert."};
+  }
+  return std::exchange(password.text, {});
+}
+
+// Creates the data directory and takes it for this process.
+void openDataDirectory(const fs::path& dataDir) {
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (ec) {
+    throw SetupFailed{"Das Datenverzeichnis " + dataDir.string() +
+                      " kann nicht angelegt werden: " + ec.message()};
+  }
+  setDataDirectory(dataDir);
+  lockDataDirectory();
+}
+
+void createDriveFolders(const std::vector<DriveChange>& drives, std::ostream& out) {
+  for (const DriveChange& drive : drives) {
+    if (drive.create.empty()) continue;
+    std::error_code ec;
+    fs::create_directory(drive.create, ec);
+    if (ec) {
+      throw SetupRefused{"Der Ordner " + drive.create.string() + " für Laufwerk " + drive.letter +
+                         ": kann nicht angelegt werden: " + ec.message()};
+    }
+    out << "Ordner " << drive.create.string() << " für Laufwerk " << drive.letter
+        << ": angelegt.\n";
+  }
+}
+
+void applyChanges(const SetupChanges& changes, std::optional<std::string> password,
+                  Settings& settings) {
+  if (changes.ownerCp437) settings.ownerName = *changes.ownerCp437;
+  if (changes.printer) settings.printer = *changes.printer;
+  if (changes.date) settings.date = *changes.date;
+  for (const DriveChange& drive : changes.drives) {
+    if (drive.folder.empty()) {
+      settings.drives.erase(drive.letter);
+    } else {
+      settings.drives[drive.letter] = drive.folder;
+    }
+  }
+  if (password) {
+    const Secret cp(std::move(*password));
+    if (cp.text.empty()) {
+      settings.passwordHash.clear();
+    } else {
+      const Secret normalised(normalisePassword(cp.text));
+      settings.passwordHash = hashPassword(normalised.text);
+    }
+  }
 }
 
 }  // namespace
 
-int runSetupCommand(const CommandArgs& args) {
-  std::filesystem::path dataDir = ".";
-  std::optional<std::string> owner;
-  std::optional<std::string> printer;
-  bool passwordFromStdin = false;
-  bool noPassword = false;
-  std::optional<std::string> driveA;
-  std::optional<std::string> driveB;
+int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& err,
+                    SecretInput& input) {
+  SetupRequest request;
   try {
-    const CommandOptions options(args, {"--data", "--owner", "--drive-a", "--drive-b", "--printer"},
-                                 {"--password-stdin", "--no-password"});
-    if (const auto dir = options.dataDirectory()) dataDir = *dir;
-    owner = options.text("--owner");
-    // One line of the settings file each; an empty value removes the drive.
-    driveA = options.text("--drive-a");
-    driveB = options.text("--drive-b");
-    printer = options.text("--printer");
-    passwordFromStdin = options.has("--password-stdin");
-    noPassword = options.has("--no-password");
+    request = parseArguments(args);
   } catch (const UsageError& e) {
-    return usageError(e.message);
+    err << commandName << ": " << e.message << "\n" << setupUsage;
+    return 2;
   }
-  for (const auto& [name, folder] : {std::pair{"--drive-a", &driveA}, {"--drive-b", &driveB}}) {
-    if (*folder && hasControlBytes(**folder)) {
-      return usageError(std::string("Der Ordner von ") + name + " enthält Steuerzeichen.");
-    }
-  }
-  if (passwordFromStdin && noPassword) {
-    return usageError("--password-stdin und --no-password schließen sich aus");
-  }
-
-  std::optional<std::string> ownerCp;
-  if (owner) {
-    ownerCp = utf8ToCp437(*owner);
-    if (cp437ToUtf8(*ownerCp) != *owner) {
-      return usageError("Der Name enthält Zeichen, die das Programm nicht darstellen kann.");
-    }
-    if (ownerCp->size() > maxOwnerNameLength) {
-      return usageError("Der Name hat mehr als 37 Zeichen.");
-    }
-    // In code page 437 "◙" is a line feed and "♪" a carriage return.
-    if (hasControlBytes(*ownerCp)) {
-      return usageError("Der Name enthält Steuerzeichen (wie ◙ oder ♪).");
-    }
-  }
-
-  std::string error;
-  if (printer) {
-    if (hasControlBytes(*printer)) return usageError("Die Druckerausgabe enthält Steuerzeichen.");
-    if (!parsePrinterSetting(*printer, error)) {
-      return usageError(error.empty() ? "Die Druckerausgabe ist ungültig." : error);
-    }
-  }
-
-  std::optional<std::string> password;
-  if (passwordFromStdin) {
-    auto line = readSecretLine("Paßwort: ");
-    if (!line) return usageError("kein Paßwort auf der Standardeingabe");
-    password = checkedPassword(*line, error);
-    wipePassword(*line);
-    if (!password) return usageError(error);
-  } else if (!noPassword && ::isatty(STDIN_FILENO)) {
-    auto first = readSecretLine("Neues Paßwort (leer = unverändert): ");
-    if (first && !first->empty()) {
-      auto second = readSecretLine("Paßwort wiederholen: ");
-      const bool same = second && *second == *first;
-      if (same) password = checkedPassword(*first, error);
-      if (second) wipePassword(*second);
-      wipePassword(*first);
-      if (!same) return usageError("Die beiden Eingaben stimmen nicht überein.");
-      if (!password) return usageError(error);
-    }
-  }
-
   try {
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec) {
-      std::cerr << "vendrax setup: Das Datenverzeichnis " << dataDir.string()
-                << " kann nicht angelegt werden: " << ec.message() << "\n";
-      return 1;
-    }
-    setDataDirectory(dataDir);
-    lockDataDirectory();
+    const SetupChanges changes = checkRequest(request);
+    openDataDirectory(request.dataDir);
     Settings settings = loadSettings();
-    if (ownerCp) settings.ownerName = *ownerCp;
-    if (printer) settings.printer = *printer;
-    // An empty folder removes the drive.
-    for (const auto& [letter, folder] : {std::pair{'a', &driveA}, {'b', &driveB}}) {
-      if (!*folder) continue;
-      if ((*folder)->empty()) {
-        settings.drives.erase(letter);
-      } else {
-        settings.drives[letter] = **folder;
-      }
-    }
-    if (noPassword) settings.passwordHash.clear();
-    if (password) {
-      std::string normalised = normalisePassword(*password);
-      wipePassword(*password);
-      settings.passwordHash = hashPassword(normalised);
-      wipePassword(normalised);
-    }
+    auto password = readPassword(changes.password, !settings.present, input);
+    createDriveFolders(changes.drives, out);
+    applyChanges(changes, std::move(password), settings);
     saveSettings(settings);
     if (passwordNeedsRehash(settings.passwordHash)) {
-      std::cerr << "vendrax setup: Hinweis: Das Paßwort ist noch mit den Parametern einer älteren "
-                   "Version gespeichert; geben Sie es neu ein (--password-stdin oder am "
-                   "Terminal), dann wird es neu gespeichert.\n";
+      err << commandName
+          << ": Hinweis: Das Paßwort ist noch mit den Parametern einer älteren Version "
+             "gespeichert; geben Sie es neu ein (--password oder --password-stdin), dann wird es "
+             "neu gespeichert.\n";
     }
+  } catch (const SetupRefused& e) {
+    err << commandName << ": " << e.message << "\n";
+    return 2;
+  } catch (const SetupFailed& e) {
+    err << commandName << ": " << e.message << "\n";
+    return 1;
   } catch (const DataDirectoryInUse& e) {
-    std::cerr << "vendrax setup: " << e.what() << "\n";
+    err << commandName << ": " << e.what() << "\n";
     return 1;
   } catch (const SettingsError& e) {
-    std::cerr << "vendrax setup: " << e.what() << "\n";
+    err << commandName << ": " << e.what() << "\n";
     return 1;
   } catch (const ProcessingError& e) {
-    std::cerr << "vendrax setup: Die Einstellungen können nicht gespeichert werden: "
-              << processingErrorText(e) << "\n";
+    err << commandName
+        << ": Die Einstellungen können nicht gespeichert werden: " << processingErrorText(e)
+        << "\n";
     return 1;
   }
-  std::cout << "Einstellungen gespeichert in "
-            << (std::filesystem::absolute(dataDir) / settingsFileName).lexically_normal().string()
-            << "\n";
+  out << "Einstellungen gespeichert in "
+      << (fs::absolute(request.dataDir) / settingsFileName).lexically_normal().string() << "\n";
   return 0;
+}
+
+int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
+  TerminalSecretInput input(err);
+  return runSetupCommand(args, out, err, input);
+}
+
+int runSetupCommand(const CommandArgs& args) {
+  return runSetupCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax

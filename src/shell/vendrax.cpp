@@ -31,7 +31,9 @@ namespace {
 
 constexpr const char* usageText =
     "Aufruf: vendrax [--data DIR] [--date TT.MM.JJJJ]\n"
-    "        vendrax setup [--data DIR] [--owner NAME] [--password-stdin | --no-password]\n"
+    "        vendrax setup [--data DIR] [--owner NAME]\n"
+    "                      [--password | --password-stdin | --no-password]\n"
+    "                      [--date TT.MM.JJJJ | --no-date]\n"
     "                      [--drive-a ORDNER] [--drive-b ORDNER] [--printer ZIEL]\n"
     "        vendrax wagetax --period 1|2|year|month --wage PFENNIG [--allowance PFENNIG]\n"
     "                        --class 0..6 [--children N] [--church PROZENT] [--one-off PFENNIG]\n"
@@ -44,7 +46,8 @@ constexpr const char* usageText =
     "        vendrax --help | --version\n"
     "\n"
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
-    "  --date DATUM  Tagesdatum statt des Systemdatums, z. B. 15.03.1993\n"
+    "  --date DATUM  Tagesdatum statt des Systemdatums, z. B. 15.03.1993 (Vorgabe:\n"
+    "                \"date\" in vendrax.cfg, sonst das Systemdatum)\n"
     "\n"
     "wagetax: Lohnsteuer eines Zeitraums (1 = year = Jahr, 2 = month = Monat).\n"
     "  --wage, --allowance, --one-off  ganze Pfennig ab 0 (Lohn, Freibetrag, Einmalzahlung)\n"
@@ -88,7 +91,7 @@ const std::vector<SubCommand> subCommands = {
 // clang-format on
 
 // The interactive program on the terminal.
-int runInteractive(const std::filesystem::path& dataDir, const std::string& today) {
+int runInteractive(const std::filesystem::path& dataDir, const std::optional<std::string>& date) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(dataDir, ec);
@@ -124,7 +127,7 @@ int runInteractive(const std::filesystem::path& dataDir, const std::string& toda
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
     vendrax::installMenuActions();
-    result = vendrax::runProgram(terminal, {absolute, today, settings});
+    result = vendrax::runProgram(terminal, {absolute, vendrax::dayOfRun(date, settings), settings});
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {
@@ -168,8 +171,7 @@ int runCommandLine(int argc, char** argv) {
       return 0;
     }
     const std::filesystem::path dataDir = options.dataDirectory().value_or(".");
-    const std::optional<std::string> today = options.date();
-    return runInteractive(dataDir, today ? *today : vendrax::systemDateText());
+    return runInteractive(dataDir, options.date());
   } catch (const vendrax::UsageError& e) {
     return usageError(e.message);
   }

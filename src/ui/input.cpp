@@ -58,7 +58,7 @@ bool holdsKey(std::string_view list, std::string_view key) {
 
 std::string waitKey() {
   Console& c = console();
-  if (!mousePresent) {
+  if (!mousePresent()) {
     for (;;) {
       std::string key = c.readKey(-1);
       if (!key.empty()) return key;
@@ -77,7 +77,7 @@ std::string waitKey() {
     if (buttons == 0) {
       buttonDownSince.reset();
     } else {
-      const std::string& buttonKey = buttons == 1 ? mouseLeftButtonKey : mouseOtherButtonKey;
+      const std::string& buttonKey = buttons == 1 ? mouseLeftButtonKey() : mouseOtherButtonKey();
       const auto now = Clock::now();
       if (!buttonDownSince) {
         buttonDownSince = now;

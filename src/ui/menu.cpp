@@ -187,7 +187,7 @@ std::string pullDownMenu(std::string_view bar, std::span<const std::string> item
 void setupMenuColours() {
   setMenuBarAttr(112);
   setMenuBarHighlightAttr(7);
-  setMenuFrameAttr(monoScreen ? 112 : 116);
+  setMenuFrameAttr(monoScreen() ? 112 : 116);
   setMenuItemAttr(112);
   setMenuHighlightAttr(7);
   setMenuStyle(1);

@@ -8,17 +8,19 @@
 
 namespace vendrax {
 
-// Nonzero when a mouse answered the reset at start-up.
-extern int mousePresent;
+// Nonzero when a mouse answered the last reset (initScreen's at start-up).
+int mousePresent();
 // Keys the buttons produce (set by initScreen to keyEnter and keyEsc).
-extern std::string mouseLeftButtonKey;
-extern std::string mouseOtherButtonKey;
+const std::string& mouseLeftButtonKey();
+const std::string& mouseOtherButtonKey();
+void setMouseButtonKeys(std::string left, std::string other);
 
 // Switches the mouse off for the whole run (installation setting); the next
 // reset then reports no mouse.
 void setMouseDisabled(bool disabled);
 
-// -1 when the terminal reports the mouse (and it is not switched off), else 0.
+// -1 when the terminal reports the mouse (and it is not switched off), else 0;
+// mousePresent answers the same until the next reset.
 int mouseReset();
 void mouseSetPosition(int x, int y);
 // Sensitivity in mickeys per 8 pixels. Accepted and ignored: a terminal

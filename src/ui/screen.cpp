@@ -6,33 +6,42 @@
 
 namespace vendrax {
 
-bool monoScreen = false;
-int cursorNormalStart = 7, cursorNormalEnd = 7;
-int cursorOverwriteStart = 4, cursorOverwriteEnd = 7;
-
 namespace {
-int foregroundColour = 7;
-int backgroundColour = 0;
+// What initScreen found on the display, and the console colour.
+struct Display {
+  bool mono = false;
+  CursorShape normalCursor{7, 7};
+  CursorShape overwriteCursor{4, 7};
+  int foreground = 7;
+  int background = 0;
+};
+Display display;
 }  // namespace
 
+bool monoScreen() {
+  return display.mono;
+}
+
+CursorShape normalCursorShape() {
+  return display.normalCursor;
+}
+
+CursorShape overwriteCursorShape() {
+  return display.overwriteCursor;
+}
+
 void initScreen() {
-  monoScreen = console().monochrome();
-  if (monoScreen) {
-    cursorNormalStart = 11;
-    cursorNormalEnd = 12;
-    cursorOverwriteStart = 7;
-    cursorOverwriteEnd = 12;
+  display.mono = console().monochrome();
+  if (display.mono) {
+    display.normalCursor = {11, 12};
+    display.overwriteCursor = {7, 12};
   } else {
-    cursorNormalStart = 7;
-    cursorNormalEnd = 7;
-    cursorOverwriteStart = 4;
-    cursorOverwriteEnd = 7;
+    display.normalCursor = {7, 7};
+    display.overwriteCursor = {4, 7};
   }
   resetWindowStack();
-  mouseLeftButtonKey = keyEnter;
-  mouseOtherButtonKey = keyEsc;
-  mousePresent = mouseReset();
-  if (mousePresent) mouseSetRatio(30, 20);
+  setMouseButtonKeys(keyEnter, keyEsc);
+  if (mouseReset()) mouseSetRatio(30, 20);
 }
 
 Cell* videoCell(int col, int row) {
@@ -51,12 +60,12 @@ void printAt(int col, int row, std::string_view text, int attr) {
   }
 }
 
-void copyRect(int col, int row, int width, int height, Cell* buffer, int direction) {
+void copyRect(int col, int row, int width, int height, Cell* buffer, RectCopy direction) {
   for (int r = 0; r < height; ++r) {
     for (int i = 0; i < width; ++i) {
       Cell& stored = buffer[r * width + i];
       Cell* cell = videoCell(col + i, row + r);
-      if (direction == 0) {
+      if (direction == RectCopy::screenToBuffer) {
         stored = cell ? *cell : Cell{' ', 0};
       } else if (cell) {
         *cell = stored;
@@ -65,7 +74,7 @@ void copyRect(int col, int row, int width, int height, Cell* buffer, int directi
   }
 }
 
-void scrollRect(int col, int row, int width, int height, int down) {
+void scrollRect(int col, int row, int width, int height, Scroll direction) {
   Console& c = console();
   auto copyRow = [&](int from, int to) {
     for (int i = 0; i < width; ++i) {
@@ -74,7 +83,7 @@ void scrollRect(int col, int row, int width, int height, int down) {
       }
     }
   };
-  if (down == 0) {
+  if (direction == Scroll::up) {
     for (int r = row; r < row + height - 1; ++r) copyRow(r + 1, r);
   } else {
     for (int r = row + height - 1; r > row; --r) copyRow(r - 1, r);
@@ -82,13 +91,13 @@ void scrollRect(int col, int row, int width, int height, int down) {
 }
 
 void setColour(int foreground, int background) {
-  foregroundColour = foreground;
-  backgroundColour = background;
+  display.foreground = foreground;
+  display.background = background;
 }
 
 int consoleAttr() {
-  const int blink = foregroundColour >= 16 ? 128 : 0;
-  return blink | ((backgroundColour & 7) << 4) | (foregroundColour & 15);
+  const int blink = display.foreground >= 16 ? 128 : 0;
+  return blink | ((display.background & 7) << 4) | (display.foreground & 15);
 }
 
 void locate(int col, int row) {
@@ -124,11 +133,8 @@ void clearScreen() {
 void showCursor(int col, int row, bool overwrite) {
   Console& c = console();
   c.setCursorPosition(col, row);
-  if (overwrite) {
-    c.setCursorShape(cursorOverwriteStart, cursorOverwriteEnd);
-  } else {
-    c.setCursorShape(cursorNormalStart, cursorNormalEnd);
-  }
+  const CursorShape shape = overwrite ? display.overwriteCursor : display.normalCursor;
+  c.setCursorShape(shape.start, shape.end);
   c.setCursorVisible(true);
 }
 
@@ -137,7 +143,7 @@ void hideCursor() {
 }
 
 void setNormalCursorShape() {
-  console().setCursorShape(cursorNormalStart, cursorNormalEnd);
+  console().setCursorShape(display.normalCursor.start, display.normalCursor.end);
 }
 
 }  // namespace vendrax

@@ -10,11 +10,17 @@
 
 namespace vendrax {
 
+// A cursor shape: its start and end scan line.
+struct CursorShape {
+  int start;
+  int end;
+};
+
 // Set by initScreen from the display: true on a display without colours.
-extern bool monoScreen;
-// Cursor shapes (start and end scan line) for normal and overwrite typing.
-extern int cursorNormalStart, cursorNormalEnd;
-extern int cursorOverwriteStart, cursorOverwriteEnd;
+bool monoScreen();
+// Cursor shapes for normal and overwrite typing, set by initScreen.
+CursorShape normalCursorShape();
+CursorShape overwriteCursorShape();
 
 // Start-up of the toolkit: display kind and cursor shapes, the empty window
 // stack, the mouse buttons' keys, mouse reset and sensitivity.
@@ -29,13 +35,17 @@ Cell* videoCell(int col, int row);
 // Neither the cursor nor the console colour changes.
 void printAt(int col, int row, std::string_view text, int attr);
 
-// direction 0: the screen rectangle into buffer (width x height cells, row
-// after row); any other: buffer back onto the screen.
-void copyRect(int col, int row, int width, int height, Cell* buffer, int direction);
+enum class RectCopy { screenToBuffer, bufferToScreen };
 
-// Moves the rectangle's contents one line: down = 0 up, otherwise down. The
-// vacated row keeps its old contents.
-void scrollRect(int col, int row, int width, int height, int down);
+// The screen rectangle into buffer (width x height cells, row after row), or
+// buffer back onto the screen.
+void copyRect(int col, int row, int width, int height, Cell* buffer, RectCopy direction);
+
+enum class Scroll { up, down };
+
+// Moves the rectangle's contents one line up or down. The vacated row keeps
+// its old contents.
+void scrollRect(int col, int row, int width, int height, Scroll direction);
 
 // Console output. Colours as foreground 0..15 (16..31 blink) and background;
 // a background above 7 shows as background - 8 (so 9 is blue).

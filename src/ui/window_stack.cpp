@@ -38,7 +38,7 @@ void saveRect(int col, int row, int width, int height) {
   const int end = first + width * height;
   // A tenth outstanding save has no index entry left: treated as overflow.
   if (end > bufferCells || level >= indexEntries) bufferTooSmall();
-  copyRect(col, row, width, height, &buffer[first], 0);
+  copyRect(col, row, width, height, &buffer[first], RectCopy::screenToBuffer);
   start[level + 1] = end;
   ++level;
 }
@@ -46,7 +46,7 @@ void saveRect(int col, int row, int width, int height) {
 void restoreRect(int col, int row, int width, int height) {
   if (level <= 1) bufferTooSmall();
   --level;
-  copyRect(col, row, width, height, &buffer[start[level]], 1);
+  copyRect(col, row, width, height, &buffer[start[level]], RectCopy::bufferToScreen);
 }
 
 int windowStackDepth() {

@@ -92,7 +92,7 @@ std::string messageBox(std::string_view title, std::span<const std::string> line
 }
 
 void setupDialogColours() {
-  if (monoScreen) {
+  if (monoScreen()) {
     setMsgFrameAttr(112);
     setMsgTextAttr(112);
     setMsgStyle(4);

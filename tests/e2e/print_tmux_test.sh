@@ -7,13 +7,6 @@ set -uo pipefail
 bin=$1
 . "$(dirname "$0")/tmux_lib.sh"
 
-data=$work/daten
-run_program() {
-  tm new-session -d -s e2e -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 HOME=$work $bin --data $data --date 15.03.1993" ||
-    fail "tmux did not start"
-  wait_for "Datum:15.03.1993"
-}
 
 # Menu title letter, item letter, then the answers of the list's dialogs.
 print_list() {

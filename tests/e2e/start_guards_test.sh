@@ -72,7 +72,7 @@ for key in C-c 'C-\'; do
   rm -f "$work/mode"
   server=$((server + 1))
   tm new-session -d -s e2e -x 80 -y 25 "env -i PATH=/usr/bin:/bin TERM=xterm-256color HOME=$work \
-    sh -c 'trap \"stty -a >$work/mode; exit\" INT QUIT; $bin setup --data $work/daten; \
+    sh -c 'trap \"stty -a >$work/mode; exit\" INT QUIT; $bin setup --data $work/daten --password; \
     stty -a >$work/mode; sleep 10'" || fail "tmux did not start"
   wait_for "Neues Pa"
   tm send-keys -t e2e "$key"

@@ -27,3 +27,13 @@ wait_for() {
   done
   fail "the screen never showed: $1"
 }
+
+# The program ($bin) on the data directory $data (default: daten in the work
+# directory) in an 80 x 25 pane "e2e", on 15.03.1993, up to its main screen.
+data=$work/daten
+run_program() {
+  tm new-session -d -s e2e -x 80 -y 25 \
+    "env -i PATH=/usr/bin:/bin TERM=xterm-256color LANG=C.UTF-8 HOME=$work $bin --data $data --date 15.03.1993" ||
+    fail "tmux did not start"
+  wait_for "Datum:15.03.1993"
+}

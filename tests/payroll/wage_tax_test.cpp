@@ -60,7 +60,11 @@ TEST(WageTaxSteps, DecimalTextRoundings) {
   for (const auto& c : pfennig) EXPECT_EQ(roundToPfennig(c.value), c.rounded) << c.value;
 }
 
-// The month of 3,000.00 DM with one child allowance, step by step.
+// The month of 3,000.00 DM with one child allowance, step by step: annual
+// wage 36000.0, step 35966..36019, Vorsorgepauschale 4104 for classes 0 to 4
+// (18 % of 36019 is 6483.42; advance deduction 236.96; the main maximum 2610
+// and the half-amount maximum 1305 added; 4151.96 on the 54 grid). Class 0
+// computes the tax of the single tariff and then pays none.
 TEST(WageTax, MonthOf3000InEachClass) {
   EXPECT_EQ(annualWage(periodMonth, 300000), 36000.0f);
   const AnnualStep step = annualStep(36000.0f);
@@ -69,12 +73,18 @@ TEST(WageTax, MonthOf3000InEachClass) {
 
   const struct {
     int taxClass;
-    float allowance, vorsorge, income, annualTax, monthlyTax;
+    float allowance, vorsorge, income, annualTax, monthlyTax, wageTax;
   } cases[] = {
-      {1, 6212, 4104, 25650, 4274, 35616},
-      {3, 6320, 6480, 11556, 2292, 19100},
-      {5, 2000, 0, 33966, 9124, 76033},
-      {6, 2, 0, 35964, 9878, 82316},
+      // 35966 - 4104 = 31862 on the grid 31860; tariff 5844 DM, 48700 Pfennig.
+      {0, 0, 4104, 31860, 5844, 48700, 0},
+      {1, 6212, 4104, 25650, 4274, 35616, 35616},
+      // 4104 + 7724; 35966 - 11828 - 4104 = 20034; y = 1.1934: 2955 DM.
+      {2, 11828, 4104, 20034, 2955, 24625, 24625},
+      {3, 6320, 6480, 11556, 2292, 19100, 19100},
+      // 2052 + 2108; 35966 - 4160 - 4104 = 27702; y = 1.9602: 4780 DM.
+      {4, 4160, 4104, 27702, 4780, 39833, 39833},
+      {5, 2000, 0, 33966, 9124, 76033, 76033},
+      {6, 2, 0, 35964, 9878, 82316, 82316},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.taxClass);
@@ -87,7 +97,49 @@ TEST(WageTax, MonthOf3000InEachClass) {
     const float annual = annualIncomeTax(c.taxClass, x, t.splittingFactor);
     EXPECT_EQ(annual, c.annualTax);
     EXPECT_EQ(periodTax(periodMonth, annual), c.monthlyTax);
-    EXPECT_EQ(computeWageTax(month(300000, c.taxClass, 1)).wageTax, c.monthlyTax);
+    EXPECT_EQ(computeWageTax(month(300000, c.taxClass, 1)).wageTax, c.wageTax);
+  }
+}
+
+// Other child allowances and tax-card allowances, each month step by step.
+TEST(WageTax, ChildAndTaxCardAllowancesInEachClass) {
+  const struct {
+    float wage, cardAllowance;
+    int taxClass;
+    float children;
+    float stepBase, allowance, vorsorge, income, annualTax, wageTax;
+  } cases[] = {
+      // 3,000.00 DM without children: step 35966..36019, V 4104 as above.
+      {300000, 0, 2, 0, 35966, 7724, 4104, 24138, 3910, 32583},     // y = 1.6038
+      {300000, 0, 4, 0, 35966, 2108, 4104, 29754, 5298, 44150},     // as class I
+      {300000, 0, 4, 1.5f, 35966, 5186, 4104, 26676, 4525, 37708},  // 1.5 x 2052
+      // 3,500.00 less 400.00 DM: 3100.00 DM, annual 37200.0, step 37154..37207;
+      // 18 % 6697.26, advance deduction 46.88, 46.88 + 2610 + 1305 = 3961.88 -> 3942.
+      {350000, 40000, 4, 0.5f, 37154, 3134, 3942, 30078, 5381, 44841},
+      // 4,200.00 less 600.00 DM: annual 43200.0, step 43148..43201; the advance
+      // deduction is used up, 18 % 7776.18 -> 2610 + 1305 = 3915 -> 3888.
+      {420000, 60000, 2, 1.5f, 43148, 13880, 3888, 25380, 4208, 35066},
+      // 2,500.00 less 250.00 DM: annual 27000.0, step 26948..27001; advance
+      // deduction 1679.84, the half of the rest above 2610 raised to 285.2:
+      // 4575.04 -> 4536.
+      {250000, 25000, 0, 0, 26948, 0, 4536, 22410, 3502, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.wage << " class " << c.taxClass << " " << c.children);
+    WageTaxInput in = month(c.wage, c.taxClass, c.children);
+    in.periodAllowance = c.cardAllowance;
+    const WageTaxResult r = computeWageTax(in);
+    EXPECT_EQ(r.wageAfterAllowances, c.wage - c.cardAllowance);
+    const AnnualStep step = annualStep(annualWage(periodMonth, r.wageAfterAllowances));
+    EXPECT_EQ(step.base, c.stepBase);
+    const TableAllowance t = tableAllowance(c.taxClass, c.children);
+    EXPECT_EQ(t.allowance, c.allowance);
+    const float v = vorsorgepauschale(c.taxClass, step.top, t.splittingFactor);
+    EXPECT_EQ(v, c.vorsorge);
+    const float x = tariffIncome(step.base, t.allowance, v, t.splittingFactor);
+    EXPECT_EQ(x, c.income);
+    EXPECT_EQ(annualIncomeTax(c.taxClass, x, t.splittingFactor), c.annualTax);
+    EXPECT_EQ(r.wageTax, c.wageTax);
   }
 }
 

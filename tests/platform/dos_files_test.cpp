@@ -353,7 +353,7 @@ TEST_F(DosFilesTest, AFailedDirectorySyncAfterTheRenameIsAWarning) {
   replaceFileAtomically("ja9317.dat", "new");
   EXPECT_EQ(dir.read("JA9317.DAT"), "new");
   const std::string log = dir.read("vendrax.log");
-  EXPECT_NE(log.find("Warnung: " + (dir.path() / "JA9317.DAT").string() + " is stored"),
+  EXPECT_NE(log.find("Warnung: " + (dir.path() / "JA9317.DAT").string() + " ist gespeichert"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find(std::strerror(EIO)), std::string::npos) << log;

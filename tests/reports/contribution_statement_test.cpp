@@ -131,7 +131,7 @@ TEST_F(Statement, PrintsTheStatementLayoutOfOneFund) {
   t.total[5] = 300;
   t.total[6] = 100;
   PrintJob job;
-  printStatement(job, h, t, true, 12.5f, 1.25f);
+  printStatement(job, h, t, StatementLevies::printed, 12.5f, 1.25f);
   const auto l = lines(job.bytes());
   const std::string blank;
   std::vector<std::string> expected(8, blank);
@@ -188,7 +188,7 @@ TEST_F(Statement, PrintsTheStatementLayoutOfOneFund) {
 
   // Without levies four empty lines stand in their place.
   PrintJob other;
-  printStatement(other, h, t, false, 12.5f, 1.25f);
+  printStatement(other, h, t, StatementLevies::omitted, 12.5f, 1.25f);
   const auto o = lines(other.bytes());
   ASSERT_EQ(o.size(), l.size() + 2);
   const std::string total = "   Gesamtsumme" + std::string(49, ' ') + "      640.00 DM";
@@ -201,7 +201,7 @@ TEST_F(Statement, PrintsTheStatementLayoutOfOneFund) {
   u.total[5] = 14632.04f;
   u.total[6] = 94.45f;
   PrintJob single;
-  printStatement(single, h, u, true, 44.64f, 69.78f);
+  printStatement(single, h, u, StatementLevies::printed, 44.64f, 69.78f);
   const auto s = lines(single.bytes());
   const std::string sum = "   Gesamtsumme" + std::string(49, ' ') + "   77,235.33 DM";
   EXPECT_NE(std::find(s.begin(), s.end(), sum), s.end()) << single.bytes();

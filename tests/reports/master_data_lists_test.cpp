@@ -124,16 +124,16 @@ TEST_F(Lists, GoldenStreams) {
   addEmployees();
   addFunds();
   dir.write(indexCardFileName(1, 2), std::string("Karteikarte von Hans\r\näöü Zeile 2\r\n"_cp));
-  EXPECT_EQ(employeeListJob(false).bytes(), golden("employee_short_list.prn"));
+  EXPECT_EQ(employeeListJob(EmployeeList::shortList).bytes(), golden("employee_short_list.prn"));
   // Employee 2 has a card file, employee 5 none.
-  EXPECT_EQ(employeeListJob(true).bytes(), golden("employee_index_cards.prn"));
+  EXPECT_EQ(employeeListJob(EmployeeList::indexCards).bytes(), golden("employee_index_cards.prn"));
   EXPECT_EQ(fundListJob().bytes(), golden("fund_list.prn"));
 }
 
 TEST_F(Lists, ClientWithoutEmployees) {
   const std::string closing = "\x12" + std::string(80, '\xCD') + "\r\n\x0c";
-  EXPECT_EQ(employeeListJob(true).bytes(), "\x12" + closing);
-  const std::string shortList = employeeListJob(false).bytes();
+  EXPECT_EQ(employeeListJob(EmployeeList::indexCards).bytes(), "\x12" + closing);
+  const std::string shortList = employeeListJob(EmployeeList::shortList).bytes();
   EXPECT_EQ(shortList.substr(shortList.size() - closing.size()), closing);
   EXPECT_NE(shortList.find("Kasse\r\n\x12"), std::string::npos);  // heading, then closing
 }

@@ -137,8 +137,9 @@ TEST_F(Destinations, DeviceFailures) {
   EXPECT_EQ(printerStatus(), 0xFF);
   // Logged once, not on every pass of the warning loop.
   const std::string log = dir.read("vendrax.log");
-  EXPECT_NE(log.find("fehlt cannot be opened"), std::string::npos);
-  EXPECT_EQ(log.find("fehlt cannot be opened"), log.rfind("fehlt cannot be opened"));
+  EXPECT_NE(log.find("fehlt kann nicht geöffnet werden"), std::string::npos);
+  EXPECT_EQ(log.find("fehlt kann nicht geöffnet werden"),
+            log.rfind("fehlt kann nicht geöffnet werden"));
   try {
     deliverPrintJob(sampleJob(), "Liste");
     FAIL() << "no error";

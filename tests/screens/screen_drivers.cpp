@@ -13,7 +13,6 @@
 #include "data/file_names.h"
 #include "data/fund_file.h"
 #include "data/number_text.h"
-#include "data/result_table.h"
 #include "editor/editor_colours.h"
 #include "editor/text_editor.h"
 #include "masterdata/client_dialog.h"
@@ -196,7 +195,7 @@ std::vector<ScreenDriver> makeDrivers() {
   });
   drivers.push_back({
       .name = "backup",
-      .run = [](int) { backupData(); },
+      .run = [](int) { setActionNotice(backupData()); },
       .saves = savesNothing,
       .favouredKeys = {keyEnter, "a", "b", "B", keyBackspace, keyDel},
   });

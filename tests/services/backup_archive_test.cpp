@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,12 +16,15 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/unique_fd.h"
 #include "support/data_dir_test.h"
 #include "support/temp_dir.h"
 
@@ -107,7 +111,7 @@ class BackupArchive : public test::DataDirTest {
 
 TEST_F(BackupArchive, HoldsExactlyTheDosNamedFilesAsTarReadsThem) {
   fillDataDirectory();
-  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  const fs::path archive = writeBackupArchive(target.path(), backupTime).archive;
   EXPECT_EQ(archive, target.path() / "vendrax-19930315-123456.tar.gz");
   EXPECT_EQ(namesIn(target.path()), std::vector<std::string>{archive.filename().string()});
   struct stat st {};
@@ -136,8 +140,10 @@ TEST_F(BackupArchive, UnusableTargetsAreDriveNotReady) {
       ADD_FAILURE() << t;
     } catch (const ProcessingError& e) {
       EXPECT_EQ(e.code(), errorcode::diskNotReady) << t << ": " << e.what();
+      EXPECT_FALSE(e.advice().empty()) << t;
     }
   }
+  // A missing folder is not made.
   EXPECT_EQ(namesIn(target.path()), std::vector<std::string>{"datei"});
 }
 
@@ -183,6 +189,11 @@ TEST_F(BackupArchive, ReadOnlyTargetIsPermissionDenied) {
     ADD_FAILURE() << "written into a read-only folder";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::permissionDenied) << e.what();
+    EXPECT_EQ(e.advice().rfind("In den Sicherungsordner " + target.path().string() +
+                                   " kann nicht geschrieben werden: ",
+                               0),
+              0u)
+        << e.advice();
   }
   EXPECT_TRUE(namesIn(target.path()).empty());
 }
@@ -221,9 +232,122 @@ TEST_F(BackupArchive, FailuresWhileWritingLeaveNothingBehind) {
   }
 }
 
+TEST_F(BackupArchive, BackupsOfOneSecondGetNamesOfTheirOwn) {
+  dir.write("mandant.dat", "erste");
+  const WrittenBackup first = writeBackupArchive(target.path(), backupTime);
+  dir.write("mandant.dat", "zweite");
+  const WrittenBackup second = writeBackupArchive(target.path(), backupTime);
+  const WrittenBackup third = writeBackupArchive(target.path(), backupTime);
+  EXPECT_EQ(first.archive.filename(), "vendrax-19930315-123456.tar.gz");
+  EXPECT_EQ(second.archive.filename(), "vendrax-19930315-123456-2.tar.gz");
+  EXPECT_EQ(third.archive.filename(), "vendrax-19930315-123456-3.tar.gz");
+  EXPECT_EQ(first.files, 1u);
+  // The first is still the first.
+  test::TempDir restored;
+  setDataDirectory(restored.path());
+  restoreBackupArchive(first.archive);
+  EXPECT_EQ(restored.read("mandant.dat"), "erste");
+}
+
+// What the restore would refuse is not written: data files above the one
+// limit together fail with the name of the file that passes it.
+TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedByName) {
+  dir.write("mandant.dat", "x");
+  dir.write("GROSS.DAT", "");
+  // Sparse: no disk space, and nothing is read before the refusal.
+  fs::resize_file(dir.path() / "GROSS.DAT", maxArchiveDataBytes);
+  try {
+    writeBackupArchive(target.path(), backupTime);
+    ADD_FAILURE() << "an archive the restore would refuse";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::pathFileAccessError) << e.what();
+    EXPECT_EQ(e.file(), (dir.path() / "mandant.dat").string());
+    EXPECT_NE(e.advice().find("Die Datei mandant.dat ist zu groß für die Sicherung"),
+              std::string::npos)
+        << e.advice();
+  }
+  EXPECT_TRUE(namesIn(target.path()).empty());
+  // Exactly at the limit is still an archive.
+  fs::remove(dir.path() / "mandant.dat");
+  EXPECT_EQ(writeBackupArchive(target.path(), backupTime).files, 1u);
+}
+
+// A backup ended while writing leaves its temporary file; the next one
+// removes it, but not a file another backup is writing (it holds a lock)
+// nor anything that is not such a file.
+TEST_F(BackupArchive, TheNextBackupRemovesStaleTemporaryFiles) {
+  dir.write("mandant.dat", "x");
+  target.write(".vendrax-abc123", "half");
+  target.write(".vendrax-def456", "being written");
+  target.write(".vendrax-toolong1", "other");
+  target.write("vendrax-notiz", "other");
+  const UniqueFd writing(::open((target.path() / ".vendrax-def456").c_str(), O_RDONLY));
+  ASSERT_EQ(::flock(writing.get(), LOCK_EX | LOCK_NB), 0);
+  const WrittenBackup written = writeBackupArchive(target.path(), backupTime);
+  EXPECT_EQ(namesIn(target.path()),
+            (std::vector<std::string>{".vendrax-def456", ".vendrax-toolong1",
+                                      written.archive.filename().string(), "vendrax-notiz"}));
+}
+
+// The writer's end of a pipe to the test: a backup in a child process says
+// when it writes its first bytes, then waits to be killed.
+int writingSignal = -1;
+int signalAndWait(FileStep step, const fs::path&) {
+  if (step == FileStep::write) {
+    [[maybe_unused]] const ssize_t n = ::write(writingSignal, "w", 1);
+    for (;;) ::pause();
+  }
+  return 0;
+}
+
+// A backup killed while writing: a backup meanwhile leaves its temporary
+// file alone (it is being written), the next one after the kill removes it.
+TEST_F(BackupArchive, ABackupKilledWhileWritingLeavesNothingForLong) {
+  dir.write("mandant.dat", allBytes());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    writingSignal = fds[1];
+    setFileFaultHook(signalAndWait);
+    try {
+      writeBackupArchive(target.path(), backupTime);
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  ::close(fds[1]);
+  char c = 0;
+  ASSERT_EQ(::read(fds[0], &c, 1), 1);
+  ::close(fds[0]);
+  const auto temporaries = [&] {
+    std::vector<std::string> names;
+    for (const std::string& name : namesIn(target.path())) {
+      if (name.rfind(".vendrax-", 0) == 0) names.push_back(name);
+    }
+    return names;
+  };
+  const auto writing = temporaries();
+  ASSERT_EQ(writing.size(), 1u);
+
+  const WrittenBackup meanwhile = writeBackupArchive(target.path(), backupTime);
+  EXPECT_EQ(temporaries(), writing);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+
+  const WrittenBackup next = writeBackupArchive(target.path(), backupTime);
+  EXPECT_EQ(meanwhile.archive.filename(), "vendrax-19930315-123456.tar.gz");
+  EXPECT_EQ(next.archive.filename(), "vendrax-19930315-123456-2.tar.gz");
+  EXPECT_EQ(namesIn(target.path()), (std::vector<std::string>{"vendrax-19930315-123456-2.tar.gz",
+                                                              "vendrax-19930315-123456.tar.gz"}));
+}
+
 TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
   fillDataDirectory();
-  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  const fs::path archive = writeBackupArchive(target.path(), backupTime).archive;
   const auto expected = expectedFiles();
 
   test::TempDir restored;
@@ -243,7 +367,7 @@ TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
 TEST_F(BackupArchive, RestoreReplacesFilesWhateverTheirCase) {
   dir.write("mandant.dat", "neu");
   dir.write("Notiz", "neue Notiz");
-  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  const fs::path archive = writeBackupArchive(target.path(), backupTime).archive;
 
   test::TempDir old;
   old.write("MANDANT.DAT", "alt");
@@ -379,7 +503,7 @@ TEST_F(BackupArchive, DamagedArchiveChangesNothing) {
     noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
   dir.write("KASSE.DAT", allBytes());
   dir.write("mandant.dat", noise);
-  const fs::path archive = writeBackupArchive(target.path(), backupTime);
+  const fs::path archive = writeBackupArchive(target.path(), backupTime).archive;
   const std::string whole = filesIn(target.path()).at(archive.filename().string());
   target.write("kurz.tar.gz", whole.substr(0, whole.size() / 2));
 

@@ -34,15 +34,18 @@ class DataBackup : public test::ScreenFixture {
   }
 
   // Runs the dialog with the keys; false when they ran out while it waited.
+  // The notice it returned is kept in notice.
   bool backup(const std::string& keys) {
     screen().type(keys);
     try {
-      backupData();
+      notice = backupData();
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;
     }
   }
+
+  std::string notice;
 
   test::TempDir driveA;
   test::TempDir driveB;
@@ -90,28 +93,44 @@ TEST_F(DataBackup, OnlyTheTwoDriveLettersCanBeTypedAndEscWritesNothing) {
   EXPECT_TRUE(namesIn(driveA.path()).empty());
 }
 
-TEST_F(DataBackup, AnEmptiedFieldWaitsForALetter) {
-  // Enter on the field emptied by Del stays in the dialog; the letter then
-  // typed chooses the drive.
-  EXPECT_FALSE(backup("Del Enter Enter"));
-  EXPECT_TRUE(namesIn(driveA.path()).empty());
-  EXPECT_EQ(text(21, 14, 1), " ");
-  ASSERT_TRUE(backup("Del Enter \"b\" Enter"));
-  EXPECT_EQ(namesIn(driveB.path()).size(), 1u);
-  EXPECT_TRUE(namesIn(driveA.path()).empty());
-}
-
-TEST_F(DataBackup, ADriveThatIsNotSetUpIsDriveNotReady) {
+TEST_F(DataBackup, ADriveThatIsNotSetUpIsDriveNotReadyAndSaysWhatToDo) {
   setBackupDrives(driveA.path(), {});
   screen().type("\"b\" Enter");
   try {
-    backupData();
+    notice = backupData();
     ADD_FAILURE() << "no failure for a drive that is not set up";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::diskNotReady);
-    EXPECT_NE(std::string(e.what()).find("drive_b"), std::string::npos) << e.what();
+    EXPECT_EQ(e.advice(), "Laufwerk b: ist nicht eingerichtet: vendrax setup --drive-b ORDNER");
   }
   EXPECT_TRUE(namesIn(driveA.path()).empty());
+}
+
+TEST_F(DataBackup, AnEmptiedDriveLetterAsksAgain) {
+  EXPECT_FALSE(backup("Del Enter Enter"));
+  EXPECT_EQ(text(21, 14, 1), " ");
+  EXPECT_EQ(attr(21, 14), 48);
+  EXPECT_TRUE(namesIn(driveA.path()).empty());
+  ASSERT_TRUE(backup("Ctrl+Y Enter \"a\" Enter"));
+  EXPECT_EQ(namesIn(driveA.path()).size(), 1u);
+}
+
+// The bottom row's notice names the archive from the data directory when
+// the drive lies inside it, else by its whole path, and counts the files.
+TEST_F(DataBackup, TheNoticeNamesTheArchiveAndItsFiles) {
+  ASSERT_TRUE(backup("Enter"));
+  const fs::path outside = driveA.path() / namesIn(driveA.path()).at(0);
+  EXPECT_EQ(notice, "Gesichert: " + outside.string() + " (1 Datei)");
+
+  dir.write("kasse.dat", "Kassen");
+  fs::create_directory(dir.path() / "sicherung");
+  setBackupDrives(dir.path() / "sicherung", {});
+  ASSERT_TRUE(backup("Enter"));
+  const auto names = namesIn(dir.path() / "sicherung");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(notice, "Gesichert: sicherung/" + names[0] + " (2 Dateien)");
+  ASSERT_TRUE(backup("Esc"));
+  EXPECT_EQ(notice, "");
 }
 
 }  // namespace

@@ -137,13 +137,11 @@ TEST_F(ComputeCommandTest, MonthsThatCannotBeComputed) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
-  // Client 2 has no employee file: a processing error, and no file appears.
+  // Client 2 has no employee file: said as for a missing employee, and no
+  // file appears.
   const Outcome r = run({"--client", "2", "--employee", "1", "--month", "1"});
   EXPECT_EQ(r.status, 1);
-  // German first, the system's text after it.
-  EXPECT_NE(r.err.find("Verarbeitungsfehler 53: Datei nicht gefunden: "), std::string::npos)
-      << r.err;
-  EXPECT_LT(r.err.find("Datei nicht gefunden"), r.err.find("No such file")) << r.err;
+  EXPECT_EQ(r.err, "vendrax compute: Mandant 2 ist nicht angelegt.\n");
   EXPECT_EQ(files(), before);
 }
 

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -64,6 +65,9 @@ TEST_F(DemoInstallation, WritesFiveEmployeesOnceAndRefusesADirectoryWithData) {
   std::string err;
   ASSERT_EQ(demo(err), 0) << err;
   EXPECT_EQ(loadSettings().ownerName, "Beispiel Lohnbüro"_cp);
+  // Drive A of the backup is a folder of its own in the data directory.
+  EXPECT_EQ(loadSettings().drives, (std::map<char, std::string>{{'a', "sicherung"}}));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "sicherung"));
   EXPECT_EQ(trimRight(readClient(1).company()), "Beispiel Handels GmbH");
   for (int n = 1; n <= 3; ++n) {
     int fund = n;

@@ -22,6 +22,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
+#include "ui/strings.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -175,22 +176,53 @@ TEST_F(Program, ItemsWithoutActionSayTheyAreNotAvailable) {
   EXPECT_NE(dump().find("Dieser Menüpunkt ist noch nicht verfügbar."), std::string::npos) << dump();
 }
 
-TEST_F(Program, BackupGoesToTheDriveFolderOfTheSettingsAndFailuresShowTheirNumber) {
+TEST_F(Program, BackupGoesToTheDriveFolderOfTheSettingsAndNamesTheArchive) {
   Settings s;
   s.drives['a'] = "sicherung";  // relative: inside the data directory
-  s.drives['b'] = (dir.path() / "fehlt").string();
   saveSettings(s);
   fs::create_directory(dir.path() / "sicherung");
   installMenuActions();
-  // Menu Dienste, Sichern, drive a; again with drive b, which is missing.
-  EXPECT_FALSE(run("\"x\" \"D\" Enter Enter \"x\" \"D\" Enter \"b\" Enter"));
+  // Menu Dienste, Sichern, drive a.
+  EXPECT_FALSE(run("\"x\" \"D\" Enter Enter"));
   std::vector<std::string> archives;
   for (const auto& e : fs::directory_iterator(dir.path() / "sicherung")) {
     archives.push_back(e.path().filename().string());
   }
   ASSERT_EQ(archives.size(), 1u);
   EXPECT_EQ(archives[0].substr(0, 8), "vendrax-");
+  // The data files of a fresh start: settings, clients, funds, company
+  // numbers, employees of client 1.
+  EXPECT_EQ(row(25), padRight(" Gesichert: sicherung/" + archives[0] + " (5 Dateien)", 80));
+  EXPECT_EQ(attr(1, 25), 48);
+}
+
+// The error box keeps its number and says in German what is wrong and what
+// to do; a missing folder is not made.
+TEST_F(Program, BackupFailuresSayWhatToDo) {
+  Settings s;
+  s.drives['a'] = (dir.path() / "fehlt").string();
+  saveSettings(s);
+  installMenuActions();
+  EXPECT_FALSE(run("\"x\" \"D\" Enter Enter"));
   EXPECT_NE(dump().find(" Fehlercode: 71|"), std::string::npos) << dump();
+  EXPECT_NE(dump().find(" Der Sicherungsordner "), std::string::npos) << dump();
+  EXPECT_NE(dump().find("einlegen oder mit vendrax setup einen anderen Ordner einrichten."),
+            std::string::npos)
+      << dump();
+  EXPECT_FALSE(fs::exists(dir.path() / "fehlt"));
+
+  EXPECT_FALSE(run("\"x\" \"D\" Enter \"b\" Enter"));
+  const std::string screenText = dump();
+  const auto number = screenText.find(" Fehlercode: 71|");
+  const auto advice =
+      screenText.find(" Laufwerk b: ist nicht eingerichtet: vendrax setup --drive-b ORDNER");
+  ASSERT_NE(number, std::string::npos) << screenText;
+  ASSERT_NE(advice, std::string::npos) << screenText;
+  EXPECT_LT(number, advice);
+  const std::string log = dir.read("vendrax.log");
+  EXPECT_NE(log.find("Fehlercode 71 (Laufwerk nicht bereit): Laufwerk b: ist nicht eingerichtet"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
@@ -207,8 +239,13 @@ TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
   EXPECT_NE(dump().find("Es ist ein Verarbeitungsfehler aufgetreten."), std::string::npos)
       << dump();
   EXPECT_NE(dump().find(" Fehlercode: 61|"), std::string::npos) << dump();
-  EXPECT_NE(dir.read("vendrax.log").find("Fehlercode 61: write kasse.dat: No space left on device"),
-            std::string::npos);
+  // The log line is German: number, name and what to do, then the system's text.
+  const std::string log = dir.read("vendrax.log");
+  EXPECT_NE(log.find(" Fehlercode 61 (Datenträger voll): Schaffen Sie Platz auf dem Datenträger "
+                     "und wiederholen Sie den Vorgang. (Meldung: write kasse.dat: No space left "
+                     "on device)\n"),
+            std::string::npos)
+      << log;
 
   calls = 0;
   auto result = run("\"x\" \"K\" Enter \"q\" \"x\" \"K\" Enter Esc");
@@ -216,6 +253,27 @@ TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
   EXPECT_EQ(result->status, 0);
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(depthOnSecondCall, 0);
+}
+
+// Advice of any length stays inside the screen: wrapped at the words, cut
+// after five lines; a word longer than a line is split.
+TEST_F(Program, LongAdviceIsWrappedAndCutInTheBox) {
+  std::string advice = "Anfang " + std::string(100, 'x');
+  for (int i = 0; i < 100; ++i) advice += " Wort" + std::to_string(i);
+  setMenuAction(3, 1, [&] { throw ProcessingError(errorcode::diskFull, "detail", {}, advice); });
+  EXPECT_FALSE(run("\"x\" \"K\" Enter"));
+  expectRows(17,
+             {
+                 "Fehlercode: 61| ",
+                 "Anfang ",
+                 std::string(74, 'x') + " ",
+                 std::string(26, 'x') + " Wort0 Wort1 Wort2 Wort3 Wort4 Wort5 Wort6 Wort7 ",
+                 "Wort8 Wort9 Wort10 Wort11 Wort12 Wort13 Wort14 Wort15 Wort16 Wort17 Wort18 ",
+                 "Wort19 Wort20 Wort21 Wort22 Wort23 Wort24 Wort25 Wort26 Wort27 Wort28...   ",
+                 "___________________________________________ ",
+             },
+             4);
+  EXPECT_NE(dir.read("vendrax.log").find("Wort99"), std::string::npos);
 }
 
 TEST_F(Program, EscOnTheMainScreenResetsTheColoursAndClears) {

@@ -50,7 +50,7 @@ class RestoreCommand : public test::DataDirTest {
   fs::path archiveOf(const std::string& name, const std::string& bytes) {
     source.write(name, bytes);
     setDataDirectory(source.path());
-    const fs::path archive = writeBackupArchive(backups.path(), 0);
+    const fs::path archive = writeBackupArchive(backups.path(), 0).archive;
     setDataDirectory(dir.path());
     return archive;
   }

@@ -6,12 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
-#include <sstream>
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "setup_input.h"
+#include "shell/dates.h"
 #include "shell/setup_command.h"
 #include "support/data_dir_test.h"
 
@@ -20,13 +20,9 @@ namespace {
 
 using SettingsTest = test::DataDirTest;
 
-// Runs the setup command with the given standard input.
+// Runs the setup command with the given standard input (not a terminal).
 int setup(const CommandArgs& args, const std::string& input = "") {
-  std::istringstream in(input);
-  auto* old = std::cin.rdbuf(in.rdbuf());
-  const int status = runSetupCommand(args);
-  std::cin.rdbuf(old);
-  return status;
+  return test::runSetup(args, input).status;
 }
 
 TEST_F(SettingsTest, MissingFileMeansNothingIsSetUp) {
@@ -37,12 +33,12 @@ TEST_F(SettingsTest, MissingFileMeansNothingIsSetUp) {
   EXPECT_TRUE(s.bell);
 }
 
-TEST_F(SettingsTest, SetupStoresOwnerInCodePage437AndOnlyAHashOfThePassword) {
+TEST_F(SettingsTest, SetupStoresOwnerInUtf8AndOnlyAHashOfThePassword) {
   ASSERT_EQ(setup({"--data", dir.path().string(), "--owner", "Müller & Söhne", "--password-stdin"},
                   "Geheim\n"),
             0);
   const std::string file = dir.read("vendrax.cfg");
-  EXPECT_NE(file.find("owner = M\x81ller & S\x94hne\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("owner = Müller & Söhne\n"), std::string::npos) << file;
   EXPECT_EQ(file.find("Geheim"), std::string::npos);
   EXPECT_EQ(file.find("geheim"), std::string::npos);
   struct stat st {};
@@ -181,6 +177,9 @@ TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProble
       {"owner = " + std::string(38, 'x'), "mehr als 37 Zeichen"},
       {"owner = Firma\rpassword = x", "enthält Steuerzeichen"},
       {"printer = laser", "unbekannte Druckerausgabe"},
+      {"owner = Preis in €", "„€“ (U+20AC), ein Zeichen, das das Programm nicht darstellen"},
+      {"owner = Firma◙password = x", "„◙“ (U+25D9), in Codepage 437 ein Steuerzeichen"},
+      {"date = 31.02.1993", "„31.02.1993“ ist kein Datum TT.MM.JJJJ"},
       {"mouse = 0", "„mouse“ steht mehr als einmal"},
   };
   for (const Case& c : cases) {
@@ -250,6 +249,42 @@ TEST_F(SettingsTest, AnOwnerWithALineBreakInCodePage437IsRefused) {
   s.ownerName = "Firma\npassword = x";
   EXPECT_THROW(saveSettings(s), SettingsError);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "vendrax.cfg"));
+}
+
+// The file is UTF-8 like every other configuration file: an owner typed by
+// hand reads as the program shows it, and paths stay as they are.
+TEST_F(SettingsTest, AFileInUtf8IsReadIntoCodePage437) {
+  dir.write("vendrax.cfg", "owner = Müller GmbH\ndrive_a = /media/Bücher\ndate = 15.03.1993\n");
+  const Settings s = loadSettings();
+  EXPECT_EQ(s.ownerName, "Müller GmbH"_cp);
+  EXPECT_EQ(s.drives, (DriveMap{{'a', "/media/Bücher"}}));
+  EXPECT_EQ(s.date, "15.03.1993");
+  saveSettings(s);
+  EXPECT_EQ(dir.read("vendrax.cfg"),
+            "# Vendrax installation settings (UTF-8)\nowner = Müller GmbH\npassword = \nbell = 1\n"
+            "mouse = 1\ndate = 15.03.1993\ndrive_a = /media/Bücher\n");
+}
+
+// A file of an earlier version holds the owner in code page 437 (not valid
+// UTF-8): it still opens, and the next setup writes it in UTF-8.
+TEST_F(SettingsTest, AnOldCodePage437FileOpensAndIsWrittenBackInUtf8) {
+  dir.write("vendrax.cfg",
+            "owner = M\x81ller Lohnb\x81ro\ndrive_a = /media/stick\ndrive_c = /srv/B\x81ro\n");
+  EXPECT_EQ(loadSettings().ownerName, "Müller Lohnbüro"_cp);
+  EXPECT_EQ(loadSettings().drives.at('c'), "/srv/Büro");
+  ASSERT_EQ(setup({"--data", dir.path().string(), "--drive-b", "/media"}), 0);
+  const std::string file = dir.read("vendrax.cfg");
+  EXPECT_NE(file.find("owner = Müller Lohnbüro\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("drive_a = /media/stick\ndrive_b = /media\n"), std::string::npos) << file;
+  EXPECT_EQ(loadSettings().ownerName, "Müller Lohnbüro"_cp);
+}
+
+TEST(DayOfRun, TheCommandLineWinsOverTheSettingsAndTheSettingsOverTheSystem) {
+  Settings s;
+  EXPECT_EQ(dayOfRun(std::nullopt, s), systemDateText());
+  s.date = "15.03.1993";
+  EXPECT_EQ(dayOfRun(std::nullopt, s), "15.03.1993");
+  EXPECT_EQ(dayOfRun("01.12.1993", s), "01.12.1993");
 }
 
 // Drive letters of DOS paths are kept, and a rewrite by setup keeps them.

@@ -332,14 +332,14 @@ TEST_F(InputField, InsToggleIsHandedBackAndTheNormalShapeRestored) {
   Field f{.text = "abc"};
   screen().type("Ins");
   EXPECT_THROW(run(f), KeyScriptExhausted);
-  EXPECT_EQ(screen().cursorStart(), cursorOverwriteStart) << "overwrite shape while typing";
+  EXPECT_EQ(screen().cursorStart(), overwriteCursorShape().start) << "overwrite shape while typing";
 
   Field g{.text = "abc"};
   edit(g, "Ins \"x\" Enter");
   EXPECT_EQ(g.overwrite, 1);
   EXPECT_EQ(g.text, "xbc");
-  EXPECT_EQ(screen().cursorStart(), cursorNormalStart);
-  EXPECT_EQ(screen().cursorEnd(), cursorNormalEnd);
+  EXPECT_EQ(screen().cursorStart(), normalCursorShape().start);
+  EXPECT_EQ(screen().cursorEnd(), normalCursorShape().end);
 }
 
 TEST_F(InputField, TextLongerThanTheFieldIsRefused) {

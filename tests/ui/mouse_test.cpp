@@ -17,14 +17,14 @@ using test::ScreenTest;
 class Mouse : public ScreenTest {};
 
 TEST_F(Mouse, AbsentWithoutTerminalSupportOrWhenSwitchedOff) {
-  EXPECT_EQ(mousePresent, 0);
+  EXPECT_EQ(mousePresent(), 0);
   useConsole(false, true);
-  EXPECT_EQ(mousePresent, -1);
-  EXPECT_EQ(mouseLeftButtonKey, keyEnter);
-  EXPECT_EQ(mouseOtherButtonKey, keyEsc);
+  EXPECT_EQ(mousePresent(), -1);
+  EXPECT_EQ(mouseLeftButtonKey(), keyEnter);
+  EXPECT_EQ(mouseOtherButtonKey(), keyEsc);
   setMouseDisabled(true);
   useConsole(false, true);
-  EXPECT_EQ(mousePresent, 0);
+  EXPECT_EQ(mousePresent(), 0);
   setMouseDisabled(false);
 }
 

@@ -39,12 +39,12 @@ TEST_F(ScreenOutput, CopyRectRoundTrip) {
   printAt(10, 10, "hello", 64);
   printAt(10, 11, "world", 74);
   std::vector<Cell> buffer(5 * 2);
-  copyRect(10, 10, 5, 2, buffer.data(), 0);
+  copyRect(10, 10, 5, 2, buffer.data(), RectCopy::screenToBuffer);
   EXPECT_EQ(buffer[0], (Cell{'h', 64}));
   EXPECT_EQ(buffer[5], (Cell{'w', 74}));
   printAt(10, 10, "xxxxx", 7);
   printAt(10, 11, "yyyyy", 7);
-  copyRect(10, 10, 5, 2, buffer.data(), 1);
+  copyRect(10, 10, 5, 2, buffer.data(), RectCopy::bufferToScreen);
   EXPECT_EQ(text(10, 10, 5), "hello");
   EXPECT_EQ(text(10, 11, 5), "world");
   EXPECT_EQ(attr(14, 11), 74);
@@ -52,11 +52,11 @@ TEST_F(ScreenOutput, CopyRectRoundTrip) {
 
 TEST_F(ScreenOutput, ScrollRectKeepsTheVacatedRow) {
   for (int r = 5; r <= 10; ++r) printAt(1, r, std::string(1, static_cast<char>('0' + r)), 7);
-  scrollRect(1, 5, 3, 6, 0);
+  scrollRect(1, 5, 3, 6, Scroll::up);
   EXPECT_EQ(text(1, 5, 1), "6");
   EXPECT_EQ(text(1, 9, 1), ":");   // old row 10
   EXPECT_EQ(text(1, 10, 1), ":");  // vacated, unchanged
-  scrollRect(1, 5, 3, 6, 1);
+  scrollRect(1, 5, 3, 6, Scroll::down);
   EXPECT_EQ(text(1, 5, 1), "6");  // vacated top row keeps its contents
   EXPECT_EQ(text(1, 6, 1), "6");
   EXPECT_EQ(text(1, 10, 1), ":");
@@ -76,15 +76,15 @@ TEST_F(ScreenOutput, ConsoleOutputPrintsAtTheCursorAndClearsInTheConsoleColour) 
 
 TEST_F(ScreenOutput, MonochromeDisplaySetsMonoCursorShapes) {
   useConsole(true);
-  EXPECT_TRUE(monoScreen);
-  EXPECT_EQ(cursorNormalStart, 11);
-  EXPECT_EQ(cursorNormalEnd, 12);
-  EXPECT_EQ(cursorOverwriteStart, 7);
-  EXPECT_EQ(cursorOverwriteEnd, 12);
+  EXPECT_TRUE(monoScreen());
+  EXPECT_EQ(normalCursorShape().start, 11);
+  EXPECT_EQ(normalCursorShape().end, 12);
+  EXPECT_EQ(overwriteCursorShape().start, 7);
+  EXPECT_EQ(overwriteCursorShape().end, 12);
   useConsole(false);
-  EXPECT_FALSE(monoScreen);
-  EXPECT_EQ(cursorNormalStart, 7);
-  EXPECT_EQ(cursorOverwriteStart, 4);
+  EXPECT_FALSE(monoScreen());
+  EXPECT_EQ(normalCursorShape().start, 7);
+  EXPECT_EQ(overwriteCursorShape().start, 4);
   showCursor(3, 4, true);
   EXPECT_TRUE(screen().cursorIsBlock());
   setNormalCursorShape();

@@ -1,7 +1,0 @@
-#include "data/result_table.h"
-
-namespace vendrax {
-
-ResultItems resultItems;
-
-}  // namespace vendrax

@@ -1,0 +1,150 @@
+#include "shell/setup_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "setup_input.h"
+#include "shell/settings.h"
+#include "support/data_dir_test.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SetupCommand : public test::DataDirTest {
+ protected:
+  std::string d() const { return dir.path().string(); }
+  // A directory set up before, with the password "alt".
+  void setUpBefore() {
+    ASSERT_EQ(
+        test::runSetup({"--data", d(), "--owner", "Firma", "--password-stdin"}, "alt\n").status, 0);
+  }
+  bool passwordIs(const std::string& password) {
+    const std::string hash = loadSettings().passwordHash;
+    return password.empty() ? hash.empty() : passwordMatches(hash, normalisePassword(password));
+  }
+};
+
+// Which options ask, what is asked, and what each answer leaves.
+TEST_F(SetupCommand, AsksForThePasswordOnlyWhenAnOptionOrTheFirstSetupSaysSo) {
+  struct Case {
+    const char* what;
+    bool before;  // a set-up directory with the password "alt"
+    std::vector<std::string> options;
+    bool terminal;
+    std::string typed;
+    int status;
+    std::size_t prompts;
+    std::string password;  // afterwards
+  };
+  const Case cases[] = {
+      {"first setup at a terminal", false, {}, true, "neu\nneu\n", 0, 2, "neu"},
+      {"first setup, Enter alone", false, {}, true, "\n", 0, 1, ""},
+      {"first setup from a pipe", false, {"--owner", "X"}, false, "", 0, 0, ""},
+      {"drive alone", true, {"--drive-a", "sicherung"}, true, "", 0, 0, "alt"},
+      {"date alone", true, {"--date", "01.04.1993"}, true, "", 0, 0, "alt"},
+      {"--password", true, {"--password"}, true, "Neu\nNeu\n", 0, 2, "neu"},
+      {"--password, too long", true, {"--password"}, true, "neunZeich\nneunZeich\n", 2, 1, "alt"},
+      {"--password, mismatch", true, {"--password"}, true, "eins\nzwei\n", 2, 2, "alt"},
+      {"--password, empty", true, {"--password"}, true, "\n", 2, 1, "alt"},
+      {"--password, no terminal", true, {"--password"}, false, "neu\nneu\n", 2, 0, "alt"},
+      {"--password-stdin", true, {"--password-stdin"}, false, "neu\n", 0, 1, "neu"},
+      {"--no-password", true, {"--no-password"}, true, "", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir.path() / "vendrax.cfg");
+    if (c.before) setUpBefore();
+    CommandArgs args = {"--data", d()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const test::SetupRun run = test::runSetup(args, c.typed, c.terminal);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.prompts.size(), c.prompts);
+    EXPECT_TRUE(passwordIs(c.password));
+    if (c.status == 2) {
+      // One German line, no usage text, nothing written.
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+      EXPECT_EQ(run.err.find("Aufruf"), std::string::npos) << run.err;
+      EXPECT_EQ(fs::exists(dir.path() / "vendrax.cfg"), c.before);
+    }
+  }
+}
+
+TEST_F(SetupCommand, PasswordMessagesSayWhatIsWrong) {
+  setUpBefore();
+  EXPECT_EQ(test::runSetup({"--data", d(), "--password"}, "eins\nzwei\n", true).err,
+            "vendrax setup: Die beiden Eingaben stimmen nicht überein; nichts wurde geändert.\n");
+  EXPECT_EQ(test::runSetup({"--data", d(), "--password"}, "neunZeich\n", true).err,
+            "vendrax setup: Das Paßwort hat mehr als 8 Zeichen.\n");
+  // Options that exclude each other are a malformed command line.
+  const test::SetupRun both = test::runSetup({"--data", d(), "--password", "--no-password"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("Aufruf"), std::string::npos);
+}
+
+TEST_F(SetupCommand, ADriveFolderIsCreatedWhenItsParentExistsAndRefusedOtherwise) {
+  setUpBefore();
+  const fs::path outside = dir.path() / "stick";
+  fs::create_directory(outside);
+  // Relative folders lie in the data directory.
+  const test::SetupRun made =
+      test::runSetup({"--data", d(), "--drive-a", "sicherung", "--drive-b", outside / "b"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(fs::is_directory(dir.path() / "sicherung"));
+  EXPECT_TRUE(fs::is_directory(outside / "b"));
+  EXPECT_NE(made.out.find("sicherung für Laufwerk a: angelegt"), std::string::npos) << made.out;
+  EXPECT_EQ(loadSettings().drives, (DriveMap{{'a', "sicherung"}, {'b', (outside / "b").string()}}));
+
+  // An existing folder is taken as it is; a missing parent or a file is
+  // refused, with the settings unchanged.
+  EXPECT_EQ(test::runSetup({"--data", d(), "--drive-a", outside.string()}).status, 0);
+  const std::string before = dir.read("vendrax.cfg");
+  dir.write("datei", "");
+  for (const std::string& folder :
+       {(dir.path() / "fehlt" / "a").string(), std::string("datei"), std::string("fehlt/a")}) {
+    const test::SetupRun refused = test::runSetup({"--data", d(), "--drive-a", folder});
+    EXPECT_EQ(refused.status, 2) << folder;
+    EXPECT_NE(refused.err.find("Laufwerk a:"), std::string::npos) << refused.err;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "fehlt"));
+  EXPECT_EQ(dir.read("vendrax.cfg"), before);
+
+  // The first setup of a new data directory creates it and the folder in it.
+  const fs::path fresh = dir.path() / "neu";
+  ASSERT_EQ(test::runSetup({"--data", fresh.string(), "--drive-a", "sicherung/"}).status, 0);
+  EXPECT_TRUE(fs::is_directory(fresh / "sicherung"));
+}
+
+TEST_F(SetupCommand, SetsAndRemovesTheWorkingDate) {
+  setUpBefore();
+  ASSERT_EQ(test::runSetup({"--data", d(), "--date", "31.12.1993"}).status, 0);
+  EXPECT_NE(dir.read("vendrax.cfg").find("\ndate = 31.12.1993\n"), std::string::npos);
+  EXPECT_EQ(loadSettings().date, "31.12.1993");
+  EXPECT_EQ(loadSettings().ownerName, "Firma");
+  for (const char* bad : {"31.02.1993", "1993-12-31", ""}) {
+    EXPECT_EQ(test::runSetup({"--data", d(), "--date", bad}).status, 2) << bad;
+  }
+  EXPECT_EQ(test::runSetup({"--data", d(), "--date", "01.01.1993", "--no-date"}).status, 2);
+  EXPECT_EQ(loadSettings().date, "31.12.1993");
+  ASSERT_EQ(test::runSetup({"--data", d(), "--no-date"}).status, 0);
+  EXPECT_EQ(loadSettings().date, "");
+  EXPECT_TRUE(passwordIs("alt"));
+}
+
+TEST_F(SetupCommand, ACharacterWithoutACodePage437FormIsNamed) {
+  const test::SetupRun run = test::runSetup({"--data", d(), "--owner", "Preis in €"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("„€“ (U+20AC)"), std::string::npos) << run.err;
+  const test::SetupRun line = test::runSetup({"--data", d(), "--owner", "Firma◙x"});
+  EXPECT_EQ(line.status, 2);
+  EXPECT_NE(line.err.find("„◙“ (U+25D9)"), std::string::npos) << line.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "vendrax.cfg"));
+}
+
+}  // namespace
+}  // namespace vendrax
