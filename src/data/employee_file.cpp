@@ -8,11 +8,6 @@ namespace vendrax {
 
 namespace {
 
-std::array<std::string, employeeFieldCount>& charsTable() {
-  static std::array<std::string, employeeFieldCount> table;
-  return table;
-}
-
 std::size_t fieldIndex(int i) {
   if (i < 1 || i > employeeFieldCount) {
     throw ProcessingError(errorcode::illegalCall, "employee field " + std::to_string(i));
@@ -30,17 +25,6 @@ int employeeFieldWidth(int i) {
 }
 int employeeFieldOffset(int i) {
   return employeeFieldOffsets[fieldIndex(i)];
-}
-const std::string& employeeFieldChars(int i) {
-  return charsTable()[fieldIndex(i)];
-}
-
-void setEmployeeFieldChars(int i, std::string_view chars) {
-  charsTable()[fieldIndex(i)] = chars;
-}
-
-void setupEmployeeFields(std::string_view allChars) {
-  for (auto& chars : charsTable()) chars = allChars;
 }
 
 int EmployeeRecord::reservedField(int k) {

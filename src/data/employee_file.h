@@ -106,12 +106,6 @@ static_assert(employeeRecordLength == 634);
 std::string_view employeeFieldLabel(int i);
 int employeeFieldWidth(int i);
 int employeeFieldOffset(int i);
-// The characters the entry screen accepts for field i; empty until
-// setupEmployeeFields has run.
-const std::string& employeeFieldChars(int i);
-void setEmployeeFieldChars(int i, std::string_view chars);
-// Start-up: every field accepts allChars.
-void setupEmployeeFields(std::string_view allChars);
 
 class EmployeeRecord : public FixedRecord<employeeRecordLength> {
  public:

@@ -38,11 +38,6 @@ constexpr std::array<int, fundFieldCount> rows = {0,  0,  0,  0,  0,  5,  6,  7,
 constexpr std::array<int, fundFieldCount> cols = {0,  0,  0,  0,  0,  66, 66, 66, 66, 66, 24,
                                                   24, 24, 24, 69, 69, 69, 69, 24, 24, 24, 24};
 
-std::array<std::string, fundFieldCount>& charsTable() {
-  static std::array<std::string, fundFieldCount> table;
-  return table;
-}
-
 std::size_t fieldIndex(int j) {
   if (j < 1 || j > fundFieldCount) {
     throw ProcessingError(errorcode::illegalCall, "fund field " + std::to_string(j));
@@ -76,25 +71,6 @@ int fundFieldRow(int j) {
 int fundFieldCol(int j) {
   return cols[fieldIndex(j)];
 }
-const std::string& fundFieldChars(int j) {
-  return charsTable()[fieldIndex(j)];
-}
-
-void setupFundFields(std::string_view allChars, std::string_view numericChars) {
-  auto& table = charsTable();
-  for (int j = 1; j <= fundFieldCount; ++j) {
-    std::string chars;
-    if (j >= 2 && j <= 4) {
-      chars = allChars;
-    } else if (j == 5) {
-      chars = std::string(numericChars) + "/";
-    } else {
-      chars = numericChars;
-    }
-    table[fieldIndex(j)] = chars;
-  }
-}
-
 int FundRecord::reservedField(int k) {
   if (k < 1 || k > 5) throw ProcessingError(errorcode::illegalCall, "reserved fund field");
   return 17 + k;

@@ -24,12 +24,6 @@ int fundFieldWidth(int j);
 int fundFieldOffset(int j);
 int fundFieldRow(int j);
 int fundFieldCol(int j);
-// The characters the fund screen accepts for field j; empty until
-// setupFundFields has run.
-const std::string& fundFieldChars(int j);
-// Start-up: field 1 numeric, 2 to 4 all characters, 5 numeric and "/",
-// 6 to 22 numeric.
-void setupFundFields(std::string_view allChars, std::string_view numericChars);
 
 class FundRecord : public FixedRecord<299> {
  public:

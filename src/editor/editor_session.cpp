@@ -16,19 +16,19 @@
 
 namespace vendrax {
 
-EditorSession::EditorSession(EditorText& text, int col, int row, int width, int height,
-                             int maxLineLength, std::string_view exitKeys, int lineStyle)
+EditorSession::EditorSession(EditorText& text, const EditorWindow& window,
+                             const EditorOptions& options)
     : text_(text),
       lastLine_(text.lastLine),
-      textLeft_(col + 1),
-      textTop_(row + 1),
-      textWidth_(width - 2),
-      textHeight_(height - 2),
-      bottomRow_(row + 1 + height - 2 - 1),
-      maxLineLength_(maxLineLength),
-      exitKeys_(exitKeys),
-      lineStyle_(std::clamp(lineStyle, 1, 4)),
-      cursorRow_(row + 1) {
+      textLeft_(window.col + 1),
+      textTop_(window.row + 1),
+      textWidth_(window.width - 2),
+      textHeight_(window.height - 2),
+      bottomRow_(window.row + window.height - 2),
+      maxLineLength_(options.maxLineLength),
+      exitKeys_(options.exitKeys),
+      lineStyle_(std::clamp(options.lineStyle, 1, 4)),
+      cursorRow_(window.row + 1) {
   commandKeys_ = exitKeys_ + keyDown + keyUp + keyCtrlHome + keyCtrlEnd + keyPgUp + keyPgDn +
                  keyCtrlPgUp + keyCtrlPgDn + keyEnter + keyTab + keyCtrlS + keyCtrlB + keyCtrlE +
                  keyCtrlY + keyCtrlP + keyCtrlN + keyCtrlL + keyCtrlW;
@@ -218,8 +218,10 @@ void EditorSession::command(const std::string& key) {
     deleteBlock();
   } else if (key == keyCtrlL) {
     lineDrawing_ = !lineDrawing_;
-  } else if (key == keyCtrlS || key == keyCtrlW) {
-    search(key == keyCtrlS);
+  } else if (key == keyCtrlS) {
+    search(SearchStart::askSettings);
+  } else if (key == keyCtrlW) {
+    search(SearchStart::lastSettings);
   } else if (key == keyCtrlE) {
     replace();
   }

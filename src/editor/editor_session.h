@@ -22,8 +22,7 @@ long searchTextsLength();
 
 class EditorSession {
  public:
-  EditorSession(EditorText& text, int col, int row, int width, int height, int maxLineLength,
-                std::string_view exitKeys, int lineStyle);
+  EditorSession(EditorText& text, const EditorWindow& window, const EditorOptions& options);
 
   // The window with its frame, title and info label, and the text area.
   void drawFrame(std::string_view title, std::string_view info);
@@ -86,9 +85,21 @@ class EditorSession {
   // there would write.
   std::string shownCopy(const std::string& copy) const;
 
-  // Search (askSettings: with the form first) and replace.
-  void search(bool askSettings);
+  // Search, with the settings form first (Ctrl+S) or again with the last
+  // settings (Ctrl+W), and replace.
+  enum class SearchStart { askSettings, lastSettings };
+  void search(SearchStart start);
   void replace();
+  // The steps of a replace: the form (none after Esc), the places of one
+  // line (false when the replace ends there), the place found shown, the
+  // memory check, and one replacement (false when the line would get too
+  // long).
+  struct ReplaceSettings;
+  std::optional<ReplaceSettings> askReplaceSettings();
+  bool replaceInLine(int lineNo, const ReplaceSettings& settings, int& skipped);
+  void showFoundPlace(std::size_t length);
+  bool memoryAllowsReplacement();
+  bool replaceAt(int lineNo, std::size_t pos, const ReplaceSettings& settings);
   std::size_t findIn(int lineNo, const std::string& pattern, std::size_t from, bool ignoreCase,
                      bool wholeWord);
   // hScroll so that a found text of textLength at curCol can be seen.

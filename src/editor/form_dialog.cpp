@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/keys.h"
+#include "ui/form.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -13,9 +16,27 @@
 namespace vendrax {
 
 namespace {
+
 int labelLength(const FormDialogField& f) {
   return static_cast<int>(f.label.size());
 }
+
+// Enter and cursor down to the next field (Enter to its start), cursor up
+// to the previous one, Ctrl+Home and Ctrl+End to the first and the last;
+// the last field keeps the cursor. Ctrl+Y has emptied the field.
+const FormKeys& formDialogKeys() {
+  static const FormKeys keys{
+      .moves = {{keyEnter, FieldMove::next, true},
+                {keyDown, FieldMove::next},
+                {keyUp, FieldMove::previous},
+                {keyCtrlHome, FieldMove::first},
+                {keyCtrlEnd, FieldMove::last},
+                {keyCtrlY, FieldMove::same}},
+      .leaveAfterLast = false,
+  };
+  return keys;
+}
+
 }  // namespace
 
 std::string formDialog(std::string_view title, std::span<FormDialogField> fields,
@@ -48,36 +69,29 @@ std::string formDialog(std::string_view title, std::span<FormDialogField> fields
             f.attr);
   }
 
-  const std::string navigation =
-      std::string(exitKeys) + keyEnter + keyDown + keyUp + keyCtrlHome + keyCtrlEnd + keyCtrlY;
-  const int last = static_cast<int>(fields.size()) - 1;
-  int current = 0;
-  int cursorPos = 1;
-  std::string key;
-  for (;;) {
-    FormDialogField& f = fields[current];
-    FieldState state{.cursorPos = std::clamp(cursorPos, 1, std::min(f.visible, f.length)),
-                     .started = true,
-                     .overwrite = overwrite};
-    key = inputField(f.value, f.col + labelLength(f), f.row, f.length, f.visible, state, f.allowed,
-                     navigation, f.attr);
-    cursorPos = state.cursorPos;
-    overwrite = state.overwrite;
-    if (state.changed) changed = true;
-    if (inKeyList(exitKeys, key)) break;
-    if (key == keyDown) {
-      current = std::min(current + 1, last);
-    } else if (key == keyEnter) {
-      current = std::min(current + 1, last);
-      cursorPos = 1;
-    } else if (key == keyUp) {
-      current = std::max(current - 1, 0);
-    } else if (key == keyCtrlHome) {
-      current = 0;
-    } else if (key == keyCtrlEnd) {
-      current = last;
-    }
+  std::vector<FormField> edited;
+  for (const auto& f : fields) {
+    FormField e;
+    e.col = f.col + labelLength(f);
+    e.row = f.row;
+    e.length = f.length;
+    e.visible = f.visible;
+    e.allowed = f.allowed;
+    e.attr = f.attr;
+    e.text = f.value;
+    edited.push_back(std::move(e));
   }
+  FieldState shared{.cursorPos = 1, .started = true, .overwrite = overwrite};
+  FormHooks hooks;
+  hooks.shared = &shared;
+  hooks.leave = [&](std::size_t, const std::string&) {
+    if (shared.changed) changed = true;
+    return true;
+  };
+  std::size_t current = 0;
+  const std::string key = editForm(edited, current, exitKeys, hooks, formDialogKeys());
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i].value = edited[i].text;
+  overwrite = shared.overwrite;
   restoreRect(left, top, width + 1, height + 1);
   return key;
 }

@@ -1,6 +1,7 @@
 // Search, search again and replace, with their settings form.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,8 @@ void EditorSession::showPlace(std::size_t textLength) {
   if (curCol_ < hScroll_) hScroll_ = 1;
 }
 
-void EditorSession::search(bool askSettings) {
-  if (askSettings) {
+void EditorSession::search(SearchStart start) {
+  if (start == SearchStart::askSettings) {
     std::array<FormDialogField, 3> fields = {
         formField("Suchen nach           : ", editorRun.carried.searchText, 0, 80),
         formField("Groß-/Klein ignorieren: ", editorRun.carried.searchIgnoreCase, 1, 1),
@@ -104,7 +105,39 @@ void EditorSession::search(bool askSettings) {
   redrawAll();
 }
 
+// What the replace form asked for.
+struct EditorSession::ReplaceSettings {
+  // A blank for an empty search text; in lower case when ignoring case.
+  std::string pattern;
+  // The search text as typed, for scrolling the window to a place.
+  std::size_t searchLength = 0;
+  std::string replacement;
+  bool ignoreCase = true;
+  bool wholeWord = false;
+  bool ask = true;
+  bool show = true;
+};
+
 void EditorSession::replace() {
+  const std::optional<ReplaceSettings> settings = askReplaceSettings();
+  if (!settings) return;
+  const int savedLine = curLine_;
+  const int savedCol = curCol_;
+  int skipped = 0;
+  for (int l = curLine_; l <= lastLine_; ++l) {
+    if (!replaceInLine(l, *settings, skipped)) break;
+  }
+  curLine_ = savedLine;
+  curCol_ = savedCol;
+  redrawAll();
+  if (skipped > 0) {
+    const std::vector<std::string> notice = {
+        std::string("Nicht ersetzt, weil die Zeile zu lang würde: "_cp) + std::to_string(skipped)};
+    messageBox("", notice);
+  }
+}
+
+std::optional<EditorSession::ReplaceSettings> EditorSession::askReplaceSettings() {
   std::array<FormDialogField, 6> fields = {
       formField("Suchen nach           : ", editorRun.carried.replaceSearch, 0, 80),
       formField("Ersetzen durch        : ", editorRun.carried.replaceWith, 1, 80),
@@ -118,79 +151,80 @@ void EditorSession::replace() {
   const std::string key = formDialog(" Ersetzen (Start mit CTRL+RETURN) ", fields,
                                      keyEsc + keyCtrlEnter, 4, overwrite, formChanged);
   overwrite_ = overwrite ? 1 : 0;
-  if (key == keyEsc) return;
+  if (key == keyEsc) return std::nullopt;
   editorRun.carried.replaceSearch = fields[0].value;
   editorRun.carried.replaceWith = fields[1].value;
-  const std::string& replacement = fields[1].value;
-  const bool ignoreCase = fields[2].value == "j";
-  const bool wholeWord = fields[3].value == "j";
-  const bool ask = fields[4].value == "j";
-  const bool show = fields[5].value == "j";
-  std::string pattern = fields[0].value.empty() ? " " : fields[0].value;
-  if (ignoreCase) pattern = lowerCase(pattern);
+  ReplaceSettings settings{
+      .pattern = fields[0].value.empty() ? " " : fields[0].value,
+      .searchLength = fields[0].value.size(),
+      .replacement = fields[1].value,
+      .ignoreCase = fields[2].value == "j",
+      .wholeWord = fields[3].value == "j",
+      .ask = fields[4].value == "j",
+      .show = fields[5].value == "j",
+  };
+  if (settings.ignoreCase) settings.pattern = lowerCase(settings.pattern);
+  return settings;
+}
 
-  const int savedLine = curLine_;
-  const int savedCol = curCol_;
-  int skipped = 0;
-  bool stop = false;
-  for (int l = curLine_; l <= lastLine_ && !stop; ++l) {
-    std::size_t from = 0;
-    for (std::size_t pos;
-         !stop && (pos = findIn(l, pattern, from, ignoreCase, wholeWord)) != std::string::npos;) {
-      curLine_ = l;
-      curCol_ = static_cast<int>(pos) + 1;
-      showPlace(fields[0].value.size());
-      if (ask || show) {
-        redrawAll();
-        // The text found, in the line's own letters, highlighted where it
-        // is visible.
-        const int first = std::max(curCol_, hScroll_);
-        const int end = std::min(curCol_ + static_cast<int>(pattern.size()), hScroll_ + textWidth_);
-        if (end > first) {
-          printAt(textLeft_ + first - hScroll_, cursorRow_, line(l).substr(first - 1, end - first),
-                  editBlockAttr());
-        }
-      }
-      if (ask) {
-        std::string answer = "j";
-        const std::string reply =
-            inputDialog("", {}, "Ersetzen: ", answer, 1, 1, "jn", keyEsc + keyEnter);
-        if (reply == keyEsc) {
-          stop = true;
-          break;
-        }
-        if (answer != "j") {
-          from = pos + 1;  // passed over: go on after this place
-          continue;
-        }
-      }
-      if (++editorRun.carried.replacements % 11 == 0 && freeTextMemory() < minFree_) {
-        const std::vector<std::string> notice = {"        Zu wenig Speicher",
-                                                 "Der Ersetzvorgang wird abgebrochen"};
-        messageBox("", notice);
-        stop = true;
-        break;
-      }
-      std::string& text = line(l);
-      std::string replaced = text.substr(0, pos) + replacement + text.substr(pos + pattern.size());
-      if (static_cast<int>(replaced.size()) <= maxLineLength_) {
-        text = std::move(replaced);
-        changed_ = true;
-        from = pos + replacement.size();
-      } else {
-        ++skipped;
-        from = pos + 1;
+bool EditorSession::replaceInLine(int lineNo, const ReplaceSettings& settings, int& skipped) {
+  std::size_t from = 0;
+  for (std::size_t pos; (pos = findIn(lineNo, settings.pattern, from, settings.ignoreCase,
+                                      settings.wholeWord)) != std::string::npos;) {
+    curLine_ = lineNo;
+    curCol_ = static_cast<int>(pos) + 1;
+    showPlace(settings.searchLength);
+    if (settings.ask || settings.show) showFoundPlace(settings.pattern.size());
+    if (settings.ask) {
+      std::string answer = "j";
+      const std::string reply =
+          inputDialog("", {}, "Ersetzen: ", answer, 1, 1, "jn", keyEsc + keyEnter);
+      if (reply == keyEsc) return false;
+      if (answer != "j") {
+        from = pos + 1;  // passed over: go on after this place
+        continue;
       }
     }
+    if (!memoryAllowsReplacement()) return false;
+    if (replaceAt(lineNo, pos, settings)) {
+      from = pos + settings.replacement.size();
+    } else {
+      ++skipped;
+      from = pos + 1;
+    }
   }
-  curLine_ = savedLine;
-  curCol_ = savedCol;
+  return true;
+}
+
+void EditorSession::showFoundPlace(std::size_t length) {
   redrawAll();
-  if (skipped > 0) {
-    const std::vector<std::string> notice = {
-        std::string("Nicht ersetzt, weil die Zeile zu lang würde: "_cp) + std::to_string(skipped)};
-    messageBox("", notice);
+  // The text found, in the line's own letters, highlighted where it is
+  // visible.
+  const int first = std::max(curCol_, hScroll_);
+  const int end = std::min(curCol_ + static_cast<int>(length), hScroll_ + textWidth_);
+  if (end > first) {
+    printAt(textLeft_ + first - hScroll_, cursorRow_, line(curLine_).substr(first - 1, end - first),
+            editBlockAttr());
   }
+}
+
+bool EditorSession::memoryAllowsReplacement() {
+  // Looked at before every eleventh replacement of the run.
+  if (++editorRun.carried.replacements % 11 != 0 || freeTextMemory() >= minFree_) return true;
+  const std::vector<std::string> notice = {"        Zu wenig Speicher",
+                                           "Der Ersetzvorgang wird abgebrochen"};
+  messageBox("", notice);
+  return false;
+}
+
+bool EditorSession::replaceAt(int lineNo, std::size_t pos, const ReplaceSettings& settings) {
+  std::string& text = line(lineNo);
+  std::string replaced =
+      text.substr(0, pos) + settings.replacement + text.substr(pos + settings.pattern.size());
+  if (static_cast<int>(replaced.size()) > maxLineLength_) return false;
+  text = std::move(replaced);
+  changed_ = true;
+  return true;
 }
 
 }  // namespace vendrax

@@ -74,14 +74,11 @@ void saveText(const EditorText& text, std::string_view fileName) {
   replaceFileAtomically(fileName, contents);
 }
 
-std::string editText(EditorText& text, int col, int row, int width, int height,
-                     std::string_view title, int maxLineLength, std::string_view exitKeys,
-                     int lineStyle, std::string_view info, bool& changed) {
-  EditorSession session(text, col, row, width, height, maxLineLength, exitKeys, lineStyle);
-  session.drawFrame(title, info);
+EditorResult editText(EditorText& text, const EditorWindow& window, const EditorOptions& options) {
+  EditorSession session(text, window, options);
+  session.drawFrame(window.title, window.info);
   std::string lastKey = session.run();
-  changed = session.changed();
-  return lastKey;
+  return {std::move(lastKey), session.changed()};
 }
 
 }  // namespace vendrax

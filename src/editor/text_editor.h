@@ -51,14 +51,37 @@ void loadText(EditorText& text, std::string_view fileName, int maxLineLength);
 // unread rest, replacing the file all or nothing.
 void saveText(const EditorText& text, std::string_view fileName);
 
-// Edits text in the window (col, row, width, height), frame included, until
-// a key of exitKeys, which it returns. changed tells whether the text was
-// changed. lineStyle 1..4 is the border set of the line drawing; info is
-// shown at the right of the top border. The caller saves and restores the
-// screen around the call.
-std::string editText(EditorText& text, int col, int row, int width, int height,
-                     std::string_view title, int maxLineLength, std::string_view exitKeys,
-                     int lineStyle, std::string_view info, bool& changed);
+// The editor's window, frame included: the text area is two columns and
+// two rows smaller. The title is centred on the top border, info shown at
+// its right.
+struct EditorWindow {
+  int col = 2;
+  int row = 7;
+  int width = 74;
+  int height = 15;
+  std::string_view title;
+  std::string_view info;
+};
+
+struct EditorOptions {
+  // The longest line.
+  int maxLineLength = 74;
+  // The keys that end the editor.
+  std::string_view exitKeys;
+  // The border set of the line drawing, 1..4.
+  int lineStyle = 4;
+};
+
+struct EditorResult {
+  // The key of the exit keys that ended the editor.
+  std::string lastKey;
+  // Whether the text was changed (the caller then saves it).
+  bool changed = false;
+};
+
+// Edits text in the window until a key of the exit keys. The caller saves
+// and restores the screen around the call.
+EditorResult editText(EditorText& text, const EditorWindow& window, const EditorOptions& options);
 
 // The free text memory is this budget less the text, the deleted-text buffer
 // and the search texts (64 KiB unless set; tests set it small to reach the

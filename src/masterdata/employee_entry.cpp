@@ -26,6 +26,27 @@ namespace vendrax {
 
 namespace {
 
+// Colours: the pages' labels and values, their frame, the frames of the
+// help box and the church-tax window, the field being edited, and the
+// background that covers the fund list again.
+constexpr int pageAttr = 112;
+constexpr int pageFrameAttr = 23;
+constexpr int boxFrameAttr = 74;
+constexpr int editAttr = 74;
+constexpr int backgroundAttr = 48;
+constexpr int windowStyle = 4;
+// The hint on the status line: light grey, blinking, on the status
+// background.
+constexpr int hintForeground = 23;
+constexpr int statusBackground = 9;
+
+// The fund number, which shows the fund list below the page; the member
+// number, whose field removes that list again; the first field of page 4,
+// which has no help box.
+constexpr int fundNoField = 15;
+constexpr int memberNoField = 16;
+constexpr int firstFieldWithoutHelp = 35;
+
 struct Page {
   int first;
   int last;
@@ -36,60 +57,13 @@ struct Page {
 
 constexpr std::array<Page, 4> pages = {{
     {1, 14, " Persönliche Daten "_cp, 12, 46},
-    {15, 19, " Zugehörigkeit Kasse "_cp, 12, 46},
+    {fundNoField, 19, " Zugehörigkeit Kasse "_cp, 12, 46},
     {20, 34, " Berechnungs-Grundlagen ", 17, 46},
-    {35, 48, " Sonstige Zulagen/Abzüge "_cp, 19, 50},
+    {firstFieldWithoutHelp, 48, " Sonstige Zulagen/Abzüge "_cp, 19, 50},
 }};
 
 constexpr std::string_view pageStatus =
     " Esc = Menü         F5 = Kartei  F9 = Anzeige Kirchensteuer  F10 = speichern "_cp;
-
-void setPageChars() {
-  for (int field = 1; field <= 48; ++field) {
-    std::string_view chars = charsAll;
-    switch (field) {
-      case 8:
-      case 9:
-      case 11:
-      case 12:
-      case 15:
-      case 16:
-      case 18:
-      case 23:
-      case 24:
-      case 25:
-      case 26:
-      case 27:
-      case 28:
-      case 29:
-      case 31:
-      case 32:
-      case 33:
-        chars = charsNumeric;
-        break;
-      case 13:
-        chars = "01";
-        break;
-      case 14:
-        chars = "0123";
-        break;
-      case 17:
-        chars = "GgHhFf";
-        break;
-      case 19:
-        chars = "012";
-        break;
-      case 20:
-        chars = "VvLlGg";
-        break;
-      case 21:
-      case 22:
-        chars = "0123456";
-        break;
-    }
-    setEmployeeFieldChars(field, chars);
-  }
-}
 
 using HelpLines = std::array<std::string_view, 5>;
 
@@ -105,10 +79,10 @@ HelpLines fieldHelp(int field) {
     case 14:
       return {"     Zahlungsart Lohn ", "0 = Barauszahlung   ", "1 = Scheck          ",
               "2 = wird überwiesen"_cp, "3 = sonstige"};
-    case 15:
+    case fundNoField:
       return {"", "Kennziffer der zu be-", "rücksichtigenden Kranken-"_cp, "kasse.             ",
               ""};
-    case 16:
+    case memberNoField:
       return {"", "Mitgliedsnummer des  ", "Arbeitnehmers bei der    ", "Krankenkasse       ", ""};
     case 17:
       return {"", "Zugehörigkeit Gruppe "_cp, "F = ermäßigter Satz      "_cp, "G = normaler Satz  ",
@@ -168,7 +142,7 @@ bool checkField(int field, const std::string& value, const std::string& key) {
   const char first = value.empty() ? ' ' : value[0];
   std::vector<std::string> lines;
   switch (field) {
-    case 15: {
+    case fundNoField: {
       // Below 1 is refused whatever the key. A number without a recorded
       // fund is refused too (the employee could not be paid), except by
       // Esc, which leaves without writing: before the first fund is
@@ -216,7 +190,6 @@ bool checkField(int field, const std::string& value, const std::string& key) {
 // following pages come next.
 bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
   const Page& page = pages[static_cast<std::size_t>(pageNo - 1)];
-  setPageChars();
   writeStatusLine(" Esc = Menü                 "_cp);
   EmployeeRecord rec = readEmployee(activeClientNo, employeeNo);
   const bool isNew = rec.isFree();
@@ -225,15 +198,15 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
   const int height = page.last - page.first + 3;
   saveRect(6, 6, page.width, height);
   drawWindow(6, 6, page.width, height, std::string(page.title) + "(" + trimRight(rec.name()) + ")",
-             23, 112, 4, 0);
-  if (pageNo <= 3) drawWindow(50, 8, 28, 7, "Hinweis", 74, 112, 4, 0);
+             pageFrameAttr, pageAttr, windowStyle, 0);
+  if (pageNo <= 3) drawWindow(50, 8, 28, 7, "Hinweis", boxFrameAttr, pageAttr, windowStyle, 0);
   const int valueCol = page.labelWidth + 9;
   for (int field = page.first; field <= page.last; ++field) {
     std::string label(employeeFieldLabel(field));
     label.resize(static_cast<std::size_t>(page.labelWidth + 1), '.');
     const int row = 7 + field - page.first;
-    printAt(7, row, label + ":", 112);
-    printAt(valueCol, row, rec.field(field), 112);
+    printAt(7, row, label + ":", pageAttr);
+    printAt(valueCol, row, rec.field(field), pageAttr);
   }
   writeStatusLine(pageStatus);
 
@@ -243,10 +216,10 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
     f.col = valueCol;
     f.row = 7 + field - page.first;
     f.length = employeeFieldWidth(field);
-    f.allowed = employeeFieldChars(field);
+    f.allowed = std::string(employeeFieldChars(field));
     // PgDn and PgUp page the fund list from the fund field only.
-    if (field == 15) f.exitKeys = keyPgDn + keyPgUp;
-    f.attr = 74;
+    if (field == fundNoField) f.exitKeys = keyPgDn + keyPgUp;
+    f.attr = editAttr;
     fields.push_back(f);
   }
   int listPos = 1;
@@ -254,13 +227,13 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
   FormHooks hooks;
   hooks.enter = [&](std::size_t i) {
     const int field = page.first + static_cast<int>(i);
-    // Reaching field 16 removes the fund list.
-    if (field == 16) {
+    // Reaching the member number removes the fund list.
+    if (field == memberNoField) {
       const std::string shade(70, static_cast<char>(0xB0));
-      for (int r = 15; r <= 21; ++r) printAt(5, r, shade, 48);
+      for (int r = 15; r <= 21; ++r) printAt(5, r, shade, backgroundAttr);
     }
-    if (field < 35) showFieldHelp(field);
-    if (field == 15 && listFromStart) {
+    if (field < firstFieldWithoutHelp) showFieldHelp(field);
+    if (field == fundNoField && listFromStart) {
       listPos = 1;
       showFundList(listPos);
     }
@@ -276,7 +249,7 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
     if (key == keyPgDn || key == keyPgUp) {
       if (key == keyPgUp) listPos -= 30;
       showFundList(listPos);
-      printAt(f.col, f.row, rec.field(field), 112);
+      printAt(f.col, f.row, rec.field(field), pageAttr);
       listFromStart = false;
       return false;
     }
@@ -285,7 +258,7 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
     } else if (key == keyF[9]) {
       showChurchTaxInfo();
     }
-    printAt(f.col, f.row, rec.field(field), 112);
+    printAt(f.col, f.row, rec.field(field), pageAttr);
     if (!checkField(field, rec.field(field), key)) return false;
     return key != keyF[5] && key != keyF[9];
   };
@@ -301,22 +274,61 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
 
 }  // namespace
 
+std::string_view employeeFieldChars(int field) {
+  switch (field) {
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case fundNoField:
+    case memberNoField:
+    case 18:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 31:
+    case 32:
+    case 33:
+      return charsNumeric;
+    case 13:
+      return "01";
+    case 14:
+      return "0123";
+    case 17:
+      return "GgHhFf";
+    case 19:
+      return "012";
+    case 20:
+      return "VvLlGg";
+    case 21:
+    case 22:
+      return "0123456";
+    default:
+      return charsAll;
+  }
+}
+
 void showFieldHelp(int field) {
   const HelpLines help = fieldHelp(field);
   for (int i = 1; i <= 5; ++i) {
     infoLines[static_cast<std::size_t>(i)] = fitText(help[static_cast<std::size_t>(i - 1)], 26);
-    printAt(51, 8 + i, infoLines[static_cast<std::size_t>(i)], 112);
+    printAt(51, 8 + i, infoLines[static_cast<std::size_t>(i)], pageAttr);
   }
 }
 
 void showChurchTaxInfo() {
-  setColour(23, 9);
+  setColour(hintForeground, statusBackground);
   locate(1, 24);
   printText("                  Zurück durch drücken einer beliebigen Taste                   "_cp);
   saveRect(3, 12, 75, 11);
-  drawWindow(3, 12, 74, 10, " Information Kirchensteuer in den Bundesländern "_cp, 74, 112, 4, 1);
+  drawWindow(3, 12, 74, 10, " Information Kirchensteuer in den Bundesländern "_cp, boxFrameAttr,
+             pageAttr, windowStyle, 1);
   for (int i = 0; i < 8; ++i) {
-    printAt(4, 13 + i, churchTaxLines[static_cast<std::size_t>(i)], 112);
+    printAt(4, 13 + i, churchTaxLines[static_cast<std::size_t>(i)], pageAttr);
   }
   waitKey();
   restoreRect(3, 12, 75, 11);

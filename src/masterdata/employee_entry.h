@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 namespace vendrax {
 
@@ -14,6 +15,9 @@ using IndexCardAction = std::function<void(int clientNo, int employeeNo)>;
 // page without writing. A new employee (free record), once its first page
 // is written, is led through pages 2, 3 and 4. F5 calls indexCard.
 void employeeEntry(int page, int employeeNo, const IndexCardAction& indexCard);
+
+// The characters field (1 to 57) of the employee pages accepts.
+std::string_view employeeFieldChars(int field);
 
 // Fills infoLines 1 to 5 with the help of field (blank for a field without
 // help) and writes them into the help box of the page.

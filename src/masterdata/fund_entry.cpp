@@ -22,6 +22,9 @@ namespace vendrax {
 
 namespace {
 
+constexpr std::string_view numericAndSlash = "1234567890.- /";
+static_assert(numericAndSlash.substr(0, charsNumeric.size()) == charsNumeric);
+
 // Form colours: black on cyan.
 constexpr int formAttr = 48;
 constexpr int editAttr = 112;
@@ -191,9 +194,9 @@ int FundScreen::editCompanyNo() {
 int FundScreen::editRate(int field) {
   std::string value = rec_.field(field);
   FieldState state;
-  const std::string key =
-      inputField(value, fundFieldCol(field), fundFieldRow(field), 10, 10, state,
-                 fundFieldChars(field) + ",", keyDown + keyUp + keyEsc + keyEnter, editAttr);
+  const std::string key = inputField(value, fundFieldCol(field), fundFieldRow(field), 10, 10, state,
+                                     std::string(fundFieldChars(field)) + ",",
+                                     keyDown + keyUp + keyEsc + keyEnter, editAttr);
   if (const auto comma = value.find(','); comma != std::string::npos) value[comma] = '.';
   rec_.setField(field, value);
   showRate(field);
@@ -205,6 +208,12 @@ int FundScreen::editRate(int field) {
 }
 
 }  // namespace
+
+std::string_view fundFieldChars(int j) {
+  if (j >= 2 && j <= 4) return charsAll;
+  if (j == 5) return numericAndSlash;
+  return charsNumeric;
+}
 
 void fundEntry() {
   FundScreen().run();

@@ -2,7 +2,13 @@
 // client's company number at that fund and the fund's rates and limits.
 #pragma once
 
+#include <string_view>
+
 namespace vendrax {
+
+// The characters field j (1 to 22) of the fund screen accepts: the number
+// and the rates numeric, the telephone numeric and "/", the rest all.
+std::string_view fundFieldChars(int j);
 
 // Runs the screen until the user leaves it with Esc on one of the address
 // fields. A fund is written when its last rate is left (or by Esc on a

@@ -19,6 +19,10 @@ void setConsole(Console* c) {
   currentConsole = c;
 }
 
+bool hasConsole() {
+  return currentConsole != nullptr;
+}
+
 std::string Console::textRow(int row) const {
   std::string bytes;
   for (int col = 1; col <= screenCols; ++col) bytes += static_cast<char>(cell(col, row).ch);

@@ -115,5 +115,7 @@ class Console {
 // (memory); everything that draws or reads keys goes through it.
 Console& console();
 void setConsole(Console* c);
+// Whether a console is set (the sub-commands run without one).
+bool hasConsole();
 
 }  // namespace vendrax

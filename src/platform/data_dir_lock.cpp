@@ -1,15 +1,18 @@
 #include "platform/data_dir_lock.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/unique_fd.h"
 
 namespace vendrax {
 
@@ -17,15 +20,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int lockFd = -1;
+UniqueFd lockFd;
+fs::path lockedDir;
 
-struct flock wholeFileLock() {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  return lock;
+// The lock file of dir opened for writing: a regular file only (never
+// through a link, never blocking on a FIFO).
+UniqueFd openLockFile(const fs::path& file, int flags) {
+  UniqueFd fd(::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+  if (!fd) return fd;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    throw ProcessingError(errorcode::pathFileAccessError,
+                          "open " + file.string() + ": not a regular file", file.string());
+  }
+  return fd;
+}
+
+// The process id the holder wrote into the lock file; 0 when there is none.
+long holderNamedInLockFile(const fs::path& dir) {
+  const fs::path file = dir / std::string(lockFileName);
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return 0;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  char text[24] = {};
+  const ssize_t n = ::read(fd.get(), text, sizeof text - 1);
+  if (n <= 0) return 0;
+  char* end = nullptr;
+  const long pid = std::strtol(text, &end, 10);
+  return pid > 0 && (*end == '\n' || *end == '\0') ? pid : 0;
+}
+
+// Writes this process's id into the lock file. A directory the user may not
+// write to gets none: the message then names no process.
+void writeLockFile(const fs::path& dir) {
+  const fs::path file = dir / std::string(lockFileName);
+  UniqueFd fd = openLockFile(file, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!fd) {
+    const int err = errno;
+    if ((err == EACCES || err == EROFS || err == EPERM) && ::access(dir.c_str(), W_OK) != 0) {
+      return;
+    }
+    throw ProcessingError::fromErrno(err, "open", file.string());
+  }
+  const std::string text = std::to_string(::getpid()) + "\n";
+  if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    throw ProcessingError::fromErrno(errno, "write", file.string());
+  }
 }
 
 void removeTemporaryFiles(const fs::path& dir) {
@@ -57,44 +98,31 @@ bool isTemporaryFileName(std::string_view name) {
   return true;
 }
 
-void lockDataDirectory() {
+InterruptedFileSet lockDataDirectory() {
   unlockDataDirectory();
   const fs::path dir = dataDirectory();
-  const fs::path file = dir / std::string(lockFileName);
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  // The lock is on the directory itself, which no one can remove while it
+  // is held; the lock file only tells the next program who holds it.
+  UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd) throw ProcessingError::fromErrno(errno, "open", dir.string());
+  if (::flock(dirFd.get(), LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
-    if ((err == EACCES || err == EROFS || err == EPERM) && ::access(dir.c_str(), W_OK) != 0) {
-      return;
-    }
-    throw ProcessingError::fromErrno(err, "open", file.string());
+    if (err == EWOULDBLOCK) throw DataDirectoryInUse(dir.string(), holderNamedInLockFile(dir));
+    throw ProcessingError::fromErrno(err, "lock", dir.string());
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw ProcessingError(errorcode::pathFileAccessError,
-                          "open " + file.string() + ": not a regular file", file.string());
-  }
-  struct flock lock = wholeFileLock();
-  if (::fcntl(fd, F_SETLK, &lock) != 0) {
-    const int err = errno;
-    long holder = 0;
-    if (err == EACCES || err == EAGAIN) {
-      struct flock probe = wholeFileLock();
-      if (::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) holder = probe.l_pid;
-      ::close(fd);
-      throw DataDirectoryInUse(dir.string(), holder);
-    }
-    ::close(fd);
-    throw ProcessingError::fromErrno(err, "lock", file.string());
-  }
-  lockFd = fd;
+  writeLockFile(dir);
+  lockFd = std::move(dirFd);
+  lockedDir = dir;
+  InterruptedFileSet interrupted = finishInterruptedFileSet();
   removeTemporaryFiles(dir);
+  return interrupted;
 }
 
 void unlockDataDirectory() {
-  if (lockFd >= 0) ::close(lockFd);
-  lockFd = -1;
+  if (!lockFd) return;
+  // Removed while still held, so that no other program's file goes.
+  ::unlink((lockedDir / std::string(lockFileName)).c_str());
+  lockFd.reset();
 }
 
 }  // namespace vendrax

@@ -1,11 +1,13 @@
-// One program per data directory: an exclusive advisory lock on a lock file
-// in it, held until the process ends (the kernel releases it on every way
-// out, a crash included).
+// One program per data directory: an exclusive lock on the directory
+// itself, held until the process ends (the kernel releases it on every way
+// out, a crash included), and a lock file naming the holder.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/file_set.h"
 
 namespace vendrax {
 
@@ -26,16 +28,19 @@ class DataDirectoryInUse : public std::runtime_error {
 };
 
 // Takes the lock on the data directory of the run, for the rest of the
-// process, then removes the temporary files that an earlier run killed in
-// the middle of replacing a file left there (only the program's own, only in
-// that directory; safe because no other run can be writing). Raises
-// DataDirectoryInUse when another process holds it, a ProcessingError when
-// the lock file cannot be made in a directory the user may write to. A
-// directory the user may not write to is not locked: nothing can be written
-// there anyway.
-void lockDataDirectory();
+// process, and writes the process id into the lock file. Then it finishes a
+// replacement of several files that an earlier run was killed in (what it
+// found is returned, for the caller to tell the user), and removes the
+// temporary files that an earlier run killed in the middle of replacing a
+// file left there (only the program's own, only in that directory; safe
+// because no other run can be writing). Raises DataDirectoryInUse when
+// another process holds it, a ProcessingError when the directory cannot be
+// locked or the lock file cannot be made in a directory the user may write
+// to. A directory the user may not write to gets no lock file.
+InterruptedFileSet lockDataDirectory();
 
-// Releases the lock (tests; the process end releases it in any case).
+// Removes the lock file and releases the lock (the process end releases
+// the lock in any case).
 void unlockDataDirectory();
 
 // True when name is a temporary file the replacement of a file makes.

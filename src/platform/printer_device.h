@@ -9,11 +9,15 @@ namespace vendrax {
 
 // The status byte as the parallel port's status register has it (bit 7 not
 // busy, bit 6 acknowledge, bit 5 paper out), from the device's LPGETSTATUS.
-// A device that cannot be opened gives FFh with the reason in reason; one
-// without status (not a printer port) gives C0h, which counts as ready.
+// A device that cannot be opened gives FFh with the reason why; one without
+// status (not a printer port) gives C0h, which counts as ready.
 inline constexpr int printerStatusNoDevice = 0xFF;
 inline constexpr int printerStatusWithoutPort = 0xC0;
-int printerDeviceStatus(const std::string& path, std::string& reason);
+struct PrinterDeviceStatus {
+  int status = printerStatusNoDevice;
+  std::string reason;  // why there is no status; empty when there is one
+};
+PrinterDeviceStatus printerDeviceStatus(const std::string& path);
 
 // Writes bytes to the device (appended when it is a plain file). A printer
 // that takes no data for timeoutMs raises a ProcessingError "device

@@ -265,13 +265,10 @@ void printStatement(PrintJob& job, const StatementHeader& header, const Contribu
   job.formFeed();
 }
 
-void printContributionStatements() {
-  std::string port = "LPT1";
-  int ready = 0;
-  checkPrinter(port, ready);
-  if (ready == 0) return;
+std::optional<Delivery> printContributionStatements() {
+  if (!checkPrinter("LPT1").ready) return std::nullopt;
   const int month = askStatementMonth();
-  if (month == 0) return;
+  if (month == 0) return std::nullopt;
   showPleaseWait();
 
   const AccumulatorCleanup cleanup;
@@ -320,7 +317,7 @@ void printContributionStatements() {
   }
   if (files.empty()) {
     noStatementsNotice();
-    return;
+    return std::nullopt;
   }
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a > b; });
 
@@ -343,7 +340,7 @@ void printContributionStatements() {
     printStatement(job, header, totals,
                    f == 1 ? StatementLevies::printed : StatementLevies::omitted, levyU1, levyU2);
   }
-  deliverPrintJob(job, "Kassenmeldung-" + twoDigits(month));
+  return deliverPrintJob(job, "Kassenmeldung-" + twoDigits(month));
 }
 
 }  // namespace vendrax

@@ -170,17 +170,17 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
   job.formFeed();
 }
 
-void printPayrollAccounts(const std::function<int()>& pickEmployee) {
+std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmployee) {
   const int chosen = pickEmployee();
-  if (chosen < 0) return;
+  if (chosen < 0) return std::nullopt;
   int first = 1;
   int last = 99;
   if (chosen == 0) {
-    if (!confirmAll()) return;
+    if (!confirmAll()) return std::nullopt;
   } else {
     const EmployeeRecord employee = readEmployee(activeClientNo, chosen);
-    if (employee.isFree()) return;
-    if (!confirmOne(employee)) return;
+    if (employee.isFree()) return std::nullopt;
+    if (!confirmOne(employee)) return std::nullopt;
     first = last = chosen;
   }
   writeStatusLine("");
@@ -200,10 +200,7 @@ void printPayrollAccounts(const std::function<int()>& pickEmployee) {
     int f = static_cast<int>(fundValue);
     const FundRecord fund = readFund(f);
     writeStatusLine("");
-    std::string port = "LPT1";
-    int ready = 0;
-    checkPrinter(port, ready);
-    if (ready == 0) break;
+    if (!checkPrinter("LPT1").ready) break;
     drawWindow(20, 10, 40, 6, std::string(" Kontenblätter drucken "_cp), 23, 112, 4, 1);
     printAt(24, 12, " Ich drucke.Bitte warten ...", 112);
     const YearResults results = readResultYear(yearResultFileName(yearNo, activeClientNo, e));
@@ -211,7 +208,8 @@ void printPayrollAccounts(const std::function<int()>& pickEmployee) {
     printed = true;
   }
   // Sheets printed before the user gave up at the printer check stay printed.
-  if (printed) deliverPrintJob(job, "Lohnkonto");
+  if (!printed) return std::nullopt;
+  return deliverPrintJob(job, "Lohnkonto");
 }
 
 }  // namespace vendrax

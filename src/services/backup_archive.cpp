@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -19,6 +21,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/file_set.h"
 #include "platform/program_log.h"
 #include "platform/unique_fd.h"
 
@@ -262,13 +265,6 @@ fs::path publish(const fs::path& temp, const fs::path& target, std::time_t now) 
   }
 }
 
-struct ArchivedFile {
-  std::string name;
-  std::string contents;
-  std::time_t mtime;
-  long mtimeNsec;
-};
-
 // The entry's name without a leading "./" (as "tar -C dir ." writes it)
 // and without the trailing "/" of a folder.
 std::string entryName(archive_entry* entry) {
@@ -277,6 +273,113 @@ std::string entryName(archive_entry* entry) {
   if (name.rfind("./", 0) == 0) name.erase(0, 2);
   while (name.size() > 1 && name.back() == '/') name.pop_back();
   return name;
+}
+
+// Where an archive stops being read: a far larger stream is no backup but
+// a compressed bomb, whose reading alone would take minutes.
+constexpr std::size_t maxUncompressedBytes = std::size_t{1} << 30;
+
+// A backup archive read entry by entry, gzip or plain tar only (no filter
+// that would start an outside program), with every failure and the size
+// limits raised as ProcessingErrors naming the archive.
+class ArchiveReader {
+ public:
+  explicit ArchiveReader(const fs::path& path) : path_(path), a_(archive_read_new()) {
+    if (!a_) throw ProcessingError(errorcode::illegalCall, "archive: out of memory");
+    archive_read_support_filter_gzip(a_.get());
+    archive_read_support_format_tar(a_.get());
+    if (archive_read_open_filename(a_.get(), path.c_str(), 65536) != ARCHIVE_OK) failure();
+  }
+
+  // The next entry's header; nullptr at the end.
+  archive_entry* nextEntry() {
+    archive_entry* entry = nullptr;
+    const int r = archive_read_next_header(a_.get(), &entry);
+    if (r == ARCHIVE_EOF) return nullptr;
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) failure();
+    checkTotal(0);
+    // A size that cannot fit is refused before its data is decompressed.
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+      checkTotal(static_cast<std::size_t>(archive_entry_size(entry)));
+    }
+    return entry;
+  }
+
+  // The entry's data, refused when it is larger than limit.
+  std::string data(archive_entry* entry, std::size_t limit) {
+    std::string contents;
+    readData([&](const char* bytes, std::size_t n) {
+      if (contents.size() + n > limit) {
+        throw ProcessingError(errorcode::pathFileAccessError,
+                              "read " + path_.string() + ": " + entryName(entry) + ": more than " +
+                                  std::to_string(maxArchiveDataBytes) + " bytes of data",
+                              path_.string());
+      }
+      contents.append(bytes, n);
+    });
+    return contents;
+  }
+
+  // Reads past the entry's data, counting it against the limit.
+  void skipData(archive_entry*) {
+    readData([](const char*, std::size_t) {});
+  }
+
+ private:
+  template <typename Take>
+  void readData(Take take) {
+    char buffer[65536];
+    for (;;) {
+      const la_ssize_t n = archive_read_data(a_.get(), buffer, sizeof buffer);
+      if (n < 0) failure();
+      if (n == 0) return;
+      read_ += static_cast<std::size_t>(n);
+      checkTotal(0);
+      take(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  void checkTotal(std::size_t more) {
+    const auto stream = archive_filter_bytes(a_.get(), 0);
+    const std::size_t total = std::max(read_, stream > 0 ? static_cast<std::size_t>(stream) : 0);
+    if (more > maxUncompressedBytes || total > maxUncompressedBytes - more) {
+      throw ProcessingError(errorcode::pathFileAccessError,
+                            "read " + path_.string() +
+                                ": mehr als 1 GiB entpackte Daten, das "
+                                "Lesen wurde abgebrochen",
+                            path_.string());
+    }
+  }
+
+  [[noreturn]] void failure() {
+    const int err = archive_errno(a_.get());
+    const char* why = archive_error_string(a_.get());
+    throw ProcessingError(err > 0 ? errorCodeFromErrno(err) : errorcode::deviceIoError,
+                          "read " + path_.string() + ": " + (why ? why : "damaged"),
+                          path_.string());
+  }
+
+  fs::path path_;
+  std::unique_ptr<archive, ArchiveReadFree> a_;
+  std::size_t read_ = 0;
+};
+
+// Why an entry is not put back, or nullopt for a data file (or the
+// archive's own root, whose name is empty). seen collects the names taken.
+std::optional<SkippedBecause> reasonToSkip(archive_entry* entry, const std::string& name,
+                                           std::set<std::string>& seen, RestoredSettings settings) {
+  // The archive's own root ("./" of "tar -C dir .") is the data directory.
+  if (name.empty() && archive_entry_filetype(entry) == AE_IFDIR) return std::nullopt;
+  if (!isDosName(name)) return SkippedBecause::notDosName;
+  if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
+    return SkippedBecause::notRegularFile;
+  }
+  const std::string key = upperName(name);
+  if (!seen.insert(key).second) return SkippedBecause::duplicate;
+  if (key == "VENDRAX.CFG" && settings == RestoredSettings::keep) {
+    return SkippedBecause::settingsKept;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -335,94 +438,33 @@ WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
   return written;
 }
 
-RestoreReport restoreBackupArchive(const fs::path& archivePath) {
-  std::unique_ptr<archive, ArchiveReadFree> a(archive_read_new());
-  if (!a) throw ProcessingError(errorcode::illegalCall, "archive: out of memory");
-  // gzip or plain tar only: no filter that would start an outside program.
-  archive_read_support_filter_gzip(a.get());
-  archive_read_support_format_tar(a.get());
-  const auto readFailure = [&]() {
-    const int err = archive_errno(a.get());
-    const char* why = archive_error_string(a.get());
-    const std::string detail = "read " + archivePath.string() + ": " + (why ? why : "damaged");
-    throw ProcessingError(err > 0 ? errorCodeFromErrno(err) : errorcode::deviceIoError, detail,
-                          archivePath.string());
-  };
-  if (archive_read_open_filename(a.get(), archivePath.c_str(), 65536) != ARCHIVE_OK) {
-    readFailure();
-  }
-
+RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings settings) {
+  ArchiveReader reader(archivePath);
+  FileSet files;
   RestoreReport report;
-  std::vector<ArchivedFile> files;
-  std::vector<std::string> seen;
-  std::size_t total = 0;
-  archive_entry* entry = nullptr;
-  for (;;) {
-    const int r = archive_read_next_header(a.get(), &entry);
-    if (r == ARCHIVE_EOF) break;
-    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) readFailure();
+  std::set<std::string> seen;
+  std::size_t kept = 0;
+  while (archive_entry* entry = reader.nextEntry()) {
     const std::string name = entryName(entry);
-    // The archive's own root ("./" of "tar -C dir .") is the data directory.
-    if (name.empty() && archive_entry_filetype(entry) == AE_IFDIR) continue;
-    if (!isDosName(name)) {
-      report.skipped.push_back({name, SkippedBecause::notDosName});
+    const std::optional<SkippedBecause> skip = reasonToSkip(entry, name, seen, settings);
+    if (!skip && name.empty()) {
+      reader.skipData(entry);
       continue;
     }
-    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
-      report.skipped.push_back({name, SkippedBecause::notRegularFile});
+    if (skip) {
+      reader.skipData(entry);
+      report.skipped.push_back({name, *skip});
       continue;
     }
-    const std::string key = upperName(name);
-    if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
-      report.skipped.push_back({name, SkippedBecause::duplicate});
-      continue;
-    }
-    seen.push_back(key);
-    ArchivedFile file{name, {}, archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)};
-    char buffer[65536];
-    for (;;) {
-      const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
-      if (n < 0) readFailure();
-      if (n == 0) break;
-      total += static_cast<std::size_t>(n);
-      if (total > maxArchiveDataBytes) {
-        throw ProcessingError(errorcode::pathFileAccessError,
-                              "read " + archivePath.string() + ": more than " +
-                                  std::to_string(maxArchiveDataBytes) + " bytes of data",
-                              archivePath.string());
-      }
-      file.contents.append(buffer, static_cast<std::size_t>(n));
-    }
-    files.push_back(std::move(file));
-  }
-
-  // A name taken in the data directory by a link, a device or a folder is
-  // refused before anything is written: replacing through a link would
-  // overwrite another data file, and a partly restored set of files does
-  // not belong together.
-  for (const ArchivedFile& file : files) {
-    const fs::path path = resolveDosFile(file.name);
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      throw ProcessingError(errorcode::pathFileAccessError,
-                            "restore " + path.string() + ": not a regular file; nothing restored",
-                            path.string());
-    }
-  }
-  for (const ArchivedFile& file : files) {
+    const std::string contents =
+        reader.data(entry, static_cast<std::size_t>(maxArchiveDataBytes) - kept);
+    kept += contents.size();
     // The settings hold the password's hash: readable by the owner only.
-    const bool ownerOnly = upperName(file.name) == "VENDRAX.CFG";
-    replaceFileAtomically(file.name, file.contents, ownerOnly);
-    const fs::path path = resolveDosFile(file.name);
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = file.mtime;
-    times[1].tv_nsec = file.mtimeNsec;
-    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-      fail(errno, "touch", path);
-    report.restored.push_back(file.name);
+    files.add(name, contents, archive_entry_mtime(entry), archive_entry_mtime_nsec(entry),
+              upperName(name) == "VENDRAX.CFG");
+    report.restored.push_back(name);
   }
+  files.commit();
   return report;
 }
 

@@ -39,7 +39,11 @@ struct WrittenBackup {
 WrittenBackup writeBackupArchive(const std::filesystem::path& target, std::time_t now);
 
 // Why an entry of an archive was not put back.
-enum class SkippedBecause { notDosName, notRegularFile, duplicate };
+enum class SkippedBecause { notDosName, notRegularFile, duplicate, settingsKept };
+
+// Whether the archive's settings file replaces the one in the data
+// directory, which decides among other things what program prints.
+enum class RestoredSettings { keep, take };
 
 struct RestoreReport {
   // Names of the files put back, as the archive spells them.
@@ -53,12 +57,15 @@ struct RestoreReport {
 
 // Puts the data files of an archive back into the data directory: top-level
 // regular files with DOS names only (no folders, no paths, no links or
-// devices); any other entry is skipped. Each file replaces the existing file
-// of that name whatever its case, atomically, and gets its modification
-// time. The whole archive is read and checked before the first file is
-// written, so a damaged archive changes nothing; nor does a name that a
-// link, a device or a folder takes in the data directory (refused, never
-// written through). The caller holds the data directory's lock.
-RestoreReport restoreBackupArchive(const std::filesystem::path& archive);
+// devices); any other entry is skipped, and so is the settings file unless
+// settings says take. Each file replaces the existing file of that name
+// whatever its case and gets its modification time; all of them are
+// replaced together or none (FileSet), so a damaged archive, a full disk or
+// a name that a link, a device or a folder takes in the data directory
+// (refused, never written through) changes nothing. Reading stops after
+// 1 GiB of uncompressed data, and the files taken may hold
+// maxArchiveDataBytes in all.
+// The caller holds the data directory's lock.
+RestoreReport restoreBackupArchive(const std::filesystem::path& archive, RestoredSettings settings);
 
 }  // namespace vendrax

@@ -28,9 +28,11 @@ void showPage(const std::string& fileName, std::string_view status) {
   } else {
     clearText(text);
   }
-  bool changed = false;
-  editText(text, 2, 7, 74, 15, "  Notizblock ", pageLineLength, keyEsc, 4, "", changed);
-  if (changed) saveText(text, fileName);
+  const EditorWindow window{
+      .col = 2, .row = 7, .width = 74, .height = 15, .title = "  Notizblock ", .info = ""};
+  const EditorOptions options{.maxLineLength = pageLineLength, .exitKeys = keyEsc, .lineStyle = 4};
+  const EditorResult result = editText(text, window, options);
+  if (result.changed) saveText(text, fileName);
   restoreRect(1, 1, 80, 25);
 }
 

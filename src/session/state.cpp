@@ -1,11 +1,8 @@
 #include "session/state.h"
 
-#include "data/employee_file.h"
-#include "data/fund_file.h"
 #include "platform/cp437.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
-#include "ui/charsets.h"
 
 namespace vendrax {
 
@@ -25,8 +22,8 @@ const std::array<std::string, 13> monthName = {
     "Dezember",
 };
 std::array<std::string, 8> infoLines;
-EditorRunState editorRun;
 ResultItems resultItems;
+EditorRunState editorRun;
 
 void resetSessionState() {
   activeClientNo = 1;
@@ -40,8 +37,6 @@ void resetSessionState() {
   enteredPassword.clear();
   infoLines.fill("");
   editorRun = EditorRunState{};
-  setupEmployeeFields(charsAll);
-  setupFundFields(charsAll, charsNumeric);
   resultItems.clear();
   setBackupDrives({}, {});
   setDriveMap({});

@@ -59,10 +59,8 @@ extern EditorRunState editorRun;
 
 // Back to the values before start-up: client 1 without its record, no date,
 // owner or password, blank information lines, the editor's run state as at
-// start, the field tables accepting
-// every character, an empty result table, no backup drives and no drive
-// map (tests run
-// screens one after another in one process).
+// start, an empty result table, no backup drives and no drive map (tests
+// run screens one after another in one process).
 void resetSessionState();
 
 }  // namespace vendrax

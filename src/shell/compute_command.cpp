@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "shell/command_options.h"
 #include "shell/dates.h"
+#include "shell/json_text.h"
 #include "ui/strings.h"
 
 namespace vendrax {
@@ -96,23 +97,6 @@ void printTable(std::ostream& out, const ResultItems& items) {
     std::snprintf(number, sizeof number, "%02d", k);
     out << cp437ToUtf8(trimRight(std::string(number) + "  " + caption + " " + value)) << '\n';
   }
-}
-
-std::string jsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 // The items by number and name: the text as stored (trimmed) and its value

@@ -230,7 +230,8 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
     }
     setDataDirectory(dir);
     // One program per data directory: no demo beside a running program.
-    lockDataDirectory();
+    const std::string notice = lockDataDirectory().notice();
+    if (!notice.empty()) out << commandName << ": " << notice << '\n';
     struct Unlock {
       ~Unlock() { unlockDataDirectory(); }
     } unlock;

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,6 @@
 #include "platform/keys.h"
 #include "platform/program_log.h"
 #include "platform/terminal_render.h"
-#include "print/print_destination.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "shell/password_gate.h"
@@ -124,10 +124,7 @@ void mainLoopPass(const std::string& bar) {
   for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
   showActiveClient(activeClient);
   // Where the last document went, until the next action.
-  const std::string notice = std::exchange(actionNotice, std::string());
-  if (const std::string file = takeDeliveredFileNotice(); !file.empty()) {
-    printAt(1, 25, fitText(" Gedruckt: " + utf8ToCp437(file), 80), 48);
-  } else if (!notice.empty()) {
+  if (const std::string notice = std::exchange(actionNotice, std::string()); !notice.empty()) {
     printAt(1, 25, fitText(" " + notice, 80), 48);
   }
 
@@ -209,8 +206,6 @@ std::string mainMenuItems(int menu) {
 
 void startUp(const std::string& todayText) {
   today = todayText;
-  setupEmployeeFields(charsAll);
-  setupFundFields(charsAll, charsNumeric);
   // Each data file is created only when the directory does not have it.
   if (countFiles(fundFileName, 0) == 0) createFundFile();
   if (countFiles(companyNumberFileName, 0) == 0) createCompanyNumberFile();

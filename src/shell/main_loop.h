@@ -28,7 +28,7 @@ void setActionNotice(std::string notice);
 std::string mainMenuBar();
 std::string mainMenuItems(int menu);
 
-// Start-up after the toolkit's: the date, the field tables, the missing data
+// Start-up after the toolkit's: the date, the missing data
 // files and the active client's record, in the data directory already set
 // for the file layer. A failure here is not handled by the processing error
 // handler: it propagates to the caller.

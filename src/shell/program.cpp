@@ -4,6 +4,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/terminal_render.h"
 #include "print/print_destination.h"
 #include "session/backup_drives.h"
 #include "session/main_screen.h"
@@ -35,7 +36,8 @@ std::string startFailure(const ProcessingError& e) {
 
 }  // namespace
 
-ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
+ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
+                         const std::string& startNotice) {
   setConsole(&terminal);
   ProgramResult result;
   bool started = false;
@@ -54,14 +56,19 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     ownerName = settings.ownerName;
     accessPasswordHash = settings.passwordHash;
     installationSetUp = settings.present;
-    std::string printerError;
-    const auto printer = parsePrinterSetting(settings.printer, printerError);
-    if (!printer) {
+    try {
+      PrinterSetting printer = parsePrinterSetting(settings.printer);
+      printer.paper.leftMarginMm = settings.pdfMargin;
+      setPrinterSetting(printer);
+    } catch (const PrinterSettingError& e) {
       throw ProcessingError(errorcode::illegalCall,
-                            "printer = " + settings.printer + ": " + printerError,
+                            "printer = " + settings.printer + ": " + e.what(),
                             std::string(settingsFileName));
     }
-    setPrinterSetting(*printer);
+    if (settings.printerTimeout > 0) {
+      setPrinterCommandTimeout(settings.printerTimeout * 1000);
+      setPrinterDeviceTimeout(settings.printerTimeout * 1000);
+    }
     const auto drive = [&](char letter) {
       const auto it = settings.drives.find(letter);
       return driveFolder(it == settings.drives.end() ? std::string() : it->second,
@@ -71,6 +78,14 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options) {
     setDriveMap(settings.drives);
     startUp(options.today);
     started = true;
+    if (!startNotice.empty()) {
+      std::vector<std::string> lines;
+      for (const auto& line : wrapText(startNotice, 56)) {
+        lines.push_back(" " + utf8ToCp437(line, '?') + " ");
+      }
+      lines.push_back(std::string(" Drücken Sie eine beliebige Taste"_cp));
+      messageBox(" Hinweis ", lines);
+    }
   } catch (const ProcessingError& e) {
     result = {1, startFailure(e)};
   } catch (const ProgramExit& e) {

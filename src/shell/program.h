@@ -26,6 +26,9 @@ struct ProgramResult {
 
 // Runs the program until it ends. A failure before the main loop ends it
 // with status 1 and a message naming the failure and the file.
-ProgramResult runProgram(Console& console, const ProgramOptions& options);
+// startNotice (UTF-8), when given, is shown in a box once the main screen is
+// up: what the lock of the data directory found of an interrupted restore.
+ProgramResult runProgram(Console& console, const ProgramOptions& options,
+                         const std::string& startNotice = {});
 
 }  // namespace vendrax

@@ -99,19 +99,59 @@ const std::vector<KeyRule>& keyRules() {
          [](Settings& s, const std::string& v) {
            // Checked here, so that a destination not understood is named
            // with its line.
-           std::string error;
-           if (!parsePrinterSetting(v, error)) throw InvalidSettingValue(error);
+           try {
+             parsePrinterSetting(v);
+           } catch (const PrinterSettingError& e) {
+             throw InvalidSettingValue(e.what());
+           }
            s.printer = v;
          },
          [](const Settings& s) -> std::optional<std::string> {
            if (s.printer.empty()) return std::nullopt;
            return s.printer;
          }},
+        {"printer_timeout", ValueText::system,
+         [](Settings& s, const std::string& v) {
+           const std::string t = trim(v);
+           int seconds = 0;
+           bool digits = !t.empty() && t.size() <= 4;
+           for (const char c : t) {
+             digits = digits && c >= '0' && c <= '9';
+             if (digits) seconds = seconds * 10 + (c - '0');
+           }
+           if (!digits || seconds < 1 || seconds > 3600) {
+             throw InvalidSettingValue(inQuotes("printer_timeout") +
+                                       " muss eine Zahl von Sekunden von 1 bis 3600 sein, nicht " +
+                                       inQuotes(t));
+           }
+           s.printerTimeout = seconds;
+         },
+         [](const Settings& s) -> std::optional<std::string> {
+           if (s.printerTimeout == 0) return std::nullopt;
+           return std::to_string(s.printerTimeout);
+         }},
         {"date", ValueText::system,
          [](Settings& s, const std::string& v) { s.date = checkedSettingDate(trim(v)); },
          [](const Settings& s) -> std::optional<std::string> {
            if (s.date.empty()) return std::nullopt;
            return s.date;
+         }},
+        {"pdf_margin", ValueText::system,
+         [](Settings& s, const std::string& v) {
+           const std::string mm = trim(v);
+           int value = 0;
+           const auto [end, ec] = std::from_chars(mm.data(), mm.data() + mm.size(), value);
+           if (mm.empty() || ec != std::errc() || end != mm.data() + mm.size() || value < 8 ||
+               value > 100) {
+             throw InvalidSettingValue(inQuotes("pdf_margin") +
+                                       " muss eine Zahl von 8 bis 100 (Millimeter) sein, nicht " +
+                                       inQuotes(mm));
+           }
+           s.pdfMargin = value;
+         },
+         [](const Settings& s) -> std::optional<std::string> {
+           if (s.pdfMargin == 20) return std::nullopt;
+           return std::to_string(s.pdfMargin);
          }},
     };
     for (char letter = 'a'; letter <= 'z'; ++letter) {

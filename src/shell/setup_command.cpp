@@ -256,9 +256,10 @@ SetupChanges checkRequest(const SetupRequest& request) {
     if (!isValidUtf8(printer)) {
       throw SetupRefused{"Die Druckerausgabe ist kein gültiger UTF-8-Text."};
     }
-    std::string error;
-    if (!parsePrinterSetting(printer, error)) {
-      throw SetupRefused{error.empty() ? "Die Druckerausgabe ist ungültig." : error};
+    try {
+      parsePrinterSetting(printer);
+    } catch (const PrinterSettingError& e) {
+      throw SetupRefused{e.what()};
     }
     changes.printer = printer;
   }
@@ -315,7 +316,7 @@ std::optional<std::string> readPassword(PasswordChange change, bool firstSetup,
 }
 
 // Creates the data directory and takes it for this process.
-void openDataDirectory(const fs::path& dataDir) {
+void openDataDirectory(const fs::path& dataDir, std::ostream& out) {
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) {
@@ -323,7 +324,9 @@ void openDataDirectory(const fs::path& dataDir) {
                       " kann nicht angelegt werden: " + ec.message()};
   }
   setDataDirectory(dataDir);
-  lockDataDirectory();
+  if (const std::string notice = lockDataDirectory().notice(); !notice.empty()) {
+    out << commandName << ": " << notice << "\n";
+  }
 }
 
 void createDriveFolders(const std::vector<DriveChange>& drives, std::ostream& out) {
@@ -340,7 +343,7 @@ void createDriveFolders(const std::vector<DriveChange>& drives, std::ostream& ou
   }
 }
 
-void applyChanges(const SetupChanges& changes, std::optional<std::string> password,
+void applyChanges(const SetupChanges& changes, const std::optional<std::string>& password,
                   Settings& settings) {
   if (changes.ownerCp437) settings.ownerName = *changes.ownerCp437;
   if (changes.printer) settings.printer = *changes.printer;
@@ -353,11 +356,10 @@ void applyChanges(const SetupChanges& changes, std::optional<std::string> passwo
     }
   }
   if (password) {
-    const Secret cp(std::move(*password));
-    if (cp.text.empty()) {
+    if (password->empty()) {
       settings.passwordHash.clear();
     } else {
-      const Secret normalised(normalisePassword(cp.text));
+      const Secret normalised(normalisePassword(*password));
       settings.passwordHash = hashPassword(normalised.text);
     }
   }
@@ -376,11 +378,18 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   }
   try {
     const SetupChanges changes = checkRequest(request);
-    openDataDirectory(request.dataDir);
+    openDataDirectory(request.dataDir, out);
     Settings settings = loadSettings();
-    auto password = readPassword(changes.password, !settings.present, input);
+    std::optional<std::string> password = readPassword(changes.password, !settings.present, input);
+    // Wiped whichever way this block is left.
+    const struct Wipe {
+      std::optional<std::string>& text;
+      ~Wipe() {
+        if (text) wipePassword(*text);
+      }
+    } wipe{password};
     createDriveFolders(changes.drives, out);
-    applyChanges(changes, std::move(password), settings);
+    applyChanges(changes, password, settings);
     saveSettings(settings);
     if (passwordNeedsRehash(settings.passwordHash)) {
       err << commandName

@@ -14,17 +14,20 @@
 #include "platform/errors.h"
 #include "platform/terminal_console.h"
 #include "platform/version.h"
+#include "shell/check_command.h"
 #include "shell/command_options.h"
 #include "shell/commands.h"
 #include "shell/compute_command.h"
 #include "shell/dates.h"
 #include "shell/demo_command.h"
+#include "shell/export_command.h"
 #include "shell/menu_table.h"
 #include "shell/print_command.h"
 #include "shell/program.h"
 #include "shell/restore_command.h"
 #include "shell/settings.h"
 #include "shell/setup_command.h"
+#include "shell/view_command.h"
 #include "shell/wagetax_command.h"
 
 namespace {
@@ -40,14 +43,22 @@ constexpr const char* usageText =
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off DM] [--date TT.MM.JJJJ]\n"
     "                        [--format items|table|json]\n"
-    "        vendrax print DATEI.prn [--output DATEI.pdf]\n"
-    "        vendrax restore ARCHIV [--data DIR]\n"
+    "        vendrax print DATEI.prn [--output DATEI.pdf] [--margin MM]\n"
+    "        vendrax view DATEI.prn\n"
+    "        vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
+    "                       [--output DATEI]\n"
+    "        vendrax check [--data DIR]\n"
+    "        vendrax restore ARCHIV [--data DIR] [--replace] [--settings]\n"
     "        vendrax demo [--data DIR]\n"
     "        vendrax --help | --version\n"
     "\n"
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
     "  --date DATUM  Tagesdatum statt des Systemdatums, z. B. 15.03.1993 (Vorgabe:\n"
     "                \"date\" in vendrax.cfg, sonst das Systemdatum)\n"
+    "\n"
+    "restore: die Dateien einer Sicherung zurück ins Datenverzeichnis, alle oder keine.\n"
+    "  --replace   vorhandene Daten ersetzen (vorher wird ihr Stand gesichert)\n"
+    "  --settings  auch vendrax.cfg aus dem Archiv übernehmen\n"
     "\n"
     "wagetax: Lohnsteuer eines Zeitraums (1 = year = Jahr, 2 = month = Monat).\n"
     "  --wage, --allowance, --one-off  ganze Pfennig ab 0 (Lohn, Freibetrag, Einmalzahlung)\n"
@@ -85,6 +96,9 @@ const std::vector<SubCommand> subCommands = {
     {"wagetax", vendrax::runWagetaxCommand},
     {"compute", vendrax::runComputeCommand},
     {"print", vendrax::runPrintCommand},
+    {"view", vendrax::runViewCommand},
+    {"export", vendrax::runExportCommand},
+    {"check", vendrax::runCheckCommand},
     {"restore", vendrax::runRestoreCommand},
     {"demo", vendrax::runDemoCommand},
 };
@@ -109,8 +123,9 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
   }
   absolute = absolute.lexically_normal();
   vendrax::setDataDirectory(absolute);
+  std::string notice;
   try {
-    vendrax::lockDataDirectory();
+    notice = vendrax::lockDataDirectory().notice();
   } catch (const vendrax::DataDirectoryInUse& e) {
     std::fprintf(stderr, "vendrax: %s\n", e.what());
     return 1;
@@ -127,7 +142,8 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
     vendrax::installMenuActions();
-    result = vendrax::runProgram(terminal, {absolute, vendrax::dayOfRun(date, settings), settings});
+    result = vendrax::runProgram(terminal, {absolute, vendrax::dayOfRun(date, settings), settings},
+                                 notice);
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {

@@ -106,15 +106,10 @@ TEST_F(DataFilesTest, FundFieldsLeaveTheSeparatorsAlone) {
   EXPECT_EQ(rec.text().size(), 299u);
 }
 
-TEST_F(DataFilesTest, FundFieldTablesHoldLabelsPositionsAndCharacters) {
-  setupFundFields("ALL", "123");
+TEST_F(DataFilesTest, FundFieldTablesHoldLabelsAndPositions) {
   EXPECT_EQ(fundFieldLabel(1), "     Nummer:");
   EXPECT_EQ(fundFieldLabel(14), "Geringfügigkeitsg.:"_cp);
   EXPECT_EQ(fundFieldLabel(18), "frei              :");
-  EXPECT_EQ(fundFieldChars(1), "123");
-  EXPECT_EQ(fundFieldChars(3), "ALL");
-  EXPECT_EQ(fundFieldChars(5), "123/");
-  EXPECT_EQ(fundFieldChars(22), "123");
   struct Pos {
     int field, row, col;
   };

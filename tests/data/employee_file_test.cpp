@@ -29,17 +29,12 @@ TEST(EmployeeFieldsTest, OffsetsFollowFromTheWidths) {
   EXPECT_THROW(employeeFieldOffset(58), ProcessingError);
 }
 
-TEST(EmployeeFieldsTest, LabelsKeepTheirBlanksAndCharsStartAsAll) {
+TEST(EmployeeFieldsTest, LabelsKeepTheirBlanks) {
   EXPECT_EQ(employeeFieldLabel(13), "Geringverd. ");
   EXPECT_EQ(employeeFieldLabel(32), "Freibetrag      ");
   EXPECT_EQ(employeeFieldLabel(33), "DM pro Überstunde"_cp);
   EXPECT_EQ(employeeFieldLabel(48), "     Betrag");
   EXPECT_EQ(employeeFieldLabel(49), "");
-  setupEmployeeFields("abc");
-  setEmployeeFieldChars(17, "GgHhFf");
-  EXPECT_EQ(employeeFieldChars(1), "abc");
-  EXPECT_EQ(employeeFieldChars(17), "GgHhFf");
-  EXPECT_EQ(employeeFieldChars(57), "abc");
 }
 
 TEST(EmployeeRecordTest, ValuesAreCutOrFilledAndTheLengthStays) {

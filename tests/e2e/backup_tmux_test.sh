@@ -42,8 +42,17 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ "$(ls "$data"/sicherung/vendrax-*.tar.gz | wc -l)" -eq 2 ] || fail "the second backup replaced the first"
-tm send-keys -t e2e Escape
+# The backup has ended once the bottom row names the second archive.
+second=$(ls "$data"/sicherung/vendrax-*.tar.gz | grep -vxF "${archives[0]}")
+wait_for " Gesichert: sicherung/$(basename "$second")"
 wait_for "Mit einer beliebigen Taste"
+# Esc on the main screen ends the program and with it the pane.
+tm send-keys -t e2e Escape
+for _ in $(seq 100); do
+  tm has-session -t e2e 2>/dev/null || break
+  sleep 0.1
+done
+tm has-session -t e2e 2>/dev/null && fail "Esc on the main screen did not end the program"
 tm kill-server 2>/dev/null
 
 # Drive A taken out of the settings.

@@ -57,12 +57,33 @@ echo "$out" | grep -q "wird schon von einem anderen Vendrax benutzt (Prozess [0-
   fail "second start: $out"
 first=$(echo "$out" | sed -n 's/.*(Prozess \([0-9]*\)).*/\1/p')
 [ "$(ps -o comm= -p "$first")" = vendrax ] || fail "the message names process $first"
+# The lock is the directory's own: without its file the start is still refused.
+rm "$work/daten/.vendrax.lock"
+run "$bin" --data "$work/daten"
+[ "$status" -eq 1 ] || fail "start after the lock file was removed: status $status: $out"
+echo "$out" | grep -q "wird schon von einem anderen Vendrax benutzt" ||
+  fail "start after the lock file was removed: $out"
 run "$bin" setup --data "$work/daten" --no-password
 [ "$status" -eq 1 ] || fail "setup beside the program: status $status: $out"
 kill -KILL "$first"
 for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 run "$bin" setup --data "$work/daten" --no-password
 [ "$status" -eq 0 ] || fail "setup after the kill: status $status: $out"
+
+# A restore killed after its journal: the next start finishes it and says so
+# on the screen.
+mkdir "$work/halb"
+printf 'alt' >"$work/halb/Notiz"
+printf 'neu' >"$work/halb/.vendrax-abc123"
+inode=$(stat -c %i "$work/halb/.vendrax-abc123")
+printf 'vendrax-journal 1\n.vendrax-abc123\t%s\tNotiz\nend\n' "$inode" >"$work/halb/.vendrax-journal"
+tm send-keys -t e2e "$bin --data $work/halb --date 15.03.1993" Enter
+wait_for "unterbrochene Wiederherstellung"
+[ "$(cat "$work/halb/Notiz")" = neu ] || fail "the interrupted restore was not finished"
+[ ! -e "$work/halb/.vendrax-journal" ] || fail "the journal stayed"
+tm send-keys -t e2e Enter
+wait_for "Datum:15.03.1993"
+tm send-keys -t e2e Escape
 
 # Ctrl+C and Ctrl+\ at the password prompt. A plain sh under the program
 # records the terminal's mode after it: an interactive bash would restore

@@ -13,15 +13,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+using test::numbered;
 using test::repeat;
 
 class Blocks : public test::EditorFixture {
  protected:
-  static Lines numbered(int count) {
-    Lines out;
-    for (int i = 1; i <= count; ++i) out.push_back("Zeile " + std::to_string(i));
-    return out;
-  }
   // Rows of the text area shown in the block colour.
   std::vector<int> highlightedRows() const {
     std::vector<int> rows;

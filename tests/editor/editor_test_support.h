@@ -21,6 +21,13 @@ inline std::string repeat(const std::string& key, int times) {
   return out;
 }
 
+// Lines "Zeile 1" .. "Zeile count".
+inline std::vector<std::string> numbered(int count) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= count; ++i) out.push_back("Zeile " + std::to_string(i));
+  return out;
+}
+
 class EditorFixture : public ScreenFixture {
  protected:
   void SetUp() override {
@@ -46,7 +53,11 @@ class EditorFixture : public ScreenFixture {
   bool edit(const std::string& script, int lineStyle = 4) {
     screen().type(script);
     try {
-      lastKey = editText(page, 2, 7, 74, 15, "  Notizblock ", 74, keyEsc, lineStyle, "", changed);
+      const EditorResult result =
+          editText(page, {2, 7, 74, 15, "  Notizblock ", ""},
+                   {.maxLineLength = 74, .exitKeys = keyEsc, .lineStyle = lineStyle});
+      lastKey = result.lastKey;
+      changed = result.changed;
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;

@@ -152,12 +152,9 @@ TEST_F(Editing, RefusedWhenTheLinesOrTheMemoryRunOut) {
   EXPECT_EQ(lines(), (Lines{"a", "b", "c"}));
 }
 
-// Lines 1 .. the last one given; `at` puts a text on line `line`.
-Lines numbered(int count) {
-  Lines out;
-  for (int i = 1; i <= count; ++i) out.push_back("Zeile " + std::to_string(i));
-  return out;
-}
+using test::numbered;
+
+// The lines with text on line `line`.
 Lines at(Lines lines, int line, const std::string& text) {
   if (static_cast<int>(lines.size()) < line) lines.resize(static_cast<std::size_t>(line));
   lines[static_cast<std::size_t>(line - 1)] = text;
@@ -272,8 +269,7 @@ TEST_F(Editing, DeletingALineWithoutRoomForUndoAsksFirst) {
 }
 
 TEST_F(Editing, WindowShowsTheTextAfterLineCommands) {
-  Lines thirty;
-  for (int i = 1; i <= 30; ++i) thirty.push_back("Zeile " + std::to_string(i));
+  const Lines thirty = numbered(30);
   std::string toBottom;
   for (int i = 0; i < 12; ++i) toBottom += " Down";
   // Each script ends with the editor waiting on a line; every row of the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/employee_file.h"
@@ -11,6 +12,7 @@
 #include "session/state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
+#include "ui/charsets.h"
 #include "ui/screen.h"
 #include "ui/window_stack.h"
 
@@ -55,6 +57,17 @@ class EmployeeEntry : public test::ScreenFixture {
   std::vector<std::string> cards;
   std::vector<EmployeeRecord> fileAtCard;
 };
+
+TEST(EmployeeFieldChars, EachFieldAcceptsItsOwnCharacters) {
+  const std::string numeric(charsNumeric);
+  const std::string all(charsAll);
+  const std::pair<int, std::string> cases[] = {
+      {1, all},       {8, numeric},  {13, "01"},     {14, "0123"},    {15, numeric},
+      {17, "GgHhFf"}, {19, "012"},   {20, "VvLlGg"}, {21, "0123456"}, {22, "0123456"},
+      {30, all},      {33, numeric}, {35, all},      {48, all},       {57, all},
+  };
+  for (const auto& [field, chars] : cases) EXPECT_EQ(employeeFieldChars(field), chars) << field;
+}
 
 TEST_F(EmployeeEntry, PageGeometry) {
   struct Case {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "data/client_file.h"
 #include "data/fund_file.h"
 #include "platform/memory_console.h"
 #include "session/state.h"
 #include "support/screen_fixture.h"
+#include "ui/charsets.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -52,6 +54,15 @@ class FundEntry : public test::ScreenFixture {
     writeFund(4, f);
   }
 };
+
+TEST(FundFieldChars, NumberAndRatesNumericTelephoneWithSlashAddressAll) {
+  const std::string numeric(charsNumeric);
+  const std::string all(charsAll);
+  const std::pair<int, std::string> cases[] = {
+      {1, numeric}, {2, all}, {4, all}, {5, numeric + "/"}, {6, numeric}, {22, numeric},
+  };
+  for (const auto& [field, chars] : cases) EXPECT_EQ(fundFieldChars(field), chars) << field;
+}
 
 TEST_F(FundEntry, ANewFundIsTypedAndSavedAfterItsLastRate) {
   const std::string before = dir.read("kasse.dat");

@@ -58,7 +58,10 @@ class PayrollRun : public test::ScreenFixture {
     services.showIndexCard = [this](int n) { indexCards.push_back(n); };
     services.showNotesPad = [this] { ++notesPads; };
     services.printer.check = [] { return true; };
-    services.printer.deliver = [this](const PrintJob& job) { jobs.push_back(job.bytes()); };
+    services.printer.deliver = [this](const PrintJob& job) {
+      jobs.push_back(job.bytes());
+      return Delivery{};
+    };
     try {
       runPayroll(items, services);
       return true;
@@ -207,7 +210,7 @@ TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
-  services.printer = {[] { return true; }, [](const PrintJob&) {}};
+  services.printer = {[] { return true; }, [](const PrintJob&) { return Delivery{}; }};
   EXPECT_THROW(runPayroll(items, services), ProcessingError);
   setFileFaultHook(nullptr);
   EXPECT_EQ(dir.read(yearFile(7)), before);
@@ -217,9 +220,10 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
-  services.printer = {
-      [] { return true; },
-      [](const PrintJob&) { throw ProcessingError(errorcode::deviceFault, "printer stopped"); }};
+  services.printer = {[] { return true; },
+                      [](const PrintJob&) -> Delivery {
+                        throw ProcessingError(errorcode::deviceFault, "printer stopped");
+                      }};
   EXPECT_THROW(runPayroll(items, services), ProcessingError);
   EXPECT_FALSE(exists(yearFile(7)));
 }

@@ -40,6 +40,22 @@ TEST_F(DataDirLockTest, ASecondStartIsRefusedUntilTheFirstIsGoneEvenByAKill) {
   EXPECT_FALSE(second.held());
 }
 
+// The lock is the directory's own: removing the lock file frees nothing.
+TEST_F(DataDirLockTest, RemovingTheLockFileDoesNotFreeTheDirectory) {
+  test::LockHolder first;
+  ASSERT_TRUE(first.held());
+  EXPECT_EQ(dir.read(std::string(lockFileName)), std::to_string(first.pid()) + "\n");
+  std::filesystem::remove(dir.path() / std::string(lockFileName));
+  try {
+    lockDataDirectory();
+    ADD_FAILURE() << "the directory was locked twice";
+  } catch (const DataDirectoryInUse& e) {
+    EXPECT_EQ(e.pid(), 0);  // no file names the holder any more
+  }
+  const test::LockHolder second;
+  EXPECT_FALSE(second.held());
+}
+
 TEST_F(DataDirLockTest, TheLockFileIsNoDosNameAndNoBackupSeesIt) {
   lockDataDirectory();
   EXPECT_EQ(realNames(), std::vector<std::string>{std::string(lockFileName)});

@@ -8,11 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/keys.h"
+#include "platform/memory_console.h"
 #include "platform/printer_device.h"
 #include "print/printer_check.h"
 #include "support/data_dir_test.h"
@@ -39,21 +45,22 @@ TEST(PrinterSettingValue, IsParsed) {
       {"command-raw lp -o raw", PrinterKind::commandRaw, "", {"lp", "-o", "raw"}},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const auto s = parsePrinterSetting(c.value, error);
-    ASSERT_TRUE(s) << c.value << ": " << error;
-    EXPECT_EQ(s->kind, c.kind) << c.value;
+    const PrinterSetting s = parsePrinterSetting(c.value);
+    EXPECT_EQ(s.kind, c.kind) << c.value;
     if (c.kind == PrinterKind::device) {
-      EXPECT_EQ(s->device, c.folderOrDevice);
+      EXPECT_EQ(s.device, c.folderOrDevice);
     } else if (c.command.empty()) {
-      EXPECT_EQ(s->folder, c.folderOrDevice) << c.value;
+      EXPECT_EQ(s.folder, c.folderOrDevice) << c.value;
     }
-    EXPECT_EQ(s->command, c.command) << c.value;
+    EXPECT_EQ(s.command, c.command) << c.value;
   }
   for (const char* bad : {"device", "command", "command-raw  ", "command lp \"open", "laser"}) {
-    std::string error;
-    EXPECT_FALSE(parsePrinterSetting(bad, error)) << bad;
-    EXPECT_FALSE(error.empty());
+    try {
+      parsePrinterSetting(bad);
+      ADD_FAILURE() << bad << " was accepted";
+    } catch (const PrinterSettingError& e) {
+      EXPECT_NE(std::string(e.what()), "") << bad;
+    }
   }
 }
 
@@ -62,14 +69,11 @@ class Destinations : public test::DataDirTest {
   void TearDown() override {
     setPrinterSetting({});
     setPrinterDeviceTimeout(30000);
+    setPrinterCommandTimeout(60000);
+    setConsole(nullptr);
     test::DataDirTest::TearDown();
   }
-  void use(const std::string& value) {
-    std::string error;
-    const auto s = parsePrinterSetting(value, error);
-    ASSERT_TRUE(s) << error;
-    setPrinterSetting(*s);
-  }
+  void use(const std::string& value) { setPrinterSetting(parsePrinterSetting(value)); }
   static PrintJob sampleJob() {
     PrintJob job;
     job.line("Liste");
@@ -88,25 +92,23 @@ class Destinations : public test::DataDirTest {
 };
 
 TEST_F(Destinations, PdfFilesInTheFolderSortAndNeverCollide) {
-  const std::string first = deliverPrintJob(sampleJob(), "Liste Kassen");
-  const std::string second = deliverPrintJob(sampleJob(), "Liste Kassen");
+  const std::string first = deliverPrintJob(sampleJob(), "Liste Kassen").where;
+  const std::string second = deliverPrintJob(sampleJob(), "Liste Kassen").where;
   EXPECT_NE(first, second);
   EXPECT_EQ(first.substr(0, 6), "Druck/");
   EXPECT_EQ(first.substr(first.size() - 16), "Liste-Kassen.pdf");
   EXPECT_LT(first, second);
-  const std::string other = deliverPrintJob(sampleJob(), "Anderes");
+  const std::string other = deliverPrintJob(sampleJob(), "Anderes").where;
   EXPECT_LT(second, other);  // in order of printing, whatever the document
   EXPECT_EQ(filesIn("Druck"),
             (std::vector<std::string>{first.substr(6), second.substr(6), other.substr(6)}));
   EXPECT_EQ(dir.read(first).substr(0, 5), "%PDF-");
-  EXPECT_EQ(takeDeliveredFileNotice(), other);
-  EXPECT_EQ(takeDeliveredFileNotice(), "");
 }
 
 TEST_F(Destinations, DocumentNamesStayInsideThePrintFolder) {
   use("file");
   for (const char* document : {"../../Böse", "/tmp/x", "..", "a/../b"}) {
-    const std::string name = deliverPrintJob(sampleJob(), document);
+    const std::string name = deliverPrintJob(sampleJob(), document).where;
     EXPECT_EQ(name.substr(0, 6), "Druck/") << document;
     EXPECT_EQ(name.find('/', 6), std::string::npos) << name;
     EXPECT_EQ(name.find("..", 6), std::string::npos) << name;
@@ -117,7 +119,7 @@ TEST_F(Destinations, DocumentNamesStayInsideThePrintFolder) {
 
 TEST_F(Destinations, RawFileHoldsTheExactStream) {
   use("file");
-  const std::string name = deliverPrintJob(sampleJob(), "Liste");
+  const std::string name = deliverPrintJob(sampleJob(), "Liste").where;
   EXPECT_EQ(name.substr(name.size() - 4), ".prn");
   EXPECT_EQ(dir.read(name), "\x12Liste\r\n\x0c");
 }
@@ -179,7 +181,7 @@ TEST_F(Destinations, CommandsGetTheStreamOnStandardInput) {
   const std::string out = (dir.path() / "erhalten").string();
   use("command-raw sh -c \"cat > '" + out + "'\"");
   EXPECT_TRUE(printerStatusReady(printerStatus()));
-  EXPECT_EQ(deliverPrintJob(sampleJob(), "Liste"), "sh");
+  EXPECT_EQ(deliverPrintJob(sampleJob(), "Liste").where, "sh");
   EXPECT_EQ(dir.read("erhalten"), "\x12Liste\r\n\x0c");
 
   use("command sh -c \"cat > '" + out + "'\"");
@@ -243,6 +245,81 @@ TEST_F(Destinations, FolderMustBeWritable) {
   dir.write("Datei", "x");
   use("pdf Datei/Unterordner");
   EXPECT_EQ(printerStatus(), 0xFF);
+}
+
+// The process id a printer command wrote into a file of the data
+// directory, waiting for it to appear.
+pid_t pidIn(const test::TempDir& dir, const std::string& name) {
+  for (int i = 0; i < 500 && dir.read(name).empty(); ++i) ::usleep(10000);
+  return static_cast<pid_t>(std::atol(dir.read(name).c_str()));
+}
+
+// Gone, or a zombie no one has reaped yet: no longer running.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+// A command that never ends fails the job as a device time-out when its
+// time is up, and its whole process group is ended.
+TEST_F(Destinations, APrinterCommandThatNeverEndsIsEndedAtItsTimeLimit) {
+  const std::string d = dir.path().string();
+  use("command-raw sh -c \"sleep 1000 & echo $! > '" + d + "/child'; echo $$ > '" + d +
+      "/shell'; wait\"");
+  setPrinterCommandTimeout(300);
+  try {
+    deliverPrintJob(sampleJob(), "Liste");
+    ADD_FAILURE() << "no error";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::deviceTimeout);
+    EXPECT_NE(std::string(e.what()).find("did not end within 300 ms"), std::string::npos)
+        << e.what();
+  }
+  const pid_t shell = pidIn(dir, "shell");
+  const pid_t child = pidIn(dir, "child");
+  ASSERT_GT(shell, 0);
+  ASSERT_GT(child, 0);
+  EXPECT_FALSE(running(shell));
+  for (int i = 0; i < 100 && running(child); ++i) ::usleep(10000);
+  EXPECT_FALSE(running(child));
+}
+
+// A command that ends at once but leaves a process holding its output is
+// done when it ends, not when that output closes.
+TEST_F(Destinations, APrinterCommandIsDoneWhenItEndsNotWhenItsOutputCloses) {
+  const std::string d = dir.path().string();
+  use("command-raw sh -c \"cat > /dev/null; sleep 30 & echo $! > '" + d + "/left'\"");
+  deliverPrintJob(sampleJob(), "Liste");
+  const pid_t left = pidIn(dir, "left");
+  ASSERT_GT(left, 0);
+  // Back while the process it left behind still holds the output.
+  EXPECT_TRUE(running(left));
+  ::kill(left, SIGKILL);
+}
+
+// Esc while the command runs stops it; the printer check's warning then
+// offers to try again (any key) or to give up (Esc).
+TEST_F(Destinations, EscStopsAPrinterCommandAndTheWarningOffersAnotherTry) {
+  MemoryConsole screen;
+  setConsole(&screen);
+  use("command-raw sleep 1000");
+  screen.pushKey("");
+  screen.pushKey(keyEsc);  // stops the first run
+  screen.pushKey("x");     // the warning: try again
+  screen.pushKey(keyEsc);  // stops the second run
+  screen.pushKey(keyEsc);  // the warning: give up
+  try {
+    deliverPrintJob(sampleJob(), "Liste");
+    ADD_FAILURE() << "no error";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::deviceTimeout);
+    EXPECT_NE(std::string(e.what()).find("stopped with Esc"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(screen.scriptDone());
+  EXPECT_EQ(screen.tones().size(), 2u);
 }
 
 }  // namespace

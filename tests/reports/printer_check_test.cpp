@@ -54,16 +54,14 @@ TEST_F(PrinterCheck, PortNamesSelectThePort) {
       {"LPT3", 1, "LPT1"}, {"LPT1", 1, "LPT1"},
   };
   for (const auto& c : cases) {
-    std::string name = c.name;
-    int ready = -1;
     int asked = 0;
-    checkPrinter(name, ready, [&](int port) {
+    const PrinterCheckResult check = checkPrinter(c.name, [&](int port) {
       asked = port;
       return 0xC0;
     });
     EXPECT_EQ(asked, c.port) << c.name;
-    EXPECT_EQ(name, c.after);
-    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(check.portName, c.after);
+    EXPECT_TRUE(check.ready);
     EXPECT_EQ(windowStackDepth(), 0);
     EXPECT_EQ(consoleAttr(), 0x30);  // black on cyan
   }
@@ -80,9 +78,7 @@ TEST_F(PrinterCheck, WarnsUntilThePrinterBecomesReady) {
   std::vector<std::string> warning;
   int lineAttr = 0;
   int frameAttr = 0;
-  std::string name = "LPT1";
-  int ready = -1;
-  checkPrinter(name, ready, [&](int) {
+  const PrinterCheckResult check = checkPrinter("LPT1", [&](int) {
     if (looks++ == 1) {
       for (int r = 10; r <= 14; ++r) warning.push_back(text(11, r, 36));
       lineAttr = attr(11, 11);
@@ -90,7 +86,7 @@ TEST_F(PrinterCheck, WarnsUntilThePrinterBecomesReady) {
     }
     return looks < 4 ? 0x80 : 0xC0;
   });
-  EXPECT_EQ(ready, 1);
+  EXPECT_TRUE(check.ready);
   EXPECT_EQ(looks, 4);
   EXPECT_TRUE(screen().scriptDone());
   // One bell and a pause of six clock ticks per pass, nothing in between.
@@ -112,14 +108,13 @@ TEST_F(PrinterCheck, EscGivesUp) {
   screen().pushKey("");
   screen().pushKey(keyEsc);
   const std::string before = underWindow();
-  std::string name = "lpt2";
-  int ready = -1;
   int looks = 0;
-  checkPrinter(name, ready, [&](int) {
+  const PrinterCheckResult check = checkPrinter("lpt2", [&](int) {
     ++looks;
     return 0xFF;
   });
-  EXPECT_EQ(ready, 0);
+  EXPECT_FALSE(check.ready);
+  EXPECT_EQ(check.portName, "lpt2");
   EXPECT_EQ(looks, 2);
   EXPECT_EQ(screen().tones().size(), 2u);
   EXPECT_EQ(underWindow(), before);

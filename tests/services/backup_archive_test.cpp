@@ -245,7 +245,7 @@ TEST_F(BackupArchive, BackupsOfOneSecondGetNamesOfTheirOwn) {
   // The first is still the first.
   test::TempDir restored;
   setDataDirectory(restored.path());
-  restoreBackupArchive(first.archive);
+  restoreBackupArchive(first.archive, RestoredSettings::take);
   EXPECT_EQ(restored.read("mandant.dat"), "erste");
 }
 
@@ -352,7 +352,7 @@ TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
 
   test::TempDir restored;
   setDataDirectory(restored.path());
-  const RestoreReport report = restoreBackupArchive(archive);
+  const RestoreReport report = restoreBackupArchive(archive, RestoredSettings::take);
   EXPECT_TRUE(report.skipped.empty());
   EXPECT_EQ(report.restored.size(), expected.size());
   EXPECT_EQ(filesIn(restored.path()), expected);
@@ -374,7 +374,7 @@ TEST_F(BackupArchive, RestoreReplacesFilesWhateverTheirCase) {
   old.write("NOTIZ", "alte Notiz");
   old.write("KASSE.DAT", "bleibt");
   setDataDirectory(old.path());
-  restoreBackupArchive(archive);
+  restoreBackupArchive(archive, RestoredSettings::take);
   EXPECT_EQ(namesIn(old.path()), (std::vector<std::string>{"KASSE.DAT", "MANDANT.DAT", "NOTIZ"}));
   EXPECT_EQ(old.read("MANDANT.DAT"), "neu");
   EXPECT_EQ(old.read("NOTIZ"), "neue Notiz");
@@ -431,7 +431,7 @@ TEST_F(BackupArchive, HostileEntriesRestoreNothingOutsideTheDirectory) {
                                                        {"gut.dat", AE_IFREG, "doppelt"},
                                                    });
   setDataDirectory(data);
-  const RestoreReport report = restoreBackupArchive(archive);
+  const RestoreReport report = restoreBackupArchive(archive, RestoredSettings::take);
   EXPECT_EQ(report.restored, std::vector<std::string>{"GUT.DAT"});
   std::map<std::string, SkippedBecause> skipped;
   for (const auto& s : report.skipped) skipped[s.name] = s.reason;
@@ -479,7 +479,7 @@ TEST_F(BackupArchive, RestoreRefusesNamesTakenByOtherThanRegularFiles) {
         break;
     }
     setDataDirectory(data.path());
-    EXPECT_THROW(restoreBackupArchive(archive), ProcessingError) << t;
+    EXPECT_THROW(restoreBackupArchive(archive, RestoredSettings::take), ProcessingError) << t;
     EXPECT_EQ(data.read("kasse1.dat"), "alt") << t;
     EXPECT_EQ(namesIn(data.path()), (std::vector<std::string>{"KASSE.DAT", "kasse1.dat"}));
     EXPECT_EQ(target.read("outside.txt"), "draussen");
@@ -490,7 +490,7 @@ TEST_F(BackupArchive, RestoreRefusesNamesTakenByOtherThanRegularFiles) {
 TEST_F(BackupArchive, TheArchiveRootIsNoSkippedEntry) {
   const fs::path archive = writeArchive(target.path() / "tar.tar.gz",
                                         {{"./", AE_IFDIR, ""}, {"./Notiz", AE_IFREG, "Termin"}});
-  const RestoreReport report = restoreBackupArchive(archive);
+  const RestoreReport report = restoreBackupArchive(archive, RestoredSettings::take);
   EXPECT_EQ(report.restored, std::vector<std::string>{"Notiz"});
   EXPECT_TRUE(report.skipped.empty());
 }
@@ -510,10 +510,58 @@ TEST_F(BackupArchive, DamagedArchiveChangesNothing) {
   test::TempDir old;
   old.write("mandant.dat", "alt");
   setDataDirectory(old.path());
-  EXPECT_THROW(restoreBackupArchive(target.path() / "kurz.tar.gz"), ProcessingError);
-  EXPECT_THROW(restoreBackupArchive(target.path() / "fehlt.tar.gz"), ProcessingError);
+  EXPECT_THROW(restoreBackupArchive(target.path() / "kurz.tar.gz", RestoredSettings::take),
+               ProcessingError);
+  EXPECT_THROW(restoreBackupArchive(target.path() / "fehlt.tar.gz", RestoredSettings::take),
+               ProcessingError);
   EXPECT_EQ(namesIn(old.path()), std::vector<std::string>{"mandant.dat"});
   EXPECT_EQ(old.read("mandant.dat"), "alt");
+}
+
+}  // namespace
+}  // namespace vendrax
+
+namespace vendrax {
+namespace {
+
+// A tar header by hand: a regular file of the given size, whose data need
+// not follow (reading must stop before it).
+std::string tarHeader(const std::string& name, unsigned long long size) {
+  std::string h(512, '\0');
+  h.replace(0, name.size(), name);
+  h.replace(100, 7, "0000644");
+  h.replace(108, 7, "0000000");
+  h.replace(116, 7, "0000000");
+  char octal[16];
+  std::snprintf(octal, sizeof octal, "%011llo", size);
+  h.replace(124, 11, octal);
+  h.replace(136, 11, "00000000000");
+  h[156] = '0';
+  h.replace(257, 6, std::string("ustar\0", 6));
+  h.replace(263, 2, "00");
+  h.replace(148, 8, "        ");
+  unsigned sum = 0;
+  for (const char c : h) sum += static_cast<unsigned char>(c);
+  std::snprintf(octal, sizeof octal, "%06o", sum);
+  h.replace(148, 7, std::string(octal, 6) + '\0');
+  return h;
+}
+
+// An entry that claims more than 1 GiB stops the reading at once, with a
+// German reason, and nothing is restored.
+TEST_F(BackupArchive, AnArchiveOfMoreThanOneGibibyteIsNotRead) {
+  dir.write("mandant.dat", "alt");
+  target.write("bombe.tar", tarHeader("GUT.DAT", 3) + std::string("gut") + std::string(509, '\0') +
+                                tarHeader("BOMBE.DAT", 10ull << 30) + std::string(65536, '\0'));
+  try {
+    restoreBackupArchive(target.path() / "bombe.tar", RestoredSettings::take);
+    ADD_FAILURE() << "read to the end";
+  } catch (const ProcessingError& e) {
+    EXPECT_NE(std::string(e.what()).find("mehr als 1 GiB entpackte Daten"), std::string::npos)
+        << e.what();
+    EXPECT_EQ(e.file(), (target.path() / "bombe.tar").string());
+  }
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"mandant.dat"});
 }
 
 }  // namespace

@@ -125,6 +125,14 @@ TEST_F(Program, MainScreenToTheCell) {
   EXPECT_EQ(attr(17, 21), 48 & 15);
 }
 
+// A settings file typed by hand in UTF-8 shows its owner as typed.
+TEST_F(Program, AnOwnerTypedInUtf8ShowsInTheHeader) {
+  dir.write("vendrax.cfg", "owner = Müller GmbH\n");
+  EXPECT_FALSE(run(""));
+  EXPECT_EQ(text(35, 2, 11), "Müller GmbH");
+  EXPECT_EQ(row(25), " Aktiv :1   = Müller GmbH " + std::string(54, ' '));
+}
+
 TEST_F(Program, WithoutSettingsTheScreenSaysSetupIsMissing) {
   EXPECT_FALSE(run(""));
   EXPECT_EQ(text(35, 2, 10), std::string(10, ' '));
@@ -287,7 +295,7 @@ TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
   setMenuAction(3, 2, [] {
     PrintJob job;
     job.line("Liste");
-    deliverPrintJob(job, "Liste-Kassen");
+    setActionNotice(deliveryNotice(deliverPrintJob(job, "Liste-Kassen")));
   });
   setMenuAction(3, 1, [] {});
   EXPECT_FALSE(run("\"x\" \"K\" \"l\""));

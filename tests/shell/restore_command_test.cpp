@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
+#include "platform/file_set.h"
 #include "services/backup_archive.h"
+#include "shell/demo_command.h"
 #include "support/data_dir_test.h"
 #include "support/lock_holder.h"
 #include "support/temp_dir.h"
@@ -36,23 +39,23 @@ class RestoreCommand : public test::DataDirTest {
   // Runs the command, keeping what it prints.
   int restore(const CommandArgs& args) {
     std::ostringstream out, err;
-    auto* oldOut = std::cout.rdbuf(out.rdbuf());
-    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-    const int status = runRestoreCommand(args);
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
+    const int status = runRestoreCommand(args, out, err);
     printed = out.str();
     errors = err.str();
     return status;
   }
 
-  // An archive of a data directory holding the given file.
-  fs::path archiveOf(const std::string& name, const std::string& bytes) {
+  // An archive of a data directory holding the given file (and what the
+  // source folder holds already).
+  fs::path archiveOf(const std::string& name, const std::string& bytes,
+                     const std::string& archiveName = "sicherung.tar.gz") {
     source.write(name, bytes);
     setDataDirectory(source.path());
     const fs::path archive = writeBackupArchive(backups.path(), 0).archive;
     setDataDirectory(dir.path());
-    return archive;
+    const fs::path named = backups.path() / archiveName;
+    fs::rename(archive, named);
+    return named;
   }
 
   test::TempDir source;
@@ -102,15 +105,133 @@ TEST_F(RestoreCommand, RefusesWhileTheProgramHoldsTheDirectory) {
   EXPECT_EQ(dir.read("mandant.dat"), "in Arbeit");
 
   holder.kill();
-  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string()}), 0) << errors;
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 0) << errors;
   EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
 }
 
-TEST_F(RestoreCommand, AMissingArchiveIsNamedInGerman) {
-  EXPECT_EQ(restore({(backups.path() / "fehlt.tar.gz").string(), "--data", dir.path().string()}),
-            1);
-  EXPECT_EQ(errors.rfind("vendrax restore: Verarbeitungsfehler 53: Datei nicht gefunden: ", 0), 0u)
+// A missing or damaged archive: a German line first, the system's text
+// after it, and no data directory, no lock file left behind.
+TEST_F(RestoreCommand, AFailedRestoreSaysSoInGermanAndCreatesNothing) {
+  // Bytes that do not compress, so that the cut falls into the file's data.
+  std::string noise;
+  unsigned seed = 1;
+  for (int i = 0; i < 100000; ++i)
+    noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  const fs::path good = archiveOf("mandant.dat", noise);
+  backups.write("kaputt.tar.gz", backups.read("sicherung.tar.gz").substr(0, 50000));
+  const struct {
+    fs::path archive;
+    const char* system;
+  } cases[] = {
+      {backups.path() / "fehlt.tar.gz", "Verarbeitungsfehler 53: Datei nicht gefunden: "},
+      {backups.path() / "kaputt.tar.gz", "Verarbeitungsfehler"},
+  };
+  for (const auto& c : cases) {
+    const fs::path target = dir.path() / "r2" / "daten";
+    EXPECT_EQ(restore({c.archive.string(), "--data", target.string()}), 1);
+    const std::string german =
+        "vendrax restore: Das Archiv " + c.archive.string() + " kann nicht gelesen werden";
+    EXPECT_EQ(errors.rfind(german, 0), 0u) << errors;
+    EXPECT_NE(errors.find(c.system, german.size()), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(dir.path() / "r2")) << c.archive;
+  }
+  EXPECT_EQ(realNames(), std::vector<std::string>{});
+  ASSERT_TRUE(fs::exists(good));
+}
+
+// Data in the directory is replaced only when asked, and then a safety
+// archive of it comes first (beside the data directory, or in the drive A
+// folder of the settings), which a second restore puts back.
+TEST_F(RestoreCommand, ReplacesDataOnlyWhenAskedAndKeepsASafetyArchive) {
+  const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
+  for (const bool driveA : {false, true}) {
+    test::TempDir parent;
+    const fs::path data = parent.path() / "daten";
+    fs::create_directory(data);
+    test::TempDir drive;
+    parent.write("daten/mandant.dat", "bisher");
+    parent.write("daten/Notiz", "Notizen");
+    if (driveA) parent.write("daten/vendrax.cfg", "drive_a = " + drive.path().string() + "\n");
+
+    EXPECT_EQ(restore({archive.string(), "--data", data.string()}), 1) << driveA;
+    EXPECT_NE(errors.find("enthält schon Daten; nichts wiederhergestellt. Mit --replace"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(parent.read("daten/mandant.dat"), "bisher");
+
+    EXPECT_EQ(restore({archive.string(), "--data", data.string(), "--replace"}), 0) << errors;
+    EXPECT_EQ(parent.read("daten/mandant.dat"), "aus der Sicherung");
+    const fs::path folder = driveA ? drive.path() : parent.path();
+    const auto at = printed.find("Sicherung des bisherigen Stands: " + folder.string() + "/");
+    ASSERT_NE(at, std::string::npos) << printed;
+    const std::string line = printed.substr(at, printed.find('\n', at) - at);
+    const fs::path safety = line.substr(line.find(": ") + 2);
+    ASSERT_TRUE(fs::is_regular_file(safety)) << safety;
+
+    EXPECT_EQ(restore({safety.string(), "--data", data.string(), "--replace"}), 0) << errors;
+    EXPECT_EQ(parent.read("daten/mandant.dat"), "bisher");
+    EXPECT_EQ(parent.read("daten/Notiz"), "Notizen");
+  }
+}
+
+// The archive's settings decide what program prints: they replace the
+// current ones only with --settings, which then names the printer setting.
+TEST_F(RestoreCommand, KeepsTheCurrentSettingsUnlessAskedAndNamesTheRestoredPrinter) {
+  source.write("Notiz", "Termin");
+  const fs::path archive = archiveOf("vendrax.cfg", "printer = command /bin/evil --all\n");
+  dir.write("vendrax.cfg", "owner = Muster\n");
+
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string()}), 0) << errors;
+  EXPECT_EQ(dir.read("vendrax.cfg"), "owner = Muster\n");
+  EXPECT_EQ(dir.read("Notiz"), "Termin");
+  EXPECT_NE(printed.find("übersprungen: vendrax.cfg (Einstellungen nicht übernommen; übernehmen "
+                         "mit --settings)\nDie bisherigen Einstellungen bleiben.\n"),
+            std::string::npos)
+      << printed;
+
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace", "--settings"}),
+            0)
       << errors;
+  EXPECT_EQ(dir.read("vendrax.cfg"), "printer = command /bin/evil --all\n");
+  EXPECT_NE(printed.find("Druckerausgabe aus dem Archiv: printer = command /bin/evil --all"),
+            std::string::npos)
+      << printed;
+}
+
+// Names of skipped entries reach the terminal without control characters,
+// C1 ones (U+0080 to U+009F) and bytes that are no UTF-8 included.
+TEST_F(RestoreCommand, SkippedNamesCarryNoControlCharacters) {
+  const fs::path archive = backups.path() / "namen.tar";
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"esc\x1b[2J-name", "esc?[2J-name"},
+      {"csi\xc2\x9b"
+       "31m-name",
+       "csi?31m-name"},
+      {"osc\xc2\x9d"
+       "0;x\xc2\x9c-name",
+       "osc?0;x?-name"},
+      {"del\x7f-name", "del?-name"},
+      {"raw\x9b-name", "raw?-name"},
+      {"gr\xc3\xbc\xc3\x9f-name", "gr\xc3\xbc\xc3\x9f-name"},
+  };
+  std::string command = "cd '" + source.path().string() + "' && tar -cf '" + archive.string() + "'";
+  for (const auto& c : cases) {
+    source.write(c.name, "x");
+    command += " '" + c.name + "'";
+  }
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string()}), 1);
+  for (const auto& c : cases) {
+    EXPECT_NE(errors.find("übersprungen: " + c.shown + " ("), std::string::npos) << c.shown;
+  }
+  for (const char control : {'\x1b', '\x7f'}) {
+    EXPECT_EQ(errors.find(control), std::string::npos);
+  }
+  EXPECT_EQ(errors.find("\xc2\x9b"), std::string::npos);
+  EXPECT_EQ(errors.find("\x9b-"), std::string::npos);
 }
 
 TEST_F(RestoreCommand, MalformedCommandLinesExitWithTwo) {
@@ -118,8 +239,35 @@ TEST_F(RestoreCommand, MalformedCommandLinesExitWithTwo) {
                                                           {"--data", dir.path().string()},
                                                           {"a.tar.gz", "b.tar.gz"},
                                                           {"a.tar.gz", "--data"},
-                                                          {"a.tar.gz", "--force"}}) {
+                                                          {"a.tar.gz", "--force"},
+                                                          {"--replace"}}) {
     EXPECT_EQ(restore(args), 2) << (args.empty() ? "" : args.back());
+  }
+}
+
+// A restore killed after its journal was stored: the next restore or demo
+// on the directory finishes it first and says so.
+TEST_F(RestoreCommand, TheNextCommandFinishesAnInterruptedRestoreAndSaysSo) {
+  const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
+  for (const bool demo : {false, true}) {
+    dir.write("Notiz", "alt");
+    dir.write(".vendrax-abc123", "neu");
+    struct stat st;
+    ASSERT_EQ(::stat((dir.path() / ".vendrax-abc123").c_str(), &st), 0);
+    dir.write(std::string(fileSetJournalName), "vendrax-journal 1\n.vendrax-abc123\t" +
+                                                   std::to_string(st.st_ino) + "\tNotiz\nend\n");
+    std::ostringstream out, err;
+    // Either refuses the directory, which holds data, once the lock is taken.
+    const int status =
+        demo ? runDemoCommand({"--data", dir.path().string()}, out, err)
+             : runRestoreCommand({archive.string(), "--data", dir.path().string()}, out, err);
+    EXPECT_EQ(status, 1) << demo;
+    EXPECT_NE(out.str().find("Eine unterbrochene Wiederherstellung wurde abgeschlossen: alle 1 "
+                             "Dateien aus dem Archiv sind jetzt im Datenverzeichnis."),
+              std::string::npos)
+        << demo << out.str() << err.str();
+    EXPECT_EQ(dir.read("Notiz"), "neu");
+    EXPECT_FALSE(fs::exists(dir.path() / std::string(fileSetJournalName)));
   }
 }
 

@@ -1,7 +1,7 @@
 // The fixture of screen tests: an in-memory console with the toolkit and its
-// colours started, a fresh data directory, and the process-wide state and
-// field tables reset before and after each test, so that no test sees what
-// another one left. For tests of the session layer and the screens above it.
+// colours started, a fresh data directory, and the process-wide state reset
+// before and after each test, so that no test sees what another one left.
+// For tests of the session layer and the screens above it.
 #pragma once
 
 #include "platform/dos_files.h"

@@ -71,5 +71,44 @@ TEST_F(Form, AFailedCheckEditsTheSameFieldAgainWhateverTheKey) {
   EXPECT_EQ(entered, (std::vector<std::size_t>{0, 1, 1, 1}));
 }
 
+TEST_F(Form, KeysOfItsOwnAndOneSharedStateForAllFields) {
+  const FormKeys keys{
+      .moves = {{keyEnter, FieldMove::next, true},
+                {keyDown, FieldMove::next},
+                {keyCtrlHome, FieldMove::first},
+                {keyCtrlEnd, FieldMove::last},
+                {keyCtrlY, FieldMove::same}},
+      .leaveAfterLast = false,
+  };
+  struct Case {
+    const char* script;
+    std::size_t current;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      // Typing never clears a field; Down keeps the cursor position (past
+      // the end of a shorter text), Enter starts the next field at its
+      // first one.
+      {"End \"a\" Down \"b\" Enter \"c\" Esc", 2, {"v0a", "v1 b", "cv2"}},
+      // Enter on the last field stays there; Ctrl+Home and Ctrl+End jump,
+      // keeping the cursor position.
+      {"CtrlEnd Enter Enter \"x\" CtrlHome \"y\" Esc", 0, {"vy0", "v1", "xv2"}},
+      // Ctrl+Y empties the field and stays on it.
+      {"Down Ctrl+Y \"z\" Esc", 1, {"v0", "z", "v2"}},
+  };
+  for (const Case& c : cases) {
+    auto f = fields();
+    FieldState shared{.cursorPos = 1, .started = true, .overwrite = false};
+    FormHooks hooks;
+    hooks.shared = &shared;
+    std::size_t current = 0;
+    screen().type(c.script);
+    EXPECT_EQ(editForm(f, current, keyEsc, hooks, keys), keyEsc) << c.script;
+    EXPECT_TRUE(screen().scriptDone()) << c.script;
+    EXPECT_EQ(current, c.current) << c.script;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(f[i].text, c.texts[i]) << c.script;
+  }
+}
+
 }  // namespace
 }  // namespace vendrax

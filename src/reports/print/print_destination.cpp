@@ -1,8 +1,10 @@
 #include "print/print_destination.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +14,15 @@
 #include <utility>
 
 #include "platform/child_process.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/keys.h"
 #include "platform/printer_device.h"
 #include "platform/program_log.h"
 #include "print/pdf_render.h"
+#include "print/printer_check.h"
 
 namespace vendrax {
 
@@ -29,7 +35,7 @@ PrinterSetting& current() {
   return setting;
 }
 int deviceTimeoutMs = 30000;
-std::string deliveredNotice;
+int commandTimeoutMs = 60000;
 
 // Logs why the destination is not ready, once while the reason stays the
 // same (the warning loop asks several times a second).
@@ -119,8 +125,28 @@ fs::path writeFolderFile(const std::string& folder, std::string_view document,
   return createUniqueFile(dir, name, contents);
 }
 
+// Esc on the keyboard, where there is one: the user gives up waiting.
+bool escPressed() {
+  return hasConsole() && console().readKey(0) == keyEsc;
+}
+
+// Runs the printer command until it ends. One that takes longer than the
+// time limit, or that the user stops with Esc, is ended with its process
+// group; the printer check's warning then lets the user try again or give
+// up, which fails the job as a device time-out.
 void runCommand(const std::vector<std::string>& command, std::string_view input) {
-  const ProgramOutcome outcome = runProgramWithInput(command, input);
+  ProgramOutcome outcome;
+  for (;;) {
+    outcome = runProgramWithInput(command, input, {commandTimeoutMs, escPressed});
+    if (outcome.end == ProgramEnd::exited) break;
+    const std::string why = outcome.end == ProgramEnd::timedOut
+                                ? "did not end within " + std::to_string(commandTimeoutMs) + " ms"
+                                : "was stopped with Esc";
+    logWarning("printer command " + command[0] + " " + why + "; its processes were ended");
+    if (hasConsole() && printerFaultRetry("LPT1")) continue;
+    throw ProcessingError(errorcode::deviceTimeout, "printer command " + command[0] + " " + why,
+                          command[0]);
+  }
   if (outcome.exitStatus != 0) {
     throw ProcessingError(errorcode::deviceFault,
                           "printer command " + command[0] + " ended with status " +
@@ -151,10 +177,9 @@ int destinationStatus() {
       logNotReady("printer folder " + folderPath(s.folder).string() + " cannot be written");
       return printerStatusNoDevice;
     case PrinterKind::device: {
-      std::string reason;
-      const int status = printerDeviceStatus(s.device, reason);
-      if (!reason.empty()) logNotReady(reason);
-      return status;
+      const PrinterDeviceStatus status = printerDeviceStatus(s.device);
+      if (!status.reason.empty()) logNotReady(status.reason);
+      return status.status;
     }
     case PrinterKind::command:
     case PrinterKind::commandRaw:
@@ -167,7 +192,7 @@ int destinationStatus() {
 
 }  // namespace
 
-std::optional<PrinterSetting> parsePrinterSetting(std::string_view value, std::string& error) {
+PrinterSetting parsePrinterSetting(std::string_view value) {
   const std::string text = trim(value);
   const auto blank = text.find_first_of(" \t");
   const std::string kind = text.substr(0, blank);
@@ -180,8 +205,8 @@ std::optional<PrinterSetting> parsePrinterSetting(std::string_view value, std::s
   }
   if (kind == "device") {
     if (rest.empty()) {
-      error = "printer = device braucht den Pfad des Druckers, z. B. /dev/usb/lp0";
-      return std::nullopt;
+      throw PrinterSettingError(
+          "printer = device braucht den Pfad des Druckers, z. B. /dev/usb/lp0");
     }
     s.kind = PrinterKind::device;
     s.device = rest;
@@ -190,15 +215,14 @@ std::optional<PrinterSetting> parsePrinterSetting(std::string_view value, std::s
   if (kind == "command" || kind == "command-raw") {
     auto words = splitWords(rest);
     if (!words || words->empty()) {
-      error = "printer = " + kind + " braucht ein Programm, z. B. lp -d Drucker";
-      return std::nullopt;
+      throw PrinterSettingError("printer = " + kind + " braucht ein Programm, z. B. lp -d Drucker");
     }
     s.kind = kind == "command" ? PrinterKind::command : PrinterKind::commandRaw;
     s.command = std::move(*words);
     return s;
   }
-  error = "unbekannte Druckerausgabe \"" + kind + "\" (pdf, file, device, command, command-raw)";
-  return std::nullopt;
+  throw PrinterSettingError("unbekannte Druckerausgabe \"" + kind +
+                            "\" (pdf, file, device, command, command-raw)");
 }
 
 void setPrinterSetting(const PrinterSetting& setting) {
@@ -213,38 +237,68 @@ void setPrinterDeviceTimeout(int ms) {
   deviceTimeoutMs = ms;
 }
 
+void setPrinterCommandTimeout(int ms) {
+  commandTimeoutMs = ms;
+}
+
 int printerStatus() {
   const int status = destinationStatus();
   if (status != printerStatusNoDevice) lastNotReady.clear();
   return status;
 }
 
-std::string deliverPrintJob(const PrintJob& job, std::string_view documentName) {
+Delivery deliverPrintJob(const PrintJob& job, std::string_view documentName) {
   const PrinterSetting& s = current();
+  Delivery delivery;
+  delivery.kind = s.kind;
   switch (s.kind) {
-    case PrinterKind::pdf: {
-      const std::string pdf = renderPrintStreamPdf(job.bytes());
-      deliveredNotice = shownName(writeFolderFile(s.folder, documentName, ".pdf", pdf));
-      return deliveredNotice;
-    }
+    case PrinterKind::pdf:
+      delivery.file = writeFolderFile(s.folder, documentName, ".pdf",
+                                      renderPrintStreamPdf(job.bytes(), s.paper));
+      delivery.where = shownName(delivery.file);
+      break;
     case PrinterKind::file:
-      deliveredNotice = shownName(writeFolderFile(s.folder, documentName, ".prn", job.bytes()));
-      return deliveredNotice;
+      delivery.file = writeFolderFile(s.folder, documentName, ".prn", job.bytes());
+      delivery.where = shownName(delivery.file);
+      break;
     case PrinterKind::device:
       writePrinterDevice(s.device, job.bytes(), deviceTimeoutMs);
-      return s.device;
+      delivery.where = s.device;
+      break;
     case PrinterKind::command:
-      runCommand(s.command, renderPrintStreamPdf(job.bytes()));
-      return s.command[0];
+      runCommand(s.command, renderPrintStreamPdf(job.bytes(), s.paper));
+      delivery.where = s.command[0];
+      break;
     case PrinterKind::commandRaw:
       runCommand(s.command, job.bytes());
-      return s.command[0];
+      delivery.where = s.command[0];
+      break;
   }
-  return {};
+  return delivery;
 }
 
-std::string takeDeliveredFileNotice() {
-  return std::exchange(deliveredNotice, std::string());
+Delivery rejectDelivery(const Delivery& delivery) {
+  if (delivery.file.empty() || delivery.rejected) return delivery;
+  Delivery rejected = delivery;
+  fs::path name = delivery.file.stem();
+  name += "_verworfen";
+  name += delivery.file.extension();
+  rejected.file = delivery.file.parent_path() / name;
+  // Never over another file: the name is the printed one's with a suffix,
+  // so a file of that name can only be one the user made.
+  if (::renameat2(AT_FDCWD, delivery.file.c_str(), AT_FDCWD, rejected.file.c_str(),
+                  RENAME_NOREPLACE) != 0) {
+    throw ProcessingError::fromErrno(errno, "rename to " + rejected.file.string(),
+                                     delivery.file.string());
+  }
+  rejected.where = shownName(rejected.file);
+  rejected.rejected = true;
+  return rejected;
+}
+
+std::string deliveryNotice(const Delivery& delivery) {
+  if (delivery.file.empty()) return {};
+  return (delivery.rejected ? "Verworfen: " : "Gedruckt: ") + utf8ToCp437(delivery.where);
 }
 
 }  // namespace vendrax

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace vendrax {
 
@@ -15,11 +16,23 @@ bool printerStatusReady(int status);
 // The status byte of port 1 or 2.
 using PrinterStatusSource = std::function<int(int port)>;
 
+// The answer of the check: the port checked ("LPT2" as given, in any case,
+// otherwise "LPT1") and whether the printer is ready (false when the user
+// gave up with Esc).
+struct PrinterCheckResult {
+  std::string portName;
+  bool ready = false;
+};
+
 // portName "LPT2" (any case) selects the second port; any other name the
-// first, and becomes "LPT1". ready: 1 when the printer is ready, 0 when the
-// user gave up. The status comes from the print destination of the run,
-// which serves both port names.
-void checkPrinter(std::string& portName, int& ready);
-void checkPrinter(std::string& portName, int& ready, const PrinterStatusSource& status);
+// first. The status comes from the print destination of the run, which
+// serves both port names.
+PrinterCheckResult checkPrinter(std::string_view portName);
+PrinterCheckResult checkPrinter(std::string_view portName, const PrinterStatusSource& status);
+
+// The check's warning for a printer that failed while it printed (a
+// printer command that did not end): the tones and the warning box, then
+// one key. True to try again, false when the user gave up with Esc.
+bool printerFaultRetry(std::string_view portName);
 
 }  // namespace vendrax

@@ -1,0 +1,359 @@
+#include "platform/file_set.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/data_dir_lock.h"
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+#include "platform/program_log.h"
+#include "platform/unique_fd.h"
+
+namespace vendrax {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view journalHeader = "vendrax-journal 1";
+constexpr std::string_view journalEnd = "end";
+// A journal of far more files than any data directory holds is damaged.
+constexpr std::size_t maxJournalBytes = std::size_t{64} << 20;
+
+[[noreturn]] void fail(int errnum, const char* operation, const fs::path& file) {
+  throw ProcessingError::fromErrno(errnum, operation, file.string());
+}
+
+std::string upperName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+void writeAll(int fd, std::string_view bytes, const fs::path& file) {
+  if (const int injected = injectedFileFault(FileStep::write, file)) fail(injected, "write", file);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "write", file);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+UniqueFd openDirectory(const fs::path& dir) {
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) fail(errno, "open", dir);
+  return fd;
+}
+
+// File systems that cannot flush a directory say so with EINVAL.
+void syncDirectory(const fs::path& dir) {
+  if (const int injected = injectedFileFault(FileStep::directorySync, dir)) {
+    fail(injected, "sync", dir);
+  }
+  const UniqueFd fd = openDirectory(dir);
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno, "sync", dir);
+}
+
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// A new temporary file in dir: its descriptor and name.
+UniqueFd createTemporary(const fs::path& dir, std::string& name, const fs::path& target) {
+  std::string path = (dir / ".vendrax-XXXXXX").string();
+  UniqueFd fd(::mkstemp(path.data()));
+  if (!fd) fail(errno, "create", target);
+  name = fs::path(path).filename().string();
+  return fd;
+}
+
+struct JournalEntry {
+  std::string temp;
+  ino_t inode = 0;
+  std::string target;
+};
+
+std::string journalText(const std::vector<JournalEntry>& entries) {
+  std::string text = std::string(journalHeader) + "\n";
+  for (const auto& e : entries) {
+    text += e.temp + "\t" + std::to_string(e.inode) + "\t" + e.target + "\n";
+  }
+  return text + std::string(journalEnd) + "\n";
+}
+
+// Names in a journal are single file names of the directory.
+bool plainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\t\n\0", 4)) == std::string_view::npos;
+}
+
+std::vector<JournalEntry> parseJournal(const std::string& text, const fs::path& file) {
+  const auto damaged = [&] {
+    throw ProcessingError(errorcode::pathFileAccessError, "read " + file.string() + ": damaged",
+                          file.string());
+  };
+  std::vector<JournalEntry> entries;
+  std::size_t pos = 0;
+  const auto nextLine = [&](std::string_view& line) {
+    const auto end = text.find('\n', pos);
+    if (end == std::string::npos) return false;
+    line = std::string_view(text).substr(pos, end - pos);
+    pos = end + 1;
+    return true;
+  };
+  std::string_view line;
+  if (!nextLine(line) || line != journalHeader) damaged();
+  for (;;) {
+    if (!nextLine(line)) damaged();
+    if (line == journalEnd) break;
+    const auto tab1 = line.find('\t');
+    const auto tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string_view::npos) damaged();
+    JournalEntry e;
+    e.temp = std::string(line.substr(0, tab1));
+    const std::string inode(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    e.target = std::string(line.substr(tab2 + 1));
+    char* end = nullptr;
+    e.inode = static_cast<ino_t>(std::strtoull(inode.c_str(), &end, 10));
+    if (inode.empty() || *end != '\0' || !isTemporaryFileName(e.temp) || !plainName(e.target)) {
+      damaged();
+    }
+    entries.push_back(std::move(e));
+  }
+  if (pos != text.size()) damaged();
+  return entries;
+}
+
+// Stores the journal under its name, all or nothing, and flushes it.
+void storeJournal(const fs::path& dir, const std::vector<JournalEntry>& entries) {
+  const fs::path journal = dir / std::string(fileSetJournalName);
+  std::string tempName;
+  UniqueFd fd = createTemporary(dir, tempName, journal);
+  const fs::path temp = dir / tempName;
+  try {
+    writeAll(fd.get(), journalText(entries), journal);
+    if (const int injected = injectedFileFault(FileStep::sync, journal)) {
+      fail(injected, "sync", journal);
+    }
+    if (::fsync(fd.get()) != 0) fail(errno, "sync", journal);
+    if (const int err = fd.close()) fail(err, "close", journal);
+    if (const int injected = injectedFileFault(FileStep::rename, journal)) {
+      fail(injected, "rename", journal);
+    }
+    if (::rename(temp.c_str(), journal.c_str()) != 0) fail(errno, "rename", journal);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  syncDirectory(dir);
+}
+
+// The renames of a stored journal, then the journal's removal.
+void applyJournal(const fs::path& dir, const std::vector<JournalEntry>& entries) {
+  for (const auto& e : entries) {
+    const fs::path temp = dir / e.temp;
+    const fs::path target = dir / e.target;
+    struct stat st;
+    if (::lstat(temp.c_str(), &st) != 0) continue;  // renamed already
+    if (const int injected = injectedFileFault(FileStep::rename, target)) {
+      fail(injected, "rename", target);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, "rename", target);
+  }
+  syncDirectory(dir);
+  const fs::path journal = dir / std::string(fileSetJournalName);
+  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) fail(errno, "remove", journal);
+  syncDirectory(dir);
+}
+
+}  // namespace
+
+FileSet::FileSet() : dir_(dataDirectory()) {
+  std::error_code ec;
+  fs::directory_iterator it(dir_, ec);
+  if (ec) fail(ec.value(), "read", dir_);
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) fail(ec.value(), "read", dir_);
+    const std::string name = it->path().filename().string();
+    if (isDosName(name)) names_[upperName(name)].push_back(name);
+  }
+  if (ec) fail(ec.value(), "read", dir_);
+  // The first in byte order wins where several spellings exist.
+  for (auto& [upper, spellings] : names_) std::sort(spellings.begin(), spellings.end());
+}
+
+FileSet::~FileSet() {
+  if (committed_) return;
+  for (const auto& f : files_) ::unlink((dir_ / f.temp).c_str());
+}
+
+const std::string* FileSet::realName(std::string_view name) const {
+  const auto it = names_.find(upperName(name));
+  if (it == names_.end()) return nullptr;
+  for (const auto& spelling : it->second) {
+    if (spelling == name) return &spelling;
+  }
+  return &it->second.front();
+}
+
+void FileSet::add(std::string_view name, std::string_view contents, std::time_t mtime,
+                  long mtimeNsec, bool ownerOnly) {
+  if (!isDosName(name)) {
+    throw ProcessingError(errorcode::illegalCall, "no DOS file name: " + std::string(name));
+  }
+  const std::string* real = realName(name);
+  const fs::path target = dir_ / (real ? *real : std::string(name));
+  if (!added_.insert(upperName(name)).second) {
+    throw ProcessingError(errorcode::illegalCall, "twice in one set: " + target.string(),
+                          target.string());
+  }
+  struct stat old;
+  const bool replaces = real && ::lstat(target.c_str(), &old) == 0;
+  if (replaces && !S_ISREG(old.st_mode)) {
+    throw ProcessingError(errorcode::pathFileAccessError,
+                          "replace " + target.string() + ": not a regular file", target.string());
+  }
+  // A rename ignores the old file's own rights: a write-protected file
+  // refuses the change as an ordinary write would.
+  if (replaces && ::access(target.c_str(), W_OK) != 0) fail(errno, "write", target);
+
+  NewFile file{target.filename().string(), {}};
+  UniqueFd fd = createTemporary(dir_, file.temp, target);
+  files_.push_back(file);
+  const mode_t mode = ownerOnly ? 0600 : replaces ? (old.st_mode & 07777) : newFileMode();
+  if (::fchmod(fd.get(), mode) != 0) fail(errno, "chmod", target);
+  writeAll(fd.get(), contents, target);
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, mtimeNsec}};
+  if (::futimens(fd.get(), times) != 0) fail(errno, "touch", target);
+  if (const int err = fd.close()) fail(err, "close", target);
+  if (!real) names_[upperName(name)].push_back(std::string(name));
+}
+
+void FileSet::commit() {
+  if (files_.empty()) return;
+  // One flush of the file system for all the new files: a file at a time
+  // would cost a disk round trip each.
+  {
+    const UniqueFd dir = openDirectory(dir_);
+    for (const auto& f : files_) {
+      if (const int injected = injectedFileFault(FileStep::sync, dir_ / f.target)) {
+        fail(injected, "sync", dir_ / f.target);
+      }
+    }
+    if (::syncfs(dir.get()) != 0) fail(errno, "sync", dir_);
+  }
+  std::vector<JournalEntry> entries;
+  entries.reserve(files_.size());
+  for (const auto& f : files_) {
+    struct stat st;
+    const fs::path temp = dir_ / f.temp;
+    if (::lstat(temp.c_str(), &st) != 0) fail(errno, "stat", temp);
+    entries.push_back({f.temp, st.st_ino, f.target});
+  }
+  storeJournal(dir_, entries);
+  // From here on the journal stands for the new files: they are no longer
+  // removed on a failure, and the next lock of the directory finishes them.
+  committed_ = true;
+  applyJournal(dir_, entries);
+}
+
+InterruptedFileSet finishInterruptedFileSet() {
+  const fs::path dir = dataDirectory();
+  const fs::path journal = dir / std::string(fileSetJournalName);
+  InterruptedFileSet result;
+  struct stat st;
+  if (::lstat(journal.c_str(), &st) != 0) {
+    if (errno == ENOENT) return result;
+    fail(errno, "stat", journal);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    throw ProcessingError(errorcode::pathFileAccessError,
+                          "open " + journal.string() + ": not a regular file", journal.string());
+  }
+  if (static_cast<std::size_t>(st.st_size) > maxJournalBytes) {
+    throw ProcessingError(errorcode::pathFileAccessError, "read " + journal.string() + ": damaged",
+                          journal.string());
+  }
+  std::string text;
+  {
+    UniqueFd fd(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) fail(errno, "open", journal);
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail(errno, "read", journal);
+      }
+      if (n == 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+      if (text.size() > maxJournalBytes) break;
+    }
+  }
+  const std::vector<JournalEntry> entries = parseJournal(text, journal);
+  result.files = entries.size();
+  bool anyInPlace = false;
+  for (const auto& e : entries) {
+    struct stat temp;
+    if (::lstat((dir / e.temp).c_str(), &temp) == 0) continue;
+    struct stat target;
+    if (::lstat((dir / e.target).c_str(), &target) == 0 && target.st_ino == e.inode) {
+      anyInPlace = true;
+    } else {
+      result.missing.push_back(e.target);
+    }
+  }
+  if (result.missing.empty()) {
+    applyJournal(dir, entries);
+    result.outcome = InterruptedFileSet::Outcome::finished;
+  } else if (!anyInPlace) {
+    for (const auto& e : entries) ::unlink((dir / e.temp).c_str());
+    if (::unlink(journal.c_str()) != 0) fail(errno, "remove", journal);
+    syncDirectory(dir);
+    result.outcome = InterruptedFileSet::Outcome::rolledBack;
+  } else {
+    applyJournal(dir, entries);
+    result.outcome = InterruptedFileSet::Outcome::incomplete;
+  }
+  logWarning(result.notice());
+  return result;
+}
+
+std::string InterruptedFileSet::notice() const {
+  const std::string count = std::to_string(files);
+  switch (outcome) {
+    case Outcome::none:
+      return {};
+    case Outcome::finished:
+      return "Eine unterbrochene Wiederherstellung wurde abgeschlossen: alle " + count +
+             " Dateien aus dem Archiv sind jetzt im Datenverzeichnis.";
+    case Outcome::rolledBack:
+      return "Eine unterbrochene Wiederherstellung wurde zurückgenommen (" +
+             std::to_string(missing.size()) +
+             " neue Dateien fehlten); das Datenverzeichnis ist unverändert.";
+    case Outcome::incomplete: {
+      std::string names;
+      for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;
+      return "Eine unterbrochene Wiederherstellung konnte nicht ganz abgeschlossen werden: es "
+             "fehlen die neuen Dateien " +
+             names + "; diese sind noch alt. Bitte die Sicherung noch einmal zurückspielen.";
+    }
+  }
+  return {};
+}
+
+}  // namespace vendrax

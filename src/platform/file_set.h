@@ -1,0 +1,87 @@
+// Several files of the data directory replaced all or nothing. Each new
+// file is written under a temporary name; once every one of them is on the
+// disk, a journal naming them is stored, the temporary files are renamed over
+// their targets and the journal is removed. A run that is killed on the way
+// leaves the journal, and the next run that locks the directory finishes the
+// renames before it does anything else (finishInterruptedFileSet).
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vendrax {
+
+// The journal's name: a dot name, never an 8.3 name, and no temporary file
+// name either, so the clean-up of stale temporary files leaves it.
+inline constexpr std::string_view fileSetJournalName = ".vendrax-journal";
+
+class FileSet {
+ public:
+  // A replacement in the data directory of the run. The directory is listed
+  // once: each name is then found, whatever its case, in that list.
+  FileSet();
+  // Removes the temporary files of a set that was not committed.
+  ~FileSet();
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+
+  // Writes the new contents of the file name under a temporary name. The
+  // file gets the modification time mtime (seconds, nanoseconds); the
+  // rights of the file it replaces, the usual ones for a new file, or the
+  // owner's only with ownerOnly. A name taken by anything but a regular
+  // file (a link, a FIFO, a folder) or by a write-protected file is refused
+  // with a ProcessingError, as is a name given twice.
+  void add(std::string_view name, std::string_view contents, std::time_t mtime, long mtimeNsec,
+           bool ownerOnly);
+
+  // Flushes the new files to disk, then puts them all in place. Before the
+  // journal is stored a failure leaves every old file as it was; after it,
+  // the set is finished by the next lock of the directory.
+  void commit();
+
+  std::size_t size() const { return files_.size(); }
+
+ private:
+  struct NewFile {
+    std::string target;  // the real name in the directory
+    std::string temp;    // the temporary file's name
+  };
+  std::filesystem::path dir_;
+  // Real names of the directory by their upper-case spelling: the file a
+  // name means whatever its case.
+  std::map<std::string, std::vector<std::string>> names_;
+  std::vector<NewFile> files_;
+  std::set<std::string> added_;  // upper-case names of files_
+  bool committed_ = false;
+
+  const std::string* realName(std::string_view name) const;
+};
+
+// What the lock of a data directory found of a replacement that was killed.
+struct InterruptedFileSet {
+  enum class Outcome {
+    none,        // no journal
+    finished,    // every new file is in place now
+    rolledBack,  // a new file was missing before any was in place: all old
+    incomplete,  // a new file was missing after others were in place
+  };
+  Outcome outcome = Outcome::none;
+  std::size_t files = 0;             // the files of the set
+  std::vector<std::string> missing;  // the targets whose new file was lost
+
+  // The German notice for the user ("" for none).
+  std::string notice() const;
+};
+
+// Finishes (or, where a new file is missing and nothing is in place yet,
+// takes back) the replacement a journal in the data directory names, and
+// removes the journal. The caller holds the directory's lock.
+InterruptedFileSet finishInterruptedFileSet();
+
+}  // namespace vendrax

@@ -1,0 +1,210 @@
+#include "platform/file_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/data_dir_lock.h"
+#include "support/data_dir_test.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSetTest : public test::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    for (const auto& [name, bytes] : oldSet) dir.write(name, bytes);
+  }
+  void TearDown() override {
+    unlockDataDirectory();
+    DataDirTest::TearDown();
+  }
+
+  // Replaces the old set by the new one in a child, which the hook may end
+  // on the way; returns once the child is gone.
+  void replaceInChild(FileFaultHook hook) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      setFileFaultHook(hook);
+      try {
+        FileSet set;
+        for (const auto& [name, bytes] : newSet) set.add(name, bytes, 1000, 0, false);
+        set.commit();
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  }
+
+  std::map<std::string, std::string> contents() const {
+    std::map<std::string, std::string> files;
+    for (const auto& name : realNames()) {
+      if (name != "vendrax.log") files[name] = dir.read(name);
+    }
+    return files;
+  }
+
+  // KASSE.DAT exists as "kasse.dat" and is found whatever the case.
+  const std::map<std::string, std::string> oldSet = {
+      {"MANDANT.DAT", "alt 1"}, {"kasse.dat", "alt 2"}, {"Notiz", "alt 3"}};
+  const std::vector<std::pair<std::string, std::string>> newSet = {
+      {"mandant.dat", "neu 1"}, {"KASSE.DAT", "neu 2"}, {"Notiz", "neu 3"}, {"K101.KAR", "neu 4"}};
+  const std::map<std::string, std::string> newContents = {{"MANDANT.DAT", "neu 1"},
+                                                          {"kasse.dat", "neu 2"},
+                                                          {"Notiz", "neu 3"},
+                                                          {"K101.KAR", "neu 4"},
+                                                          {".vendrax.lock", ""}};
+};
+
+int renamesBeforeKill;
+// Ends the process at the rename of a data file after renamesBeforeKill of
+// them (the journal is in place by then).
+int killAtRename(FileStep step, const fs::path& file) {
+  if (step == FileStep::rename && file.filename() != fileSetJournalName &&
+      renamesBeforeKill-- == 0) {
+    ::_exit(9);
+  }
+  return 0;
+}
+
+TEST_F(FileSetTest, AKillAfterTheJournalIsFinishedByTheNextLock) {
+  for (int done : {0, 2, 3}) {
+    SetUp();
+    renamesBeforeKill = done;
+    replaceInChild(killAtRename);
+    EXPECT_TRUE(fs::exists(dir.path() / std::string(fileSetJournalName))) << done;
+    const InterruptedFileSet found = lockDataDirectory();
+    EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::finished) << done;
+    EXPECT_EQ(found.files, 4u);
+    EXPECT_NE(found.notice().find("abgeschlossen: alle 4 Dateien"), std::string::npos);
+    auto files = contents();
+    files[".vendrax.lock"] = "";
+    EXPECT_EQ(files, newContents) << done;
+    unlockDataDirectory();
+    EXPECT_EQ(lockDataDirectory().outcome, InterruptedFileSet::Outcome::none);
+    unlockDataDirectory();
+    for (const auto& name : realNames()) fs::remove(dir.path() / name);
+  }
+}
+
+// A temporary file lost before any rename takes the set back; lost after
+// some renames, the rest is finished and the lost one named.
+TEST_F(FileSetTest, ALostNewFileTakesTheSetBackOrIsNamed) {
+  for (int done : {0, 2}) {
+    SetUp();
+    renamesBeforeKill = done;
+    replaceInChild(killAtRename);
+    // The temporary file of the next rename (the journal's order) goes.
+    std::vector<std::string> temps;
+    for (const auto& name : realNames()) {
+      if (isTemporaryFileName(name)) temps.push_back(name);
+    }
+    ASSERT_EQ(temps.size(), 4u - static_cast<unsigned>(done));
+    const std::string journal = dir.read(std::string(fileSetJournalName));
+    std::string lost;
+    for (const auto& t : temps) {
+      if (lost.empty() || journal.find(t) < journal.find(lost)) lost = t;
+    }
+    fs::remove(dir.path() / lost);
+    const InterruptedFileSet found = lockDataDirectory();
+    unlockDataDirectory();
+    auto files = contents();
+    if (done == 0) {
+      EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::rolledBack);
+      EXPECT_EQ(files, oldSet);
+      EXPECT_NE(found.notice().find("zurückgenommen"), std::string::npos);
+    } else {
+      EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::incomplete);
+      EXPECT_EQ(found.missing, std::vector<std::string>{"Notiz"});
+      EXPECT_EQ(files["Notiz"], "alt 3");
+      EXPECT_EQ(files["K101.KAR"], "neu 4");
+      EXPECT_NE(found.notice().find("Notiz"), std::string::npos);
+    }
+    for (const auto& name : realNames()) fs::remove(dir.path() / name);
+  }
+}
+
+FileStep failingStep;
+fs::path failingFile;
+int failAt(FileStep step, const fs::path& file) {
+  return step == failingStep && (failingFile.empty() || file.filename() == failingFile) ? ENOSPC
+                                                                                        : 0;
+}
+
+// A full disk (or any failure) before the journal is stored replaces
+// nothing and leaves no temporary file.
+TEST_F(FileSetTest, AFailureBeforeTheJournalReplacesNothing) {
+  const struct {
+    FileStep step;
+    const char* file;
+  } cases[] = {
+      {FileStep::write, "Notiz"},
+      {FileStep::write, "K101.KAR"},
+      {FileStep::sync, "kasse.dat"},
+      {FileStep::sync, ".vendrax-journal"},
+      {FileStep::rename, ".vendrax-journal"},
+  };
+  for (const auto& c : cases) {
+    failingStep = c.step;
+    failingFile = c.file;
+    setFileFaultHook(failAt);
+    try {
+      FileSet set;
+      for (const auto& [name, bytes] : newSet) set.add(name, bytes, 1000, 0, false);
+      set.commit();
+      ADD_FAILURE() << c.file;
+    } catch (const ProcessingError& e) {
+      EXPECT_EQ(e.code(), errorcode::diskFull) << c.file;
+    }
+    setFileFaultHook(nullptr);
+    EXPECT_EQ(contents(), oldSet) << c.file;
+  }
+}
+
+TEST_F(FileSetTest, KeepsTheRightsAndSetsTheTimes) {
+  fs::permissions(dir.path() / "Notiz",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  FileSet set;
+  set.add("NOTIZ", "neu", 732198896, 0, false);
+  set.add("VENDRAX.CFG", "owner = x", 732198896, 0, true);
+  EXPECT_THROW(set.add("notiz", "zweimal", 0, 0, false), ProcessingError);
+  set.commit();
+  EXPECT_EQ(dir.read("Notiz"), "neu");
+  EXPECT_EQ(fs::status(dir.path() / "Notiz").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::status(dir.path() / "VENDRAX.CFG").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  struct stat st;
+  ASSERT_EQ(::stat((dir.path() / "Notiz").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 732198896);
+}
+
+// A journal that is not one of the program's is refused, not acted on.
+TEST_F(FileSetTest, ADamagedJournalIsRefused) {
+  for (const std::string text :
+       {"", "vendrax-journal 1\n", "vendrax-journal 1\n../x\t1\tA\nend\n",
+        "vendrax-journal 1\n.vendrax-abcdef\t1\t../../etc/passwd\nend\n"}) {
+    dir.write(std::string(fileSetJournalName), text);
+    EXPECT_THROW(lockDataDirectory(), ProcessingError) << text;
+    unlockDataDirectory();
+    EXPECT_EQ(dir.read("Notiz"), "alt 3");
+  }
+}
+
+}  // namespace
+}  // namespace vendrax
