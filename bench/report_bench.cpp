@@ -65,12 +65,12 @@ int main() {
   const fs::path dir =
       fs::temp_directory_path() / ("vendrax-report-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
+  resetSessionState();
   setDataDirectory(dir);
   MemoryConsole screen;
   setConsole(&screen);
   initScreen();
   setupDialogColours();
-  resetSessionState();
   writeYear();
   activeClientNo = 1;
   activeClient = readClient(1).text();

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "e2e/pty_terminal.h"
+#include "pty_terminal.h"
 
 namespace vendrax::e2e {
 namespace {

@@ -1,4 +1,4 @@
-#include "e2e/pty_terminal.h"
+#include "pty_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>

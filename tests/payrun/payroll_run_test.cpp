@@ -24,8 +24,8 @@
 namespace vendrax {
 namespace {
 
-// Employee 7 of client 1 paid 12.50 an hour, employee 8 the salaried one of
-// the worked examples; both in fund 1. Today is 15.03.1993.
+// Employee 7 of client 1 paid 12.50 an hour, employee 8 the sample employee
+// of 3,000.00 DM a month; both in fund 1. Today is 15.03.1993.
 class PayrollRun : public test::ScreenFixture {
  protected:
   void SetUp() override {
