@@ -198,6 +198,8 @@ std::vector<ScreenDriver> makeDrivers() {
       .run = [](int) { setActionNotice(backupData()); },
       .saves = savesNothing,
       .favouredKeys = {keyEnter, "a", "b", "B", keyBackspace, keyDel},
+      // One field of one letter; most scripts write and flush an archive.
+      .scriptDivisor = 4,
   });
   // The employee list, the fund list, the contribution statements and the
   // payroll accounts.

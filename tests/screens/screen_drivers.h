@@ -47,6 +47,9 @@ struct ScreenDriver {
   std::vector<std::string> favouredKeys;
   // Files (lower case) the screen writes by design without a saving key.
   std::vector<std::string> writtenFreely = {};
+  // The deterministic runs give a screen whose scripts are slow and whose
+  // dialog is small this share of their scripts (1 in scriptDivisor).
+  int scriptDivisor = 1;
 };
 
 // The screens by name: employee_pages, employee_selection, fund_entry,

@@ -69,7 +69,8 @@ TEST_P(KeyRuns, KeepTheScreenTheWindowStackAndTheFiles) {
   std::vector<std::string> failures;
   int finished = 0;
   watchForCrashes();
-  for (int i = 0; i < scriptsPerScreen && failures.size() < 3; ++i) {
+  const int scripts = scriptsPerScreen / screen.scriptDivisor;
+  for (int i = 0; i < scripts && failures.size() < 3; ++i) {
     const KeyScript keys = randomScript(random, screen, i % 3 == 0);
     crashNote = "\nCrashed on " + screen.name + " variant " + std::to_string(i % screen.variants) +
                 " (script " + std::to_string(i + 1) + ") with keys " + describeScript(keys) + "\n";
@@ -81,7 +82,7 @@ TEST_P(KeyRuns, KeepTheScreenTheWindowStackAndTheFiles) {
   // The Esc keys after each script end the screen nearly always, so the
   // screen properties are checked, not just the files.
   if (failures.empty()) {
-    EXPECT_GT(finished, scriptsPerScreen * 9 / 10);
+    EXPECT_GT(finished, scripts * 9 / 10);
   }
 }
 
