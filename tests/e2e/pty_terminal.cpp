@@ -206,6 +206,15 @@ VTermScreenCell PtyTerminal::cell(int col, int row) const {
   return c;
 }
 
+void PtyTerminal::setDefaultColours(VTermColor fg, VTermColor bg) {
+  vterm_state_set_default_colors(vterm_obtain_state(vt_), &fg, &bg);
+}
+
+VTermColor PtyTerminal::shown(VTermColor c) const {
+  vterm_screen_convert_color_to_rgb(screen_, &c);
+  return c;
+}
+
 int PtyTerminal::colourIndex(const VTermColor& c) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
   if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
