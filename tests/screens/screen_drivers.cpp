@@ -47,10 +47,30 @@ namespace vendrax::test {
 
 namespace fs = std::filesystem;
 
+// The Esc keys queued after a script stand for a user who presses Esc
+// whenever the program waits for a key. A poll does not find them: a screen
+// that looks for a waiting Esc (a deletion or a printout that stops on it)
+// runs to its end, as it does for a user who typed nothing more.
+class ScriptConsole : public MemoryConsole {
+ public:
+  std::string readKey(int timeoutMs) override {
+    if (timeoutMs == 0 && pendingInputs() <= trailingEscapes_) return "";
+    if (pendingInputs() <= trailingEscapes_ && trailingEscapes_ > 0) --trailingEscapes_;
+    return MemoryConsole::readKey(timeoutMs);
+  }
+  void endScript(std::size_t escapes) {
+    for (std::size_t i = 0; i < escapes; ++i) pushKey(keyEsc);
+    trailingEscapes_ = escapes;
+  }
+
+ private:
+  std::size_t trailingEscapes_ = 0;
+};
+
 namespace {
 
 constexpr const char* runDate = "15.03.1993";
-constexpr int escapesAfterScript = 40;
+constexpr std::size_t escapesAfterScript = 40;
 
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -103,7 +123,10 @@ bool isCharacter(const std::string& key, std::string_view chars) {
 bool editorMoves(const std::string& key) {
   return isOneOf(key,
                  {keyUp, keyDown, keyLeft, keyRight, keyHome, keyEnd, keyPgUp, keyPgDn, keyCtrlLeft,
-                  keyCtrlRight, keyCtrlHome, keyCtrlEnd, keyCtrlPgUp, keyCtrlPgDn, keyEsc, keyIns});
+                  keyCtrlRight, keyCtrlHome, keyCtrlEnd, keyCtrlPgUp, keyCtrlPgDn, keyEsc, keyIns,
+                  // marking a block, finding text, the function keys
+                  keyCtrlB, keyCtrlS, keyCtrlW}) ||
+         std::find(keyF.begin(), keyF.end(), key) != keyF.end();
 }
 
 // The writes of the editor (F5 index card, F8 notes pad) count as saving.
@@ -178,6 +201,7 @@ std::vector<ScreenDriver> makeDrivers() {
             return isOneOf(k, {keyEnter, keyDown, keyF[10]}) || opensEditor(k);
           },
       .favouredKeys = {keyEnter, keyDown, keyUp, keyPgDn, keyF[10], "1", "2"},
+      .openings = {{}, {"1", keyEnter}},
   });
   drivers.push_back({
       .name = "payroll_run",
@@ -357,6 +381,14 @@ KeyScript randomScript(std::mt19937& random, const ScreenDriver& screen, bool wi
   return keys;
 }
 
+KeyScript openedScript(std::mt19937& random, const ScreenDriver& screen, int variant) {
+  const auto v = static_cast<std::size_t>(variant);
+  KeyScript keys = v < screen.openings.size() ? screen.openings[v] : KeyScript{};
+  const KeyScript rest = randomScript(random, screen, true);
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  return keys;
+}
+
 std::string describeScript(const KeyScript& keys) {
   std::string out;
   for (std::size_t i = 0; i < keys.size();) {
@@ -371,7 +403,7 @@ std::string describeScript(const KeyScript& keys) {
 }
 
 ScreenHarness::ScreenHarness() {
-  console_ = std::make_unique<MemoryConsole>();
+  console_ = std::make_unique<ScriptConsole>();
   setConsole(console_.get());
   resetSessionState();
   setDataDirectory(data_.path());
@@ -461,6 +493,7 @@ std::map<std::string, std::string> ScreenHarness::writtenFiles() const {
 }
 
 std::string ScreenHarness::checkFiles(const ScreenDriver& screen, const KeyScript& keys,
+                                      std::size_t openingKeys,
                                       const std::map<std::string, std::string>& written) {
   std::string failure;
   for (const auto& [name, bytes] : written) {
@@ -470,7 +503,9 @@ std::string ScreenHarness::checkFiles(const ScreenDriver& screen, const KeyScrip
                  " bytes, not whole records of " + std::to_string(length);
     }
   }
-  if (std::any_of(keys.begin(), keys.end(), screen.saves)) return failure;
+  const auto opened =
+      keys.begin() + static_cast<std::ptrdiff_t>(std::min(openingKeys, keys.size()));
+  if (std::any_of(opened, keys.end(), screen.saves)) return failure;
   const auto& freely = screen.writtenFreely;
   for (const auto& [name, bytes] : written) {
     if (lower(name) == "vendrax.log") continue;
@@ -511,8 +546,8 @@ void ScreenHarness::restoreFiles(const std::map<std::string, std::string>& writt
 }
 
 ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int variant,
-                                          const KeyScript& keys) {
-  console_ = std::make_unique<MemoryConsole>();
+                                          const KeyScript& keys, std::size_t openingKeys) {
+  console_ = std::make_unique<ScriptConsole>();
   setConsole(console_.get());
   startRun();
   MainScreen before;
@@ -524,7 +559,7 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
   const std::string clientRecordBefore = activeClient;
 
   for (const auto& key : keys) console_->pushKey(key);
-  for (int i = 0; i < escapesAfterScript; ++i) console_->pushKey(keyEsc);
+  console_->endScript(escapesAfterScript);
 
   Outcome outcome;
   std::string failure;
@@ -556,7 +591,7 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
     failure += std::string("\n  exception: ") + e.what();
   }
   const auto written = writtenFiles();
-  failure += checkFiles(screen, keys, written);
+  failure += checkFiles(screen, keys, openingKeys, written);
   if (!failure.empty()) {
     outcome.failure = screen.name + " variant " + std::to_string(variant) + " on keys " +
                       describeScript(keys) + ":" + failure;

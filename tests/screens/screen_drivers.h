@@ -25,6 +25,8 @@ namespace vendrax::test {
 
 using KeyScript = std::vector<std::string>;
 
+class ScriptConsole;
+
 struct FileStamp {
   std::uint64_t inode = 0;
   std::int64_t size = -1;
@@ -47,6 +49,11 @@ struct ScreenDriver {
   std::vector<std::string> favouredKeys;
   // Files (lower case) the screen writes by design without a saving key.
   std::vector<std::string> writtenFreely = {};
+  // Keys that bring a variant to a form whose keys do not save, typed
+  // before a script without saving keys (by variant; none when shorter):
+  // the client dialog's number and Enter open the client's form, where an
+  // Esc must leave the file as it was.
+  std::vector<KeyScript> openings = {};
   // The deterministic runs give a screen whose scripts are slow and whose
   // dialog is small this share of their scripts (1 in scriptDivisor).
   int scriptDivisor = 1;
@@ -71,6 +78,9 @@ KeyScript keysFromBytes(const std::uint8_t* data, std::size_t size);
 // checked.
 KeyScript randomScript(std::mt19937& random, const ScreenDriver& screen, bool withoutSaving);
 
+// The variant's opening followed by a script without saving keys.
+KeyScript openedScript(std::mt19937& random, const ScreenDriver& screen, int variant);
+
 // "'a' 'b' Down x 99 Enter".
 std::string describeScript(const KeyScript& keys);
 
@@ -92,14 +102,16 @@ class ScreenHarness {
 
   // Runs the screen on the keys followed by Esc keys, checks the
   // properties and puts the installation back.
-  Outcome run(const ScreenDriver& screen, int variant, const KeyScript& keys);
+  // The first openingKeys keys do not count as saving keys.
+  Outcome run(const ScreenDriver& screen, int variant, const KeyScript& keys,
+              std::size_t openingKeys = 0);
 
  private:
   void startRun();
   void snapshotFiles();
   // The files whose stamp differs from the snapshot, with their bytes.
   std::map<std::string, std::string> writtenFiles() const;
-  std::string checkFiles(const ScreenDriver& screen, const KeyScript& keys,
+  std::string checkFiles(const ScreenDriver& screen, const KeyScript& keys, std::size_t openingKeys,
                          const std::map<std::string, std::string>& written);
   void restoreFiles(const std::map<std::string, std::string>& written);
 
@@ -109,7 +121,7 @@ class ScreenHarness {
     FileStamp stamp;
   };
   std::map<std::string, StoredFile> files_;
-  std::unique_ptr<MemoryConsole> console_;
+  std::unique_ptr<ScriptConsole> console_;
 };
 
 }  // namespace vendrax::test

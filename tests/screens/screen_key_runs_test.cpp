@@ -19,7 +19,8 @@ namespace {
 
 // Scripts per screen, half as many in the sanitizer build, which runs them
 // about five times slower. Every third one leaves out the screen's saving
-// keys, so that the unchanged-data property is checked on it.
+// keys after the variant's opening, so that the unchanged-data property is
+// checked on it.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
 #elif defined(__has_feature)
@@ -71,10 +72,15 @@ TEST_P(KeyRuns, KeepTheScreenTheWindowStackAndTheFiles) {
   watchForCrashes();
   const int scripts = scriptsPerScreen / screen.scriptDivisor;
   for (int i = 0; i < scripts && failures.size() < 3; ++i) {
-    const KeyScript keys = randomScript(random, screen, i % 3 == 0);
-    crashNote = "\nCrashed on " + screen.name + " variant " + std::to_string(i % screen.variants) +
+    const int variant = i % screen.variants;
+    const auto v = static_cast<std::size_t>(variant);
+    const std::size_t opening =
+        i % 3 == 0 && v < screen.openings.size() ? screen.openings[v].size() : 0;
+    const KeyScript keys =
+        i % 3 == 0 ? openedScript(random, screen, variant) : randomScript(random, screen, false);
+    crashNote = "\nCrashed on " + screen.name + " variant " + std::to_string(variant) +
                 " (script " + std::to_string(i + 1) + ") with keys " + describeScript(keys) + "\n";
-    const auto outcome = harness.run(screen, i % screen.variants, keys);
+    const auto outcome = harness.run(screen, variant, keys, opening);
     if (!outcome.failure.empty()) failures.push_back(outcome.failure);
     if (!outcome.unfinished) ++finished;
   }
