@@ -154,6 +154,22 @@ void printList(int list) {
   }
 }
 
+bool onlyFirstTaxFreeItem(const std::string& name, const std::string& before,
+                          const std::string& after) {
+  constexpr auto length = static_cast<std::size_t>(EmployeeRecord::length);
+  if (name != "1arbne.dat" || before.size() != after.size() || before.size() % length != 0) {
+    return false;
+  }
+  for (std::size_t at = 0; at < before.size(); at += length) {
+    EmployeeRecord was(std::string_view(before).substr(at, length));
+    const EmployeeRecord is(std::string_view(after).substr(at, length));
+    was.setTaxFreeText1(is.taxFreeText1());
+    was.setTaxFreeAmount1(is.taxFreeAmount1());
+    if (!(was == is)) return false;
+  }
+  return true;
+}
+
 std::vector<ScreenDriver> makeDrivers() {
   std::vector<ScreenDriver> drivers;
   // Pages 1 to 4 of the first, a middle and the last employee.
@@ -208,8 +224,9 @@ std::vector<ScreenDriver> makeDrivers() {
       .run = [](int) { runPayroll(resultItems, payrollServices()); },
       .saves = [](const std::string& k) { return isCharacter(k, "Jj") || opensEditor(k); },
       .favouredKeys = {keyEnter, keyDown, keyUp, "1", "3", "4", "D", "A", "V", "J", "N", "?"},
-      // The first tax-free amount changed for the month goes to the employee.
-      .writtenFreely = {"1arbne.dat"},
+      // The first tax-free text and amount changed for the month go to the
+      // employee, and nothing else of the employee file.
+      .changesFreely = onlyFirstTaxFreeItem,
   });
   drivers.push_back({
       .name = "deletion",
@@ -506,11 +523,14 @@ std::string ScreenHarness::checkFiles(const ScreenDriver& screen, const KeyScrip
   const auto opened =
       keys.begin() + static_cast<std::ptrdiff_t>(std::min(openingKeys, keys.size()));
   if (std::any_of(opened, keys.end(), screen.saves)) return failure;
-  const auto& freely = screen.writtenFreely;
+
   for (const auto& [name, bytes] : written) {
     if (lower(name) == "vendrax.log") continue;
-    if (std::find(freely.begin(), freely.end(), lower(name)) != freely.end()) continue;
     const auto was = files_.find(name);
+    if (was != files_.end() && screen.changesFreely &&
+        screen.changesFreely(lower(name), was->second.bytes, bytes)) {
+      continue;
+    }
     if (was == files_.end()) {
       failure += "\n  " + name + " was created without a saving key";
     } else if (was->second.bytes != bytes) {

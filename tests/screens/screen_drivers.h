@@ -47,8 +47,10 @@ struct ScreenDriver {
   bool restoresScreen = false;
   // Keys drawn more often for this screen than the rest of the alphabet.
   std::vector<std::string> favouredKeys;
-  // Files (lower case) the screen writes by design without a saving key.
-  std::vector<std::string> writtenFreely = {};
+  // A change the screen makes by design without a saving key: the file's
+  // name (lower case) and its bytes before and after.
+  std::function<bool(const std::string& name, const std::string& before, const std::string& after)>
+      changesFreely = {};
   // Keys that bring a variant to a form whose keys do not save, typed
   // before a script without saving keys (by variant; none when shorter):
   // the client dialog's number and Enter open the client's form, where an
