@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_files.h"
+#include "platform/keys.h"
 #include "platform/memory_console.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
 #include "support/temp_dir.h"
+#include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/window_stack.h"
 
@@ -79,6 +81,25 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
   EXPECT_EQ(mouseReset(), -1);
   EXPECT_EQ(dataDirectory(), ".");
   EXPECT_EQ(injectedFileFault(FileStep::write, "x"), 0);
+  setConsole(nullptr);
+}
+
+// A button still down from one run is a new press in the next: Enter at
+// once, not a wait for the release of an earlier click.
+TEST(SessionState, AButtonHeldBeforeTheResetIsANewPressAfterIt) {
+  MemoryConsole console(false, true);
+  setConsole(&console);
+  setMouseButtonKeys(keyEnter, keyEsc);
+  console.pushMouse({40, 12, 0});
+  console.readKey(0);
+  console.pushMouse({40, 12, 1});
+  EXPECT_EQ(waitKey(), keyEnter);
+
+  resetSessionState();
+  console.type("\"x\"");
+  EXPECT_EQ(waitKey(), keyEnter);
+  EXPECT_EQ(waitKey(), "x");
+  resetSessionState();
   setConsole(nullptr);
 }
 
