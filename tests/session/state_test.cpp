@@ -89,6 +89,7 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
 TEST(SessionState, AButtonHeldBeforeTheResetIsANewPressAfterIt) {
   MemoryConsole console(false, true);
   setConsole(&console);
+  ASSERT_EQ(mouseReset(), -1);
   setMouseButtonKeys(keyEnter, keyEsc);
   console.pushMouse({40, 12, 0});
   console.readKey(0);
