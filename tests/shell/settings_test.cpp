@@ -269,6 +269,17 @@ TEST_F(SettingsTest, AFileInUtf8IsReadIntoCodePage437) {
             "mouse = 1\ndate = 15.03.1993\ndrive_a = /media/Bücher\n");
 }
 
+// What editors add to a file typed by hand: a byte order mark, carriage
+// returns before the line feeds.
+TEST_F(SettingsTest, AByteOrderMarkAndCrLfLineEndsAreNoPartOfTheValues) {
+  dir.write("vendrax.cfg", "\xEF\xBB\xBFowner = Müller GmbH\r\ndate = 15.03.1993\r\n");
+  const Settings s = loadSettings();
+  EXPECT_EQ(s.ownerName, "Müller GmbH"_cp);
+  EXPECT_EQ(s.date, "15.03.1993");
+  dir.write("vendrax.cfg", "\xEF\xBB\xBF# Firma\r\nmouse = 0\r\n");
+  EXPECT_FALSE(loadSettings().mouse);
+}
+
 // A file of an earlier version holds the owner in code page 437 (not valid
 // UTF-8): it still opens, and the next setup writes it in UTF-8.
 TEST_F(SettingsTest, AnOldCodePage437FileOpensAndIsWrittenBackInUtf8) {
