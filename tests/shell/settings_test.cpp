@@ -132,13 +132,21 @@ TEST_F(SettingsTest, SetupRefusesBadValues) {
       {{"--data", d, "--printer", "pdf\nowner = x"}, ""},
       {{"--data", d, "--printer", "pdf a\tb"}, ""},
       {{"--data", d, "--drive-b", "a\tb"}, ""},
+      // Typed in another encoding than UTF-8, or without a code page 437
+      // form.
+      {{"--data", d, "--drive-b", "/media/B\xFCro"}, ""},
+      {{"--data", d, "--printer", "pdf B\xFCro"}, ""},
+      {{"--data", d, "--password-stdin"}, "5€uro\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setup(c.args, c.input), 2) << c.args.back() << " / " << c.input;
   }
   EXPECT_EQ(dir.read("vendrax.cfg"), "");
-  EXPECT_EQ(setup({"--data", d, "--owner", std::string(37, 'x'), "--password-stdin"}, "achtZeic\n"),
+  // The limits count characters, not the bytes of UTF-8.
+  EXPECT_EQ(setup({"--data", d, "--owner", "Müller" + std::string(31, 'x'), "--password-stdin"},
+                  "Küchenß1\n"),
             0);
+  EXPECT_TRUE(passwordMatches(loadSettings().passwordHash, normalisePassword("Küchenß1"_cp)));
 }
 
 TEST_F(SettingsTest, ReadsEveryKnownKeyAndSavesWhatReadsBackTheSame) {
