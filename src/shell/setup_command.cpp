@@ -409,9 +409,13 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     err << commandName << ": " << e.what() << "\n";
     return 1;
   } catch (const ProcessingError& e) {
-    err << commandName
-        << ": Die Einstellungen können nicht gespeichert werden: " << processingErrorText(e)
-        << "\n";
+    err << commandName << ": Die Einstellungen können nicht gespeichert werden: ";
+    if (e.code() == errorcode::permissionDenied) {
+      err << "Sie dürfen in " << request.dataDir.string()
+          << " nicht schreiben; prüfen Sie die Rechte oder wählen Sie mit --data ein anderes "
+             "Verzeichnis. ";
+    }
+    err << processingErrorText(e) << "\n";
     return 1;
   }
   out << "Einstellungen gespeichert in "
