@@ -1,5 +1,6 @@
 #include "shell/menu_table.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ void clientDialogAction(ClientDialogMode mode) {
   clientDialog(mode, maxClients, activeClientNo, activeClient, showNotesPad);
 }
 
+// The bottom row's notice of where a printout went.
+void passOn(const std::optional<Delivery>& delivery) {
+  if (delivery) setActionNotice(deliveryNotice(*delivery));
+}
+
 struct MenuEntry {
   int menu;
   int item;
@@ -58,16 +64,16 @@ PayrollRunServices payrollServices() {
 
 std::vector<MenuEntry> menuTable() {
   return {
-      {1, 1, [] { runPayroll(resultItems, payrollServices()); }},
-      {1, 2, printContributionStatements},
-      {1, 3, [] { printPayrollAccounts([] { return selectEmployee(3); }); }},
+      {1, 1, [] { passOn(runPayroll(resultItems, payrollServices())); }},
+      {1, 2, [] { passOn(printContributionStatements()); }},
+      {1, 3, [] { passOn(printPayrollAccounts([] { return selectEmployee(3); })); }},
       {2, 1, [] { employeePageAction(1); }},
       {2, 2, [] { employeePageAction(2); }},
       {2, 3, [] { employeePageAction(3); }},
       {2, 4, [] { employeePageAction(4); }},
-      {2, 5, printEmployeeList},
+      {2, 5, [] { passOn(printEmployeeList()); }},
       {3, 1, fundEntry},
-      {3, 2, printFundList},
+      {3, 2, [] { passOn(printFundList()); }},
       {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
       {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
       {5, 1, [] { setActionNotice(backupData()); }},
