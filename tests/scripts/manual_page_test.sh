@@ -1,7 +1,7 @@
 #!/bin/bash
 # The manual page of the build tree against the program: the version it
-# names, every sub-command and option the program's usage texts name, and
-# no warning from man.
+# names, every sub-command and option the program's usage texts name and no
+# other option, and no warning from man.
 set -uo pipefail
 
 bin=$1
@@ -26,6 +26,10 @@ done
 for option in $(echo "$usage" | grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u); do
   [ "$option" = --no-such-option ] && continue
   grep -qF -- "${option//-/\\-}" "$page" || fail "the option $option is not in the page"
+done
+# And the page names no option the program does not know.
+for option in $(sed 's/\\-/-/g' "$page" | grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u); do
+  echo "$usage" | grep -qwF -- "$option" || fail "the page names $option, which no usage text knows"
 done
 
 if command -v man >/dev/null; then
