@@ -336,7 +336,8 @@ void createDriveFolders(const std::vector<DriveChange>& drives, std::ostream& ou
     fs::create_directory(drive.create, ec);
     if (ec) {
       throw SetupRefused{"Der Ordner " + drive.create.string() + " für Laufwerk " + drive.letter +
-                         ": kann nicht angelegt werden: " + ec.message()};
+                         ": kann nicht angelegt werden; prüfen Sie die Rechte von " +
+                         drive.create.parent_path().string() + ": " + ec.message()};
     }
     out << "Ordner " << drive.create.string() << " für Laufwerk " << drive.letter
         << ": angelegt.\n";

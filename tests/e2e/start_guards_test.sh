@@ -40,6 +40,9 @@ run $as_user "$bin" setup --data "$work/readonly" --owner Firma
 [ "$status" -eq 1 ] || fail "read-only setup: status $status: $out"
 echo "$out" | grep -q "nicht schreiben; prüfen Sie die Rechte" || fail "read-only setup: $out"
 [ -e "$work/readonly/vendrax.cfg" ] && fail "read-only setup wrote its settings"
+run $as_user "$bin" setup --data "$work/readonly" --drive-a neu
+[ "$status" -eq 2 ] || fail "drive folder in a read-only directory: status $status: $out"
+echo "$out" | grep -q "prüfen Sie die Rechte von $work/readonly" || fail "drive folder: $out"
 
 # A 2 GiB settings file under a 512 MiB memory limit.
 mkdir "$work/big"
