@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
@@ -243,10 +244,30 @@ void takeDirectoryEvents(IndexState& state) {
   }
 }
 
-// A watch on dir, or -1 when the system gives none (the index then holds
-// only while one scope lives).
+// True for the file systems of a network: the kernel reports only the
+// changes made on this machine, not those of the others.
+bool isNetworkFileSystem(const std::string& dir) {
+  struct statfs fsInfo {};
+  if (::statfs(dir.c_str(), &fsInfo) != 0) return true;
+  switch (static_cast<unsigned long>(fsInfo.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x01021997UL:  // 9P (shared folders of virtual machines)
+    case 0x65735546UL:  // FUSE
+    case 0x00C36400UL:  // Ceph
+    case 0x5346414FUL:  // AFS
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A watch on dir, or -1 when the system gives none or its reports would
+// miss changes (the index then holds only while one scope lives).
 int watchDirectory(IndexState& state, const std::string& dir) {
-  if (!state.watchesAllowed) return -1;
+  if (!state.watchesAllowed || isNetworkFileSystem(dir)) return -1;
   if (!state.notifyTried) {
     state.notifyTried = true;
     state.notify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));

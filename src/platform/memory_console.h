@@ -63,6 +63,8 @@ class MemoryConsole : public Console {
   long sleptMs() const { return sleptMs_; }
   // Keys handed out so far.
   int keysRead() const { return keysRead_; }
+  // The timeout of the last wait for a key (-1: without limit).
+  int lastTimeoutMs() const { return lastTimeoutMs_; }
 
  private:
   bool monochrome_;
@@ -77,6 +79,7 @@ class MemoryConsole : public Console {
   std::vector<std::pair<int, int>> tones_;
   long sleptMs_ = 0;
   int keysRead_ = 0;
+  int lastTimeoutMs_ = 0;
 };
 
 }  // namespace vendrax

@@ -249,6 +249,18 @@ TEST_F(DosFilesTest, AScopeListsABigDirectoryOnceForAllItsLookups) {
   allowDirectoryWatches(true);
 }
 
+TEST_F(DosFilesTest, AWatchedIndexTakesInRenamesAndOrdersTheSpellingsOfLaterFiles) {
+  const DirectoryIndexScope scope;
+  EXPECT_FALSE(findDosFile("nothere.dat"));  // listed
+  // A restore or a shell moves a finished file into place.
+  dir.write(".restore-tmp", "r");
+  fs::rename(dir.path() / ".restore-tmp", dir.path() / "MANDANT.DAT");
+  EXPECT_EQ(resolveDosFile("mandant.dat"), dir.path() / "MANDANT.DAT");
+  // Spellings made after the listing: still the first in byte order wins.
+  for (const char* name : {"nb.dat", "Nb.Dat", "NB.DAT"}) dir.write(name, "x");
+  EXPECT_EQ(resolveDosFile("nB.dat"), dir.path() / "NB.DAT");
+}
+
 // Another program's file made just after a listing, in a case the program
 // does not spell: the index must find it (and resolve to it, so that no
 // second file is written beside it).
