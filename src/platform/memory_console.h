@@ -57,12 +57,14 @@ class MemoryConsole : public Console {
   void present() override { ++presents_; }
   void tone(int frequency, int durationMs) override { tones_.emplace_back(frequency, durationMs); }
   void sleep(int ms) override { sleptMs_ += ms; }
+  void invalidate() override { ++invalidations_; }
 
   int presents() const { return presents_; }
   const std::vector<std::pair<int, int>>& tones() const { return tones_; }
   long sleptMs() const { return sleptMs_; }
   // Keys handed out so far.
   int keysRead() const { return keysRead_; }
+  int invalidations() const { return invalidations_; }
   // The timeout of the last wait for a key (-1: without limit).
   int lastTimeoutMs() const { return lastTimeoutMs_; }
 
@@ -80,6 +82,7 @@ class MemoryConsole : public Console {
   long sleptMs_ = 0;
   int keysRead_ = 0;
   int lastTimeoutMs_ = 0;
+  int invalidations_ = 0;
 };
 
 }  // namespace vendrax
