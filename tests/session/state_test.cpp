@@ -35,6 +35,12 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
   enteredPassword = "geheim";
   infoLines[3] = "Hinweis";
   resultItems[resultitem::hoursWorked] = "160";
+  editorRun.carried.searchText = "Tag";
+  editorRun.carried.searchIgnoreCase = "n";
+  editorRun.carried.replaceWith = "Nacht";
+  editorRun.carried.replacements = 10;
+  editorRun.carried.lastDirection = 2;
+  editorRun.textMemoryBudget = 5;
   setBackupDrives(dir.path(), dir.path());
   setDriveMap({{'C', dir.path().string()}});
   saveRect(1, 1, 10, 2);
@@ -55,6 +61,12 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
   EXPECT_EQ(enteredPassword, "");
   for (const std::string& line : infoLines) EXPECT_EQ(line, "");
   EXPECT_EQ(resultItems, ResultItems{});
+  EXPECT_EQ(editorRun.carried.searchText, "");
+  EXPECT_EQ(editorRun.carried.searchIgnoreCase, "j");
+  EXPECT_EQ(editorRun.carried.replaceWith, "");
+  EXPECT_EQ(editorRun.carried.replacements, 0);
+  EXPECT_EQ(editorRun.carried.lastDirection, 0);
+  EXPECT_EQ(editorRun.textMemoryBudget, 64 * 1024);
   EXPECT_TRUE(backupDrive('a').empty());
   EXPECT_TRUE(backupDrive('B').empty());
   EXPECT_TRUE(driveMap().empty());
