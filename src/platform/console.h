@@ -95,6 +95,11 @@ class Console {
   // Pauses; shows the screen first.
   virtual void sleep(int ms) = 0;
 
+  // Another program may have written to the display (one the program
+  // started, which can reach the terminal itself): every cell is drawn
+  // afresh at the next present.
+  virtual void invalidate() {}
+
   // The screen as 25 UTF-8 text rows, for tests and diagnostics.
   std::vector<std::string> textRows() const;
   std::string textRow(int row) const;

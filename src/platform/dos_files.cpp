@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
@@ -114,6 +116,7 @@ std::string_view extensionOf(std::string_view lower) {
 struct DirectoryIndex {
   int watch = -1;
   bool stale = false;
+  bool unsettled = false;  // unwatched and listed within its last change's tick
   struct stat listed {};
   std::unordered_map<std::string, std::vector<std::string>> names;
   std::unordered_map<std::string, std::unordered_set<std::string>> byExtension;
@@ -166,9 +169,43 @@ bool sameState(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+// A change of a directory within the clock tick of its last one leaves its
+// time stamp as it was. Unwatched, a listing can tell later changes only
+// when the clock has passed the stamp: it waits a moment for that, and
+// false says that it cannot (stamps of whole seconds, which the FAT file
+// systems keep to two, or a clock behind the stamp), so that the listing
+// holds for one lookup.
+bool waitPastStamp(const struct stat& st) {
+  const auto before = [](const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+  };
+  timespec stamp = before(st.st_mtim, st.st_ctim) ? st.st_ctim : st.st_mtim;
+  const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+  if (wholeSeconds) stamp.tv_sec += 2;
+  for (int waited = 0;; ++waited) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);  // the clock the file systems stamp with
+    if (before(stamp, now)) return true;
+    if (wholeSeconds || waited == 50) return false;
+    const timespec pause{0, 1'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 void dropIndex(IndexState& state, std::unordered_map<std::string, DirectoryIndex>::iterator it) {
   if (it->second.watch >= 0) ::inotify_rm_watch(state.notify.get(), it->second.watch);
   state.directories.erase(it);
+}
+
+// The kernel's reports can no longer be read: every index is listed again,
+// without them until a new descriptor is had.
+void stopWatching(IndexState& state) {
+  state.notify.reset();
+  state.notifyTried = false;  // a new index tries a new descriptor
+  for (auto& [key, index] : state.directories) {
+    index.watch = -1;
+    index.stale = true;
+  }
 }
 
 // Applies the changes the kernel reported since the last look.
@@ -177,7 +214,14 @@ void takeDirectoryEvents(IndexState& state) {
   alignas(struct inotify_event) char buffer[16384];
   for (;;) {
     const ssize_t n = ::read(state.notify.get(), buffer, sizeof buffer);
-    if (n <= 0) return;  // nothing waiting
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;  // nothing waiting
+    if (n <= 0) {
+      logWarning(std::string("Die Änderungsmeldungen des Verzeichnisses fallen aus (Meldung: ") +
+                 std::strerror(n < 0 ? errno : EIO) + ").");
+      stopWatching(state);
+      return;
+    }
     for (ssize_t pos = 0; pos + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
       struct inotify_event event;
       std::memcpy(&event, buffer + pos, sizeof event);
@@ -200,10 +244,30 @@ void takeDirectoryEvents(IndexState& state) {
   }
 }
 
-// A watch on dir, or -1 when the system gives none (the index then holds
-// only while one scope lives).
+// True for the file systems of a network: the kernel reports only the
+// changes made on this machine, not those of the others.
+bool isNetworkFileSystem(const std::string& dir) {
+  struct statfs fsInfo {};
+  if (::statfs(dir.c_str(), &fsInfo) != 0) return true;
+  switch (static_cast<unsigned long>(fsInfo.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x01021997UL:  // 9P (shared folders of virtual machines)
+    case 0x65735546UL:  // FUSE
+    case 0x00C36400UL:  // Ceph
+    case 0x5346414FUL:  // AFS
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A watch on dir, or -1 when the system gives none or its reports would
+// miss changes (the index then holds only while one scope lives).
 int watchDirectory(IndexState& state, const std::string& dir) {
-  if (!state.watchesAllowed) return -1;
+  if (!state.watchesAllowed || isNetworkFileSystem(dir)) return -1;
   if (!state.notifyTried) {
     state.notifyTried = true;
     state.notify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -232,7 +296,8 @@ DirectoryIndex* currentIndex(const fs::path& dir) {
   auto [it, added] = state.directories.try_emplace(key);
   DirectoryIndex& index = it->second;
   const bool moved = index.listed.st_dev != now.st_dev || index.listed.st_ino != now.st_ino;
-  if (added || moved || index.stale || (index.watch < 0 && !sameState(index.listed, now))) {
+  if (added || moved || index.stale ||
+      (index.watch < 0 && (index.unsettled || !sameState(index.listed, now)))) {
     // Watched before it is listed: a change during the listing is
     // reported; unwatched, stated before: it shows at the next lookup.
     if (added || moved || index.stale) {
@@ -241,6 +306,7 @@ DirectoryIndex* currentIndex(const fs::path& dir) {
     }
     index.stale = false;
     index.listed = now;
+    index.unsettled = index.watch < 0 && !waitPastStamp(now);
     index.names.clear();
     index.byExtension.clear();
     listDirectory(key,

@@ -56,12 +56,13 @@ std::vector<DosDirEntry> findDosFiles(std::string_view fileSpec, int searchAttri
 
 // While a scope lives (the program opens one around every action), each
 // directory is listed at most once for the names that are not found as
-// spelled: its names are kept as an index, lower-cased, which the program's
-// own creations, renames and removals keep up to date, and which a change of
-// the directory by anyone else (its modification time) makes the next lookup
-// list again. Masks with wildcards always list. Scopes nest; outside them a
-// name not found as spelled lists the directory. A file resolves to the same
-// entry either way.
+// spelled and for masks: its names are kept as an index, lower-cased, which
+// the program's own creations, renames and removals and the kernel's change
+// reports keep up to date, so that it also serves the next scope. Where
+// there are no reports (network file systems among them), the index holds
+// for one scope and a change of the directory's time stamps makes the next
+// lookup list again. Scopes nest; outside them a name not found as spelled
+// lists the directory. A file resolves to the same entry either way.
 class DirectoryIndexScope {
  public:
   DirectoryIndexScope();

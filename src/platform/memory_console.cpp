@@ -53,6 +53,7 @@ void MemoryConsole::pushMouse(MouseState state) {
 }
 
 std::string MemoryConsole::readKey(int timeoutMs) {
+  lastTimeoutMs_ = timeoutMs;
   present();
   if (input_.empty()) {
     // A poll that does not wait finds no key; a wait for one cannot end.

@@ -57,12 +57,16 @@ class MemoryConsole : public Console {
   void present() override { ++presents_; }
   void tone(int frequency, int durationMs) override { tones_.emplace_back(frequency, durationMs); }
   void sleep(int ms) override { sleptMs_ += ms; }
+  void invalidate() override { ++invalidations_; }
 
   int presents() const { return presents_; }
   const std::vector<std::pair<int, int>>& tones() const { return tones_; }
   long sleptMs() const { return sleptMs_; }
   // Keys handed out so far.
   int keysRead() const { return keysRead_; }
+  int invalidations() const { return invalidations_; }
+  // The timeout of the last wait for a key (-1: without limit).
+  int lastTimeoutMs() const { return lastTimeoutMs_; }
 
  private:
   bool monochrome_;
@@ -77,6 +81,8 @@ class MemoryConsole : public Console {
   std::vector<std::pair<int, int>> tones_;
   long sleptMs_ = 0;
   int keysRead_ = 0;
+  int lastTimeoutMs_ = 0;
+  int invalidations_ = 0;
 };
 
 }  // namespace vendrax

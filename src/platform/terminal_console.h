@@ -52,7 +52,7 @@ class TerminalConsole : public Console {
   void sleep(int ms) override;
 
   // Draws every cell afresh at the next present, not only the changed ones.
-  void invalidate();
+  void invalidate() override;
 
   struct Impl;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -245,6 +247,84 @@ TEST_F(DosFilesTest, AScopeListsABigDirectoryOnceForAllItsLookups) {
     EXPECT_EQ(directoryListings() - before, watched ? 1 : 6) << watched;
   }
   allowDirectoryWatches(true);
+}
+
+TEST_F(DosFilesTest, AWatchedIndexTakesInRenamesAndOrdersTheSpellingsOfLaterFiles) {
+  const DirectoryIndexScope scope;
+  EXPECT_FALSE(findDosFile("nothere.dat"));  // listed
+  // A restore or a shell moves a finished file into place.
+  dir.write(".restore-tmp", "r");
+  fs::rename(dir.path() / ".restore-tmp", dir.path() / "MANDANT.DAT");
+  EXPECT_EQ(resolveDosFile("mandant.dat"), dir.path() / "MANDANT.DAT");
+  // Spellings made after the listing: still the first in byte order wins.
+  for (const char* name : {"nb.dat", "Nb.Dat", "NB.DAT"}) dir.write(name, "x");
+  EXPECT_EQ(resolveDosFile("nB.dat"), dir.path() / "NB.DAT");
+}
+
+// Another program's file made just after a listing, in a case the program
+// does not spell: the index must find it (and resolve to it, so that no
+// second file is written beside it).
+void expectOthersFilesFound(const fs::path& dir, const std::string& what) {
+  for (int i = 0; i < 40; ++i) {
+    const DirectoryIndexScope scope;
+    createNewFile("own" + std::to_string(i) + ".dat", "x");
+    EXPECT_FALSE(findDosFile("nothere.dat"));  // lists
+    const std::string other = "OTHER" + std::to_string(i) + ".DAT";
+    std::ofstream(dir / other) << "o";
+    ASSERT_EQ(resolveDosFile("other" + std::to_string(i) + ".dat"), dir / other) << what << i;
+  }
+}
+
+TEST_F(DosFilesTest, AChangeInTheTickOfTheListingIsNotMissedWithoutChangeReports) {
+  // File systems that stamp a directory with the clock's coarse ticks give
+  // a change right after a listing the stamp the listing saw.
+  allowDirectoryWatches(false);
+  expectOthersFilesFound(dir.path(), "unwatched ");
+  allowDirectoryWatches(true);
+}
+
+// The descriptor of the kernel's change reports, found among the open ones.
+int changeReportDescriptor() {
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (fs::read_symlink(e.path(), ec).string() == "anon_inode:inotify") {
+      return std::stoi(e.path().filename().string());
+    }
+  }
+  return -1;
+}
+
+TEST_F(DosFilesTest, AnIndexOutlivesItsScopeOnlyWhileTheChangeReportsCanBeTrusted) {
+  const auto listedThenChanged = [&](const std::string& name, auto&& change) {
+    {
+      const DirectoryIndexScope scope;
+      EXPECT_FALSE(findDosFile("nothere.dat"));  // listed and watched
+    }
+    change();
+    std::ofstream(dir.path() / name) << "o";
+    const DirectoryIndexScope scope;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    EXPECT_EQ(findDosFile(lower), dir.path() / name) << name;
+  };
+  // Reports lost in a queue that overflowed: the next action lists again.
+  std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+  int limit = 0;
+  if (limitFile >> limit && limit > 0 && limit <= 65536) {
+    listedThenChanged("LAST.DAT", [&] {
+      for (int i = 0; i <= limit; ++i) std::ofstream(dir.path() / ("F" + std::to_string(i)));
+    });
+  }
+  // A descriptor that cannot be read any more: the index goes without it.
+  listedThenChanged("BROKEN.DAT", [&] {
+    const int fd = changeReportDescriptor();
+    ASSERT_GE(fd, 0);
+    const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(::dup2(empty, fd), 0);  // reads nothing from now on
+    ::close(empty);
+  });
+  listedThenChanged("AFTER.DAT", [] {});  // watched again with a new descriptor
+  EXPECT_GE(changeReportDescriptor(), 0);
 }
 
 TEST_F(DosFilesTest, ReadsRecordsAndBlanksBeyondTheEnd) {

@@ -216,6 +216,13 @@ TEST(TerminalPainter, WhatItSendsShowsTheCellsAndTheCursor) {
         painter.forget();
         term = FakeTerminal{};
       }
+      if (round == 100 || round == 200) {
+        // Cleared by others while the cursor stood at the top left, shown or
+        // hidden: afterwards the terminal's cursor is elsewhere and shown.
+        term.apply(painter.update(cells, round == 100, 1, 1));
+        painter.forget();
+        term = FakeTerminal{};
+      }
       const unsigned kind = next() % 4;
       if (kind == 0) {
         // A block of rows moved up or down by one, as the editor scrolls.
@@ -234,7 +241,7 @@ TEST(TerminalPainter, WhatItSendsShowsTheCellsAndTheCursor) {
         cell.ch = static_cast<unsigned char>(next() % 256);
         cell.attr = static_cast<unsigned char>(next() % 256);
       }
-      const bool visible = next() % 3 != 0;
+      const bool visible = next() % 3 != 0 && round != 200;
       const int row = static_cast<int>(next() % screenRows) + 1;
       const int col = static_cast<int>(next() % screenCols) + 1;
       term.apply(painter.update(cells, visible, row, col));
@@ -254,6 +261,20 @@ TEST(TerminalPainter, WhatItSendsShowsTheCellsAndTheCursor) {
       }
     }
   }
+}
+
+TEST(TerminalPainter, LeavesTheBottomRightCellAloneWhereWritingItWouldScroll) {
+  TerminalCodes codes = FakeTerminal::codes();
+  codes.lastCellScrolls = [] { return true; };
+  TerminalPainter painter(std::move(codes), ColourDepth::sixteen);
+  FakeTerminal term;
+  ScreenCells cells{};
+  for (auto& c : cells) c = {'Z', 0x1F};
+  term.apply(painter.update(cells, false, 1, 1));
+  cells.back().ch = 'Y';
+  term.apply(painter.update(cells, false, 1, 1));
+  EXPECT_EQ(term.at(screenRows, screenCols - 1).glyph, U'Z');
+  EXPECT_EQ(term.at(screenRows, screenCols), FakeTerminal::Shown{});
 }
 
 TEST(TerminalPainter, ATypedCharacterCostsItsOwnBytesOnly) {

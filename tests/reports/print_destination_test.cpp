@@ -208,8 +208,12 @@ TEST_F(Destinations, CommandsGetTheStreamOnStandardInput) {
   EXPECT_EQ(dir.read("erhalten"), "\x12Liste\r\n\x0c");
 
   use("command sh -c \"cat > '" + out + "'\"");
+  MemoryConsole screen;
+  setConsole(&screen);
   deliverPrintJob(sampleJob(), "Liste");
   EXPECT_EQ(dir.read("erhalten").substr(0, 5), "%PDF-");
+  EXPECT_EQ(screen.invalidations(), 1);  // what the program wrote to the terminal goes
+  setConsole(nullptr);
 
   use("command sh -c \"echo Warteschlange voll >&2; exit 3\"");
   try {

@@ -108,6 +108,7 @@ TEST_F(Program, MainScreenToTheCell) {
   EXPECT_EQ(attr(80, 24), 23);
   EXPECT_EQ(row(25), " Aktiv :1   = Muster GmbH " + std::string(54, ' '));
   EXPECT_EQ(attr(1, 25), 3 * 16 + 9);
+  EXPECT_EQ(screen().lastTimeoutMs(), -1);  // waits for a key without waking up
   EXPECT_EQ(attr(2, 25), 48);
   EXPECT_EQ(text(1, 3, 15), std::string(15 * 3, ' ').replace(0, 45, "░░░░░░░░░░░░░░░"));
   EXPECT_EQ(attr(1, 23), 48);

@@ -138,6 +138,9 @@ void runCommand(const std::vector<std::string>& command, std::string_view input)
   ProgramOutcome outcome;
   for (;;) {
     outcome = runProgramWithInput(command, input, {commandTimeoutMs, escPressed});
+    // A printer program can write to the terminal itself (a password
+    // prompt on /dev/tty): the whole screen is drawn again.
+    if (hasConsole()) console().invalidate();
     if (outcome.end == ProgramEnd::exited) break;
     const std::string why = outcome.end == ProgramEnd::timedOut
                                 ? "did not end within " + std::to_string(commandTimeoutMs) + " ms"
