@@ -116,9 +116,19 @@ void writeJson(std::ostream& out, const std::vector<ExportRow>& rows) {
   out << "\n]\n";
 }
 
-// The text to a file beside which it is written first, then renamed.
+// The text to a file beside which it is written first under a name of its
+// own, then renamed.
 bool writeFile(const std::filesystem::path& file, const std::string& text, std::ostream& err) {
-  const std::filesystem::path temp = file.string() + ".tmp";
+  const auto failed = [&] {
+    err << commandName << ": " << file.string() << " kann nicht geschrieben werden\n";
+    return false;
+  };
+  std::filesystem::path temp;
+  try {
+    temp = createTemporaryBeside(file);
+  } catch (const ProcessingError&) {
+    return failed();
+  }
   std::ofstream f(temp, std::ios::binary | std::ios::trunc);
   f << text;
   f.close();
@@ -126,8 +136,7 @@ bool writeFile(const std::filesystem::path& file, const std::string& text, std::
   if (f) std::filesystem::rename(temp, file, ec);
   if (!f || ec) {
     std::filesystem::remove(temp, ec);
-    err << commandName << ": " << file.string() << " kann nicht geschrieben werden\n";
-    return false;
+    return failed();
   }
   return true;
 }

@@ -60,6 +60,13 @@ TEST(CheckCommand, DamagedDirectories) {
          writeFund(n, f);
        },
        "kasse.dat: Satz 1, Feld 6: \"1x.5\" ist keine Zahl"},
+      {"amount with a decimal comma, which reads as 12",
+       [](const fs::path&) {
+         EmployeeRecord e = readEmployee(1, 2);
+         e.setField(36, "12,50");
+         writeEmployee(1, 2, e);
+       },
+       "1arbne.dat: Satz 2, Feld 36 (Betrag): \"12,50\" ist keine Zahl"},
       {"year file of a free employee",
        [](const fs::path& d) { std::ofstream(d / "Ja9319.dat") << std::string(12000, ' '); },
        "Ja9319.dat: Jahresdatei von Arbeitnehmer 9 des Mandanten 1, den es nicht gibt"},

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +158,33 @@ TEST_F(ExportCommand, PythonReadsTheCsvBackInTheSameDialect) {
   expected << "10 51 Kühn; \"Sohn\" 3 "
            << std::to_string(readNumberDouble(computed[2][4])).substr(0, 6);
   EXPECT_EQ(std::string(buffer, n).substr(0, expected.str().size()), expected.str());
+}
+
+// Written under a temporary name of its own, not over a file of the user's;
+// the data directory is left as it was (no lock, no file written).
+TEST_F(ExportCommand, OutputLeavesOtherFilesAlone) {
+  const auto listing = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      files[name] = e.is_regular_file() ? std::to_string(std::hash<std::string>{}(dir.read(name)))
+                                        : "(Ordner)";
+    }
+    return files;
+  };
+  dir.write("jahr.csv.tmp", "eigene Datei");
+  const auto before = listing();
+  std::ostringstream out, err;
+  ASSERT_EQ(runExportCommand({"--year", "1993", "--data", dir.path().string(), "--output",
+                              (dir.path() / "jahr.csv").string()},
+                             out, err),
+            0)
+      << err.str();
+  auto after = listing();
+  ASSERT_EQ(after.count("jahr.csv"), 1u);
+  EXPECT_EQ(dir.read("jahr.csv").substr(0, 22), "client;employee;name;f");
+  after.erase("jahr.csv");
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(ExportCommand, JsonStatusesAndNothingStored) {
