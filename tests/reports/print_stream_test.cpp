@@ -126,6 +126,17 @@ TEST(PrintStream, EscapeSequencesChangeTheStyleAndNeverPrint) {
       {"\x1b$\x10\x00"
        "D"s,
        "D"},
+      {"\x1bK\x02\x01"s + std::string(258, 'x') + "A", "A"},  // 258 columns
+      {"\x1b^\x00\x02\x00"
+       "abcdX"s,
+       "X"},  // two bytes a column
+      {"\x1b!\x20w\x1b!\x10"
+       "b\x1b!\x01"
+       "e"s,
+       "[w]w[b]b[12]e"},
+      {"\x1b"
+       "3\x10\x1b@\n"s,
+       "|LF36"},           // the reset restores the line spacing
       {"\x1bzab"s, "ab"},  // unknown: the command byte goes, the text stays
       {"ab\x1b"s, "ab"},   // cut off at the end
   };
@@ -144,6 +155,13 @@ TEST(PrintStream, ASequenceSplitBetweenPiecesIsCompleted) {
     reader.read(std::string_view(stream).substr(cut));
     EXPECT_EQ(recorder.out, "ab[u]cdE") << cut;
   }
+  // A sequence cut at the end of one stream takes nothing of the next.
+  Recorder recorder;
+  PrintStreamReader reader(recorder);
+  reader.read("ab\x1bW");
+  reader.finish();
+  reader.read("cd");
+  EXPECT_EQ(recorder.out, "abcd");
 }
 
 }  // namespace

@@ -49,6 +49,16 @@ TEST_F(Viewer, FormFeedsAndFullPagesStartPagesWithARule) {
   // The page that the last form feed would start holds nothing: no page.
   EXPECT_EQ(view.rows[view.rows.size() - 2].text, "Z" + std::to_string(pdfLinesPerPage() + 2));
   EXPECT_TRUE(view.rows[view.rows.size() - 3].pageRule);
+  // Form feeds on a page that holds nothing start no page, as on the PDF.
+  EXPECT_EQ(layoutPrintView("a\x0c\x0c\x0c"
+                            "b\x0c")
+                .pages,
+            2);
+
+  show(stream, "CtrlPgDn CtrlPgDn CtrlPgUp");
+  EXPECT_EQ(row(1).substr(0, 21), "─── Seite 2 ─");
+  EXPECT_EQ(row(2).substr(0, 5), "Zwei ");
+  EXPECT_EQ(row(24).substr(0, 15), " Seite 2 von 3 ");
 
   show(stream, "CtrlPgDn CtrlPgDn");
   EXPECT_EQ(row(1).substr(0, 21), "─── Seite 3 ─");

@@ -122,6 +122,7 @@ TEST_F(ExportCommand, CsvRowsHoldTheComputedItems) {
       const std::string& text = computed[row][k];
       std::string cell = fields[static_cast<std::size_t>(4 + k)];
       if (readNumberDouble(text) == 0 && cell.empty()) continue;  // an empty item
+      EXPECT_EQ(cell.find('.'), std::string::npos) << "decimal comma: " << cell;
       for (char& c : cell)
         if (c == ',') c = '.';
       EXPECT_EQ(std::strtod(cell.c_str(), nullptr), readNumberDouble(text))
@@ -196,8 +197,15 @@ TEST_F(ExportCommand, JsonStatusesAndNothingStored) {
   EXPECT_EQ(json.substr(0, 3), "[\n ");
   EXPECT_NE(json.find("\"name\": \"Kühn; \\\"Sohn\\\"\""), std::string::npos)
       << json.substr(0, 400);
-  EXPECT_NE(json.find("\"basePay\": " + exactDecimal(computed[0][4], '.').value()),
-            std::string::npos);
+  // Every amount of the first record as its stored text, with a decimal point.
+  const std::string first = json.substr(0, json.find('}')) + ",";
+  for (int k = 1; k <= 46; ++k) {
+    const auto amount = exactDecimal(computed[0][k], '.');
+    if (!amount || resultItemName(k).empty()) continue;
+    EXPECT_NE(first.find("\"" + std::string(resultItemName(k)) + "\": " + *amount + ","),
+              std::string::npos)
+        << k << ": " << *amount;
+  }
   const struct {
     CommandArgs args;
     int status;
