@@ -137,6 +137,10 @@ TEST(PrintStream, EscapeSequencesChangeTheStyleAndNeverPrint) {
       {"\x1b"
        "3\x10\x1b@\n"s,
        "|LF36"},           // the reset restores the line spacing
+      {"\x1b"
+       "b\x00\x05\x0a\x00V"s,
+       "V"},  // vertical tabs of channel 0
+      {"\x1b \x41\x1b/\x42\x1bm\x43\x1b?K\x44S"s, "S"},
       {"\x1bzab"s, "ab"},  // unknown: the command byte goes, the text stays
       {"ab\x1b"s, "ab"},   // cut off at the end
   };

@@ -12,13 +12,14 @@ constexpr unsigned char esc = 27;
 // Parameter bytes after the command byte; -1 for a command this reader
 // does not know (only the command byte is consumed).
 int parameterCount(unsigned char command) {
-  // Commands by the number of parameter bytes after them; D, B and b are
-  // followed by a list up to NUL, which escape() skips.
+  // Commands by the number of parameter bytes after them; D, B and b (after
+  // its channel) are followed by a list up to NUL, which escape() skips.
   static constexpr std::string_view counts[] = {
       "@EFGH45012MPgOT6789<\x0e\x0f"
-      "DBb",
-      "-W3AJx!SlQNCkaptRUqwjIirs%+\x19",
-      "$\\efcKLYZ",
+      "DB",
+      "-W3AJx!SlQNCkaptRUqwjIirs%+\x19"
+      "b /m",
+      "$\\efcKLYZ?",
       "*^(:X&",
   };
   const char c = static_cast<char>(command);
