@@ -136,7 +136,7 @@ TEST(PrintStream, EscapeSequencesChangeTheStyleAndNeverPrint) {
        "[w]w[b]b[12]e"},
       {"\x1b"
        "3\x10\x1b@\n"s,
-       "|LF36"},           // the reset restores the line spacing
+       "|LF36"},  // the reset restores the line spacing
       {"\x1b"
        "b\x00\x05\x0a\x00V"s,
        "V"},  // vertical tabs of channel 0

@@ -60,7 +60,7 @@ TEST_F(Viewer, FormFeedsAndFullPagesStartPagesWithARule) {
   EXPECT_EQ(row(2).substr(0, 5), "Zwei ");
   EXPECT_EQ(row(24).substr(0, 15), " Seite 2 von 3 ");
 
-  show(stream, "CtrlPgDn CtrlPgDn");
+  show(stream, "CtrlPgDn CtrlPgDn CtrlPgDn");  // no page after the last
   EXPECT_EQ(row(1).substr(0, 21), "─── Seite 3 ─");
   EXPECT_EQ(row(2).substr(0, 4), "Z" + std::to_string(pdfLinesPerPage() + 2) + " ");
   EXPECT_EQ(row(24).substr(0, 15), " Seite 3 von 3 ");
@@ -79,6 +79,7 @@ TEST_F(Viewer, DoubleWidthBoldAndWrappedLines) {
   EXPECT_NE(view.rows[1].attrs[0], view.rows[0].attrs[0]);
   EXPECT_EQ(view.rows[2].text, std::string(80, 'x'));  // the printer wraps at 80
   EXPECT_EQ(view.rows[3].text, "xxxxx");
+  EXPECT_EQ(layoutPrintView("ab\tc\td").rows[0].text, "ab      c       d");  // tab stops of 8
 }
 
 // Every key that moves the view draws once; one that cannot move draws

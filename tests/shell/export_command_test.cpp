@@ -117,6 +117,7 @@ TEST_F(ExportCommand, CsvRowsHoldTheComputedItems) {
     const auto fields = split(line, ';');
     ASSERT_EQ(fields.size(), header.size()) << line;
     EXPECT_EQ(fields[1], std::to_string(row / 2 + 1));
+    EXPECT_EQ(fields[3], exactDecimal(computed[row][44], ',').value_or("-")) << line;
     EXPECT_EQ(fields[4], row % 2 == 0 ? "1" : "3");
     for (int k = 1; k <= 46; ++k) {
       const std::string& text = computed[row][k];
@@ -186,6 +187,26 @@ TEST_F(ExportCommand, OutputLeavesOtherFilesAlone) {
   EXPECT_EQ(dir.read("jahr.csv").substr(0, 22), "client;employee;name;f");
   after.erase("jahr.csv");
   EXPECT_EQ(after, before);
+}
+
+// Without --client every client's months, with it that client's only.
+TEST_F(ExportCommand, ClientsAreChosenByTheOption) {
+  std::filesystem::copy_file(dir.path() / "1arbne.dat", dir.path() / "2arbne.dat");
+  storeResultMonth(yearResultFileName(1993, 2, 1), 5, computed[0]);
+  const auto rows = [&](CommandArgs args) {
+    args.insert(args.end(), {"--year", "1993", "--data", dir.path().string()});
+    std::ostringstream out, err;
+    EXPECT_EQ(runExportCommand(args, out, err), 0) << err.str();
+    std::vector<std::string> clients;
+    std::istringstream lines(out.str());
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) clients.push_back(line.substr(0, line.find(';')));
+    return clients;
+  };
+  EXPECT_EQ(rows({}).size(), 11u);
+  EXPECT_EQ(rows({"--client", "1"}), std::vector<std::string>(10, "1"));
+  EXPECT_EQ(rows({"--client", "2"}), std::vector<std::string>{"2"});
 }
 
 TEST_F(ExportCommand, JsonStatusesAndNothingStored) {
