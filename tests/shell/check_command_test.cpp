@@ -9,7 +9,9 @@
 #include <string>
 
 #include "data/employee_file.h"
+#include "data/file_names.h"
 #include "data/fund_file.h"
+#include "data/year_results.h"
 #include "platform/dos_files.h"
 #include "shell/demo_command.h"
 #include "support/temp_dir.h"
@@ -40,6 +42,14 @@ TEST(CheckCommand, DamagedDirectories) {
     std::string finding;  // "" for none
   } cases[] = {
       {"intact", [](const fs::path&) {}, ""},
+      {"a stored month of an employee",
+       [](const fs::path&) {
+         ResultItems items;
+         items[resultitem::hoursWorked] = "160";
+         items[resultitem::basePay] = " 4906.724569999999";
+         storeResultMonth(yearResultFileName(1993, 1, 2), 3, items);
+       },
+       ""},
       {"short fund file",
        [](const fs::path& d) { fs::resize_file(d / "kasse.dat", 99 * 299 - 10); },
        "kasse.dat: Länge 29591 ist kein Vielfaches der Satzlänge 299 (289 Bytes zu viel)"},
