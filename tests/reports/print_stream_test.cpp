@@ -117,6 +117,17 @@ TEST(PrintStream, EscapeSequencesChangeTheStyleAndNeverPrint) {
        "D\x08\x10\x00T"s,
        "T"},
       {"\x1b"
+       "D\x08\x10\x05T"s,
+       "T"},  // a stop out of order ends the list
+      {"\x1b"
+       "D"s +
+           std::string("()*+,-./0123456789:;<=>?@ABCDEFG") + "T",
+       "T"},  // 32 stops at most: no NUL swallows the text
+      {"\x1b"
+       "B"s +
+           std::string("()*+,-./01234567") + "T",
+       "T"},
+      {"\x1b"
        "C\x00\x0bP"s,
        "P"},  // page length in inches
       {"\x1b"

@@ -45,9 +45,19 @@ void PrintStreamReader::read(std::string_view bytes) {
       i += static_cast<std::size_t>(n) - 1;
       continue;
     }
-    if (skipToNul_) {
-      if (byte == 0) skipToNul_ = false;
-      continue;
+    if (inList_) {
+      // NUL or a stop not beyond the one before ends the list; once the
+      // printer's number of stops is reached, the bytes are text again.
+      if (byte == 0 || byte <= listLast_) {
+        inList_ = false;
+        continue;
+      }
+      if (listStops_ > 0) {
+        listLast_ = byte;
+        --listStops_;
+        continue;
+      }
+      inList_ = false;
     }
     if (pending_ > 0) {
       sequence_[collected_++] = byte;
@@ -188,10 +198,12 @@ void PrintStreamReader::escape(unsigned char command, std::string_view parameter
       style_.underline = (mode & 128) != 0;
       break;
     }
-    case 'D':
-    case 'B':
+    case 'D':  // up to 32 tab stops
+    case 'B':  // up to 16 vertical tab stops, as ESC b for one channel
     case 'b':
-      skipToNul_ = true;
+      inList_ = true;
+      listStops_ = command == 'D' ? 32 : 16;
+      listLast_ = 0;
       break;
     case 'K':
     case 'L':
