@@ -120,6 +120,9 @@ TEST(PrintStream, EscapeSequencesChangeTheStyleAndNeverPrint) {
        "D\x08\x10\x05T"s,
        "T"},  // a stop out of order ends the list
       {"\x1b"
+       "D\x08\x08T"s,
+       "T"},  // as does a stop given twice
+      {"\x1b"
        "D"s +
            std::string("()*+,-./0123456789:;<=>?@ABCDEFG") + "T",
        "T"},  // 32 stops at most: no NUL swallows the text
