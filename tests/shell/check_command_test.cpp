@@ -77,6 +77,13 @@ TEST(CheckCommand, DamagedDirectories) {
          writeEmployee(1, 2, e);
        },
        "1arbne.dat: Satz 2, Feld 36 (Betrag): \"12,50\" ist keine Zahl"},
+      {"pay rate not a number",
+       [](const fs::path&) {
+         EmployeeRecord e = readEmployee(1, 3);
+         e.setField(31, "1O00");
+         writeEmployee(1, 3, e);
+       },
+       "1arbne.dat: Satz 3, Feld 31 (Gehalt): \"1O00\" ist keine Zahl"},
       {"year file of a free employee",
        [](const fs::path& d) { std::ofstream(d / "Ja9319.dat") << std::string(12000, ' '); },
        "Ja9319.dat: Jahresdatei von Arbeitnehmer 9 des Mandanten 1, den es nicht gibt"},
