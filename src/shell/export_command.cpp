@@ -31,7 +31,7 @@ constexpr const char* exportUsage =
     "Aufruf: vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
     "                       [--output DATEI]\n";
 constexpr int highestNumber = 99;
-// Exponents beyond this are no amount of a payroll; they stay as written.
+// Exponents beyond this are no amount of a payroll: such a text is none.
 constexpr int maxShift = 400;
 
 enum class ExportFormat { csv, json };
@@ -174,7 +174,8 @@ std::optional<std::string> exactDecimal(std::string_view text, char point) {
       any = true;
       exponent = std::min(exponent * 10 + (text[j] - '0'), maxShift + 1);
     }
-    if (any && exponent <= maxShift) pointAt += down ? -exponent : exponent;
+    if (any && exponent > maxShift) return std::nullopt;
+    if (any) pointAt += down ? -exponent : exponent;
   }
   // Zeros to make room for the point on either side.
   if (pointAt < 0) {

@@ -42,6 +42,8 @@ TEST(ExactDecimal, StoredTextsBecomePlainDecimals) {
       {"   ", ""},
       {"G", ""},
       {" 12,50", "12"},
+      {" 1E+999", ""},  // no amount, rather than a wrong one
+      {" 1E-999", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(exactDecimal(c.text, ',').value_or(""), c.decimal) << c.text;
