@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "data/employee_file.h"
 #include "data/fund_file.h"
@@ -149,8 +151,14 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
       try {
         return readEmployee(clientNo, employeeNo);
       } catch (const ProcessingError& e) {
-        // No employee file: the client was never set up.
         if (e.code() != errorcode::fileNotFound) throw;
+        // A wrong --data is no missing client.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(dataDirectory(), ec)) {
+          throw ComputeError{"Das Datenverzeichnis " + dataDirectory().string() +
+                             " fehlt; geben Sie mit --data das Verzeichnis der Daten an."};
+        }
+        // No employee file: the client was never set up.
         throw ComputeError{"Mandant " + std::to_string(clientNo) + " ist nicht angelegt."};
       }
     }();

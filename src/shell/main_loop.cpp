@@ -14,6 +14,7 @@
 #include "data/fund_file.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/program_log.h"
@@ -75,6 +76,8 @@ bool contributionStatementNotice() {
 }
 
 void runMenuItem(int menu, int item) {
+  // The directory is listed at most once in an action.
+  const DirectoryIndexScope lookups;
   if (menu == 1 && item == 2 && !contributionStatementNotice()) return;
   auto& actions = menuActions();
   if (auto it = actions.find({menu, item}); it != actions.end() && it->second) {
@@ -129,7 +132,9 @@ void mainLoopPass(const std::string& bar) {
   }
 
   for (;;) {
-    const std::string key = console().readKey(1000);
+    // Blocks until a key or a mouse report (""), which the main screen has
+    // no use for.
+    const std::string key = console().readKey(-1);
     if (key.empty()) continue;
     if (key == keyF[8]) {
       if (notesPadAction) notesPadAction();

@@ -51,17 +51,6 @@ struct MenuEntry {
 // employee list. Menu 3 Krankenkasse: 1 fund entry, 2 the fund list. Menu 4
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
-// The payroll run with the pick list, the payslip's printer, the index card
-// (F5) and the notes pad (F8).
-PayrollRunServices payrollServices() {
-  PayrollRunServices services;
-  services.selectEmployee = [] { return selectEmployee(1); };
-  services.printer = standardPrinter();
-  services.showIndexCard = [](int n) { showIndexCard(activeClientNo, n); };
-  services.showNotesPad = showNotesPad;
-  return services;
-}
-
 std::vector<MenuEntry> menuTable() {
   return {
       {1, 1, [] { passOn(runPayroll(resultItems, payrollServices())); }},
@@ -82,6 +71,15 @@ std::vector<MenuEntry> menuTable() {
 }
 
 }  // namespace
+
+PayrollRunServices payrollServices() {
+  PayrollRunServices services;
+  services.selectEmployee = [] { return selectEmployee(1); };
+  services.printer = standardPrinter();
+  services.showIndexCard = [](int n) { showIndexCard(activeClientNo, n); };
+  services.showNotesPad = showNotesPad;
+  return services;
+}
 
 void installMenuActions() {
   clearMenuActions();

@@ -158,6 +158,29 @@ TEST_F(Destinations, DeviceFailures) {
   }
 }
 
+// Why a destination is not ready goes to the log in German.
+TEST_F(Destinations, DestinationsNotReadyAreLoggedInGerman) {
+  dir.write("datei", "x");
+  const struct {
+    std::string setting;
+    std::string logged;
+  } cases[] = {
+      {"file " + (dir.path() / "datei" / "Druck").string(),
+       "Warnung: Der Druckordner " + (dir.path() / "datei" / "Druck").string() +
+           " kann nicht beschrieben werden; prüfen Sie den Ordner, seine Rechte und die "
+           "Einstellung printer."},
+      {"command /fehlt/drucken",
+       "Warnung: Das Druckprogramm /fehlt/drucken wird nicht gefunden; prüfen Sie die "
+       "Einstellung printer."},
+  };
+  for (const auto& c : cases) {
+    use(c.setting);
+    EXPECT_EQ(printerStatus(), printerStatusNoDevice) << c.setting;
+    const std::string log = dir.read("vendrax.log");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+}
+
 TEST_F(Destinations, APrinterThatStopsTakingDataTimesOut) {
   // A pipe whose reader never reads stands for a printer that is stuck.
   const fs::path fifo = dir.path() / "lp0";

@@ -214,6 +214,7 @@ TEST_F(Program, BackupFailuresSayWhatToDo) {
   EXPECT_FALSE(run("\"x\" \"D\" Enter Enter"));
   EXPECT_NE(dump().find(" Fehlercode: 71|"), std::string::npos) << dump();
   EXPECT_NE(dump().find(" Der Sicherungsordner "), std::string::npos) << dump();
+  EXPECT_NE(dump().find(" Datenträger"), std::string::npos) << dump();
   EXPECT_NE(dump().find("einlegen oder mit vendrax setup einen anderen Ordner einrichten."),
             std::string::npos)
       << dump();

@@ -174,7 +174,9 @@ int destinationStatus() {
     case PrinterKind::pdf:
     case PrinterKind::file:
       if (folderWritable(folderPath(s.folder))) return printerStatusWithoutPort;
-      logNotReady("printer folder " + folderPath(s.folder).string() + " cannot be written");
+      logNotReady("Der Druckordner " + folderPath(s.folder).string() +
+                  " kann nicht beschrieben werden; prüfen Sie den Ordner, seine Rechte und die "
+                  "Einstellung printer.");
       return printerStatusNoDevice;
     case PrinterKind::device: {
       const PrinterDeviceStatus status = printerDeviceStatus(s.device);
@@ -184,7 +186,8 @@ int destinationStatus() {
     case PrinterKind::command:
     case PrinterKind::commandRaw:
       if (findProgram(s.command[0])) return printerStatusWithoutPort;
-      logNotReady("printer command " + s.command[0] + " not found");
+      logNotReady("Das Druckprogramm " + s.command[0] +
+                  " wird nicht gefunden; prüfen Sie die Einstellung printer.");
       return printerStatusNoDevice;
   }
   return printerStatusNoDevice;
