@@ -798,9 +798,9 @@ fs::path createTemporaryBeside(const fs::path& target) {
   const int rawFd = ::mkstemp(tempName.data());
   if (rawFd < 0) fail(errno, "create", target);
   try {
-    Fd fd(rawFd, target);
+    UniqueFd fd(rawFd);
     if (::fchmod(fd.get(), newFileMode()) != 0) fail(errno, "chmod", target);
-    fd.close();
+    closeChecked(fd, target);
   } catch (...) {
     ::unlink(tempName.c_str());
     throw;
