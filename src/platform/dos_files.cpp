@@ -857,6 +857,23 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
   }
 }
 
+fs::path createTemporaryBeside(const fs::path& target) {
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tempName = (dir / ("." + target.filename().string() + "-XXXXXX")).string();
+  const int rawFd = ::mkstemp(tempName.data());
+  if (rawFd < 0) fail(errno, "create", target);
+  try {
+    UniqueFd fd(rawFd);
+    if (::fchmod(fd.get(), newFileMode()) != 0) fail(errno, "chmod", target);
+    closeChecked(fd, target);
+  } catch (...) {
+    ::unlink(tempName.c_str());
+    throw;
+  }
+  return tempName;
+}
+
 void setFileFaultHook(FileFaultHook hook) {
   faultHook = hook;
 }

@@ -139,6 +139,12 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& dir,
                                        const std::function<std::string(int attempt)>& name,
                                        std::string_view contents);
 
+// A new empty file beside target under a name no other file has (a dot
+// name with six random characters, as mkstemp makes it), with the usual
+// rights: where a file is written before it is renamed over target, so that
+// a file of the user's is never taken for the temporary one.
+std::filesystem::path createTemporaryBeside(const std::filesystem::path& target);
+
 // Writes a scratch file that lives only while an operation runs (the
 // contribution statement's accumulators): replaced in place, not flushed to
 // disk, since nothing is lost when a crash leaves it half written.

@@ -80,7 +80,8 @@ std::optional<std::string> readData(const fs::path& file, Findings& findings) {
   return bytes.str();
 }
 
-// A number field: blanks, or a number and nothing else.
+// A number field: blanks, or a number and nothing else. The program reads
+// "12,50" as 12, so a decimal comma is a finding.
 bool readsAsNumber(std::string_view text, bool slashAllowed = false) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return true;
@@ -96,7 +97,7 @@ bool readsAsNumber(std::string_view text, bool slashAllowed = false) {
   for (; i < value.size(); ++i) {
     if (std::isdigit(static_cast<unsigned char>(value[i]))) {
       digits = true;
-    } else if ((value[i] == '.' || value[i] == ',') && !point) {
+    } else if (value[i] == '.' && !point) {
       point = true;
     } else {
       return false;
@@ -118,8 +119,10 @@ std::string fieldName(const Layout& layout, std::size_t pos) {
     if (pos + 1 >= static_cast<std::size_t>(start) &&
         pos + 1 < static_cast<std::size_t>(start + width)) {
       std::string label = layout.labels[f];
-      const auto end = label.find_last_not_of(' ');
-      label = end == std::string::npos ? "" : label.substr(0, end + 1);
+      const auto begin = label.find_first_not_of(' ');
+      label = begin == std::string::npos
+                  ? ""
+                  : label.substr(begin, label.find_last_not_of(' ') - begin + 1);
       return "Feld " + std::to_string(f + 1) +
              (label.empty() ? "" : " (" + cp437ToUtf8(label) + ")");
     }

@@ -31,7 +31,7 @@ constexpr const char* exportUsage =
     "Aufruf: vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
     "                       [--output DATEI]\n";
 constexpr int highestNumber = 99;
-// Exponents beyond this are no amount of a payroll; they stay as written.
+// Exponents beyond this are no amount of a payroll: such a text is none.
 constexpr int maxShift = 400;
 
 enum class ExportFormat { csv, json };
@@ -116,9 +116,19 @@ void writeJson(std::ostream& out, const std::vector<ExportRow>& rows) {
   out << "\n]\n";
 }
 
-// The text to a file beside which it is written first, then renamed.
+// The text to a file beside which it is written first under a name of its
+// own, then renamed.
 bool writeFile(const std::filesystem::path& file, const std::string& text, std::ostream& err) {
-  const std::filesystem::path temp = file.string() + ".tmp";
+  const auto failed = [&] {
+    err << commandName << ": " << file.string() << " kann nicht geschrieben werden\n";
+    return false;
+  };
+  std::filesystem::path temp;
+  try {
+    temp = createTemporaryBeside(file);
+  } catch (const ProcessingError&) {
+    return failed();
+  }
   std::ofstream f(temp, std::ios::binary | std::ios::trunc);
   f << text;
   f.close();
@@ -126,8 +136,7 @@ bool writeFile(const std::filesystem::path& file, const std::string& text, std::
   if (f) std::filesystem::rename(temp, file, ec);
   if (!f || ec) {
     std::filesystem::remove(temp, ec);
-    err << commandName << ": " << file.string() << " kann nicht geschrieben werden\n";
-    return false;
+    return failed();
   }
   return true;
 }
@@ -165,7 +174,8 @@ std::optional<std::string> exactDecimal(std::string_view text, char point) {
       any = true;
       exponent = std::min(exponent * 10 + (text[j] - '0'), maxShift + 1);
     }
-    if (any && exponent <= maxShift) pointAt += down ? -exponent : exponent;
+    if (any && exponent > maxShift) return std::nullopt;
+    if (any) pointAt += down ? -exponent : exponent;
   }
   // Zeros to make room for the point on either side.
   if (pointAt < 0) {

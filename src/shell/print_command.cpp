@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "print/pdf_render.h"
 #include "shell/command_options.h"
@@ -51,9 +52,16 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     err << "vendrax print: " << input->string() << " kann nicht gelesen werden\n";
     return 1;
   }
-  // Written beside the target and renamed, so a failure leaves no half
-  // file; read and written page by page, so that any size fits in memory.
-  const fs::path temp = fs::path(output->string() + ".tmp");
+  // Written beside the target under a name of its own and renamed, so a
+  // failure leaves no half file; read and written page by page, so that any
+  // size fits in memory.
+  fs::path temp;
+  try {
+    temp = createTemporaryBeside(*output);
+  } catch (const ProcessingError&) {
+    err << "vendrax print: " << output->string() << " kann nicht geschrieben werden\n";
+    return 1;
+  }
   const auto fail = [&](const std::string& message) {
     std::error_code ec;
     fs::remove(temp, ec);

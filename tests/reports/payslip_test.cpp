@@ -373,6 +373,13 @@ TEST_F(Payslip, F3AtTheQuestionShowsThePayslip) {
   EXPECT_EQ(row(2), headLines[0]);
   EXPECT_EQ(row(24).substr(0, 15), " Seite 2 von 2 ");
 
+  // No copies: nothing to show, and F3 is not offered.
+  writeStatusLine(" Esc = Menü"_cp);
+  screen().type("\"0\" Enter F3");
+  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_EQ(row(24).substr(0, 13), " Esc = Menü ");
+  EXPECT_NE(dump().find("Ausdruck in Ordnung ?"), std::string::npos);
+
   writeStatusLine(" Esc = Menü"_cp);
   screen().type("Enter F3 PgDn Esc \"j\"");
   EXPECT_TRUE(printPayslip(e, f, items, 3, loggingPrinter(log, true)).confirmed);

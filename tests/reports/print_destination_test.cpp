@@ -349,5 +349,24 @@ TEST_F(Destinations, EscStopsAPrinterCommandAndTheWarningOffersAnotherTry) {
   EXPECT_EQ(screen.tones().size(), 2u);
 }
 
+// The rejected name is never taken from a file that is already there.
+TEST(RejectDelivery, NeverReplacesAFile) {
+  test::TempDir dir;
+  dir.write("a.pdf", "Abrechnung");
+  dir.write("a_verworfen.pdf", "eigene Datei");
+  Delivery delivery;
+  delivery.file = dir.path() / "a.pdf";
+  delivery.where = "a.pdf";
+  EXPECT_THROW(rejectDelivery(delivery), ProcessingError);
+  EXPECT_EQ(dir.read("a_verworfen.pdf"), "eigene Datei");
+  EXPECT_EQ(dir.read("a.pdf"), "Abrechnung");
+
+  std::filesystem::remove(dir.path() / "a_verworfen.pdf");
+  const Delivery rejected = rejectDelivery(delivery);
+  EXPECT_EQ(rejected.file, dir.path() / "a_verworfen.pdf");
+  EXPECT_EQ(dir.read("a_verworfen.pdf"), "Abrechnung");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.pdf"));
+}
+
 }  // namespace
 }  // namespace vendrax

@@ -117,6 +117,20 @@ TEST(PrintStream, EscapeSequencesChangeTheStyleAndNeverPrint) {
        "D\x08\x10\x00T"s,
        "T"},
       {"\x1b"
+       "D\x08\x10\x05T"s,
+       "T"},  // a stop out of order ends the list
+      {"\x1b"
+       "D\x08\x08T"s,
+       "T"},  // as does a stop given twice
+      {"\x1b"
+       "D"s +
+           std::string("()*+,-./0123456789:;<=>?@ABCDEFG") + "T",
+       "T"},  // 32 stops at most: no NUL swallows the text
+      {"\x1b"
+       "B"s +
+           std::string("()*+,-./01234567") + "T",
+       "T"},
+      {"\x1b"
        "C\x00\x0bP"s,
        "P"},  // page length in inches
       {"\x1b"
@@ -126,6 +140,21 @@ TEST(PrintStream, EscapeSequencesChangeTheStyleAndNeverPrint) {
       {"\x1b$\x10\x00"
        "D"s,
        "D"},
+      {"\x1bK\x02\x01"s + std::string(258, 'x') + "A", "A"},  // 258 columns
+      {"\x1b^\x00\x02\x00"
+       "abcdX"s,
+       "X"},  // two bytes a column
+      {"\x1b!\x20w\x1b!\x10"
+       "b\x1b!\x01"
+       "e"s,
+       "[w]w[b]b[12]e"},
+      {"\x1b"
+       "3\x10\x1b@\n"s,
+       "|LF36"},  // the reset restores the line spacing
+      {"\x1b"
+       "b\x00\x05\x0a\x00V"s,
+       "V"},  // vertical tabs of channel 0
+      {"\x1b \x41\x1b/\x42\x1bm\x43\x1b?K\x44S"s, "S"},
       {"\x1bzab"s, "ab"},  // unknown: the command byte goes, the text stays
       {"ab\x1b"s, "ab"},   // cut off at the end
   };
@@ -144,6 +173,13 @@ TEST(PrintStream, ASequenceSplitBetweenPiecesIsCompleted) {
     reader.read(std::string_view(stream).substr(cut));
     EXPECT_EQ(recorder.out, "ab[u]cdE") << cut;
   }
+  // A sequence cut at the end of one stream takes nothing of the next.
+  Recorder recorder;
+  PrintStreamReader reader(recorder);
+  reader.read("ab\x1bW");
+  reader.finish();
+  reader.read("cd");
+  EXPECT_EQ(recorder.out, "abcd");
 }
 
 }  // namespace

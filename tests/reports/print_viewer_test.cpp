@@ -49,8 +49,18 @@ TEST_F(Viewer, FormFeedsAndFullPagesStartPagesWithARule) {
   // The page that the last form feed would start holds nothing: no page.
   EXPECT_EQ(view.rows[view.rows.size() - 2].text, "Z" + std::to_string(pdfLinesPerPage() + 2));
   EXPECT_TRUE(view.rows[view.rows.size() - 3].pageRule);
+  // Form feeds on a page that holds nothing start no page, as on the PDF.
+  EXPECT_EQ(layoutPrintView("a\x0c\x0c\x0c"
+                            "b\x0c")
+                .pages,
+            2);
 
-  show(stream, "CtrlPgDn CtrlPgDn");
+  show(stream, "CtrlPgDn CtrlPgDn CtrlPgUp");
+  EXPECT_EQ(row(1).substr(0, 21), "─── Seite 2 ─");
+  EXPECT_EQ(row(2).substr(0, 5), "Zwei ");
+  EXPECT_EQ(row(24).substr(0, 15), " Seite 2 von 3 ");
+
+  show(stream, "CtrlPgDn CtrlPgDn CtrlPgDn");  // no page after the last
   EXPECT_EQ(row(1).substr(0, 21), "─── Seite 3 ─");
   EXPECT_EQ(row(2).substr(0, 4), "Z" + std::to_string(pdfLinesPerPage() + 2) + " ");
   EXPECT_EQ(row(24).substr(0, 15), " Seite 3 von 3 ");
@@ -69,6 +79,7 @@ TEST_F(Viewer, DoubleWidthBoldAndWrappedLines) {
   EXPECT_NE(view.rows[1].attrs[0], view.rows[0].attrs[0]);
   EXPECT_EQ(view.rows[2].text, std::string(80, 'x'));  // the printer wraps at 80
   EXPECT_EQ(view.rows[3].text, "xxxxx");
+  EXPECT_EQ(layoutPrintView("ab\tc\td").rows[0].text, "ab      c       d");  // tab stops of 8
 }
 
 // Every key that moves the view draws once; one that cannot move draws

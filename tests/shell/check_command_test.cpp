@@ -9,7 +9,9 @@
 #include <string>
 
 #include "data/employee_file.h"
+#include "data/file_names.h"
 #include "data/fund_file.h"
+#include "data/year_results.h"
 #include "platform/dos_files.h"
 #include "shell/demo_command.h"
 #include "support/temp_dir.h"
@@ -40,6 +42,14 @@ TEST(CheckCommand, DamagedDirectories) {
     std::string finding;  // "" for none
   } cases[] = {
       {"intact", [](const fs::path&) {}, ""},
+      {"a stored month of an employee",
+       [](const fs::path&) {
+         ResultItems items;
+         items[resultitem::hoursWorked] = "160";
+         items[resultitem::basePay] = " 4906.724569999999";
+         storeResultMonth(yearResultFileName(1993, 1, 2), 3, items);
+       },
+       ""},
       {"short fund file",
        [](const fs::path& d) { fs::resize_file(d / "kasse.dat", 99 * 299 - 10); },
        "kasse.dat: Länge 29591 ist kein Vielfaches der Satzlänge 299 (289 Bytes zu viel)"},
@@ -60,6 +70,20 @@ TEST(CheckCommand, DamagedDirectories) {
          writeFund(n, f);
        },
        "kasse.dat: Satz 1, Feld 6: \"1x.5\" ist keine Zahl"},
+      {"amount with a decimal comma, which reads as 12",
+       [](const fs::path&) {
+         EmployeeRecord e = readEmployee(1, 2);
+         e.setField(36, "12,50");
+         writeEmployee(1, 2, e);
+       },
+       "1arbne.dat: Satz 2, Feld 36 (Betrag): \"12,50\" ist keine Zahl"},
+      {"pay rate not a number",
+       [](const fs::path&) {
+         EmployeeRecord e = readEmployee(1, 3);
+         e.setField(31, "1O00");
+         writeEmployee(1, 3, e);
+       },
+       "1arbne.dat: Satz 3, Feld 31 (Gehalt): \"1O00\" ist keine Zahl"},
       {"year file of a free employee",
        [](const fs::path& d) { std::ofstream(d / "Ja9319.dat") << std::string(12000, ' '); },
        "Ja9319.dat: Jahresdatei von Arbeitnehmer 9 des Mandanten 1, den es nicht gibt"},

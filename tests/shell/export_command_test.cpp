@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +42,8 @@ TEST(ExactDecimal, StoredTextsBecomePlainDecimals) {
       {"   ", ""},
       {"G", ""},
       {" 12,50", "12"},
+      {" 1E+999", ""},  // no amount, rather than a wrong one
+      {" 1E-999", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(exactDecimal(c.text, ',').value_or(""), c.decimal) << c.text;
@@ -114,11 +119,13 @@ TEST_F(ExportCommand, CsvRowsHoldTheComputedItems) {
     const auto fields = split(line, ';');
     ASSERT_EQ(fields.size(), header.size()) << line;
     EXPECT_EQ(fields[1], std::to_string(row / 2 + 1));
+    EXPECT_EQ(fields[3], exactDecimal(computed[row][44], ',').value_or("-")) << line;
     EXPECT_EQ(fields[4], row % 2 == 0 ? "1" : "3");
     for (int k = 1; k <= 46; ++k) {
       const std::string& text = computed[row][k];
       std::string cell = fields[static_cast<std::size_t>(4 + k)];
       if (readNumberDouble(text) == 0 && cell.empty()) continue;  // an empty item
+      EXPECT_EQ(cell.find('.'), std::string::npos) << "decimal comma: " << cell;
       for (char& c : cell)
         if (c == ',') c = '.';
       EXPECT_EQ(std::strtod(cell.c_str(), nullptr), readNumberDouble(text))
@@ -157,6 +164,53 @@ TEST_F(ExportCommand, PythonReadsTheCsvBackInTheSameDialect) {
   EXPECT_EQ(std::string(buffer, n).substr(0, expected.str().size()), expected.str());
 }
 
+// Written under a temporary name of its own, not over a file of the user's;
+// the data directory is left as it was (no lock, no file written).
+TEST_F(ExportCommand, OutputLeavesOtherFilesAlone) {
+  const auto listing = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      files[name] = e.is_regular_file() ? std::to_string(std::hash<std::string>{}(dir.read(name)))
+                                        : "(Ordner)";
+    }
+    return files;
+  };
+  dir.write("jahr.csv.tmp", "eigene Datei");
+  const auto before = listing();
+  std::ostringstream out, err;
+  ASSERT_EQ(runExportCommand({"--year", "1993", "--data", dir.path().string(), "--output",
+                              (dir.path() / "jahr.csv").string()},
+                             out, err),
+            0)
+      << err.str();
+  auto after = listing();
+  ASSERT_EQ(after.count("jahr.csv"), 1u);
+  EXPECT_EQ(dir.read("jahr.csv").substr(0, 22), "client;employee;name;f");
+  after.erase("jahr.csv");
+  EXPECT_EQ(after, before);
+}
+
+// Without --client every client's months, with it that client's only.
+TEST_F(ExportCommand, ClientsAreChosenByTheOption) {
+  std::filesystem::copy_file(dir.path() / "1arbne.dat", dir.path() / "2arbne.dat");
+  storeResultMonth(yearResultFileName(1993, 2, 1), 5, computed[0]);
+  const auto rows = [&](CommandArgs args) {
+    args.insert(args.end(), {"--year", "1993", "--data", dir.path().string()});
+    std::ostringstream out, err;
+    EXPECT_EQ(runExportCommand(args, out, err), 0) << err.str();
+    std::vector<std::string> clients;
+    std::istringstream lines(out.str());
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) clients.push_back(line.substr(0, line.find(';')));
+    return clients;
+  };
+  EXPECT_EQ(rows({}).size(), 11u);
+  EXPECT_EQ(rows({"--client", "1"}), std::vector<std::string>(10, "1"));
+  EXPECT_EQ(rows({"--client", "2"}), std::vector<std::string>{"2"});
+}
+
 TEST_F(ExportCommand, JsonStatusesAndNothingStored) {
   std::ostringstream out, err;
   ASSERT_EQ(runExportCommand({"--year", "1993", "--data", dir.path().string(), "--format", "json"},
@@ -166,8 +220,15 @@ TEST_F(ExportCommand, JsonStatusesAndNothingStored) {
   EXPECT_EQ(json.substr(0, 3), "[\n ");
   EXPECT_NE(json.find("\"name\": \"Kühn; \\\"Sohn\\\"\""), std::string::npos)
       << json.substr(0, 400);
-  EXPECT_NE(json.find("\"basePay\": " + exactDecimal(computed[0][4], '.').value()),
-            std::string::npos);
+  // Every amount of the first record as its stored text, with a decimal point.
+  const std::string first = json.substr(0, json.find('}')) + ",";
+  for (int k = 1; k <= 46; ++k) {
+    const auto amount = exactDecimal(computed[0][k], '.');
+    if (!amount || resultItemName(k).empty()) continue;
+    EXPECT_NE(first.find("\"" + std::string(resultItemName(k)) + "\": " + *amount + ","),
+              std::string::npos)
+        << k << ": " << *amount;
+  }
   const struct {
     CommandArgs args;
     int status;

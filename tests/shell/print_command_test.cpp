@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -54,6 +55,23 @@ TEST(PrintCommand, AStreamReadInPiecesGivesTheSamePdf) {
             0);
   EXPECT_EQ(dir.read("r.pdf").size(), renderPrintStreamPdf(stream, {40}).size());
   EXPECT_EQ(runPrintCommand({input, "--margin", "5"}, out, err), 2);
+}
+
+// The PDF is written under a temporary name of its own: a file of the
+// user's beside the target keeps its contents, and none is left over.
+TEST(PrintCommand, TheTemporaryFileTakesNoNameOfTheUsers) {
+  test::TempDir dir;
+  dir.write("LISTE.PRN", "Liste\r\n");
+  dir.write("LISTE.pdf.tmp", "eigene Datei");
+  dir.write(".LISTE.pdf", "eigene Datei");
+  std::ostringstream out, err;
+  ASSERT_EQ(runPrintCommand({(dir.path() / "LISTE.PRN").string()}, out, err), 0) << err.str();
+  EXPECT_EQ(dir.read("LISTE.pdf.tmp"), "eigene Datei");
+  EXPECT_EQ(dir.read(".LISTE.pdf"), "eigene Datei");
+  EXPECT_EQ(dir.read("LISTE.pdf").substr(0, 5), "%PDF-");
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 4);
 }
 
 TEST(PrintCommand, RefusesBadArguments) {

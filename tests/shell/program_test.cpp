@@ -307,6 +307,17 @@ TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
   EXPECT_EQ(row(25).find("Gedruckt"), std::string::npos) << dump();
 }
 
+TEST_F(Program, TheBindingMarginOfTheSettingsReachesThePrinter) {
+  Settings settings;
+  settings.present = true;
+  settings.pdfMargin = 35;
+  screen().type("Esc");
+  setDataDirectory(dir.path());
+  runProgram(screen(), {dir.path(), "15.03.1993", settings});
+  EXPECT_EQ(printerSetting().paper.leftMarginMm, 35);
+  setPrinterSetting({});
+}
+
 TEST_F(Program, AnUnknownPrinterSettingStopsTheStart) {
   // The settings file refuses such a line itself; settings handed over
   // otherwise are checked at the start.

@@ -194,6 +194,8 @@ TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProble
       {"owner = Firma◙password = x", "„◙“ (U+25D9), in Codepage 437 ein Steuerzeichen"},
       {"date = 31.02.1993", "„31.02.1993“ ist kein Datum TT.MM.JJJJ"},
       {"pdf_margin = 5", "„pdf_margin“ muss eine Zahl von 8 bis 100 (Millimeter) sein, nicht „5“"},
+      {"pdf_margin = 7", "„pdf_margin“ muss eine Zahl von 8 bis 100"},
+      {"pdf_margin = 101", "„pdf_margin“ muss eine Zahl von 8 bis 100"},
       {"pdf_margin = 2O", "„pdf_margin“ muss eine Zahl"},
       {"mouse = 0", "„mouse“ steht mehr als einmal"},
   };

@@ -12,13 +12,14 @@ constexpr unsigned char esc = 27;
 // Parameter bytes after the command byte; -1 for a command this reader
 // does not know (only the command byte is consumed).
 int parameterCount(unsigned char command) {
-  // Commands by the number of parameter bytes after them; D, B and b are
-  // followed by a list up to NUL, which escape() skips.
+  // Commands by the number of parameter bytes after them; D, B and b (after
+  // its channel) are followed by a list up to NUL, which escape() skips.
   static constexpr std::string_view counts[] = {
       "@EFGH45012MPgOT6789<\x0e\x0f"
-      "DBb",
-      "-W3AJx!SlQNCkaptRUqwjIirs%+\x19",
-      "$\\efcKLYZ",
+      "DB",
+      "-W3AJx!SlQNCkaptRUqwjIirs%+\x19"
+      "b /m",
+      "$\\efcKLYZ?",
       "*^(:X&",
   };
   const char c = static_cast<char>(command);
@@ -44,9 +45,19 @@ void PrintStreamReader::read(std::string_view bytes) {
       i += static_cast<std::size_t>(n) - 1;
       continue;
     }
-    if (skipToNul_) {
-      if (byte == 0) skipToNul_ = false;
-      continue;
+    if (inList_) {
+      // NUL or a stop not beyond the one before ends the list; once the
+      // printer's number of stops is reached, the bytes are text again.
+      if (byte == 0 || byte <= listLast_) {
+        inList_ = false;
+        continue;
+      }
+      if (listStops_ > 0) {
+        listLast_ = byte;
+        --listStops_;
+        continue;
+      }
+      inList_ = false;
     }
     if (pending_ > 0) {
       sequence_[collected_++] = byte;
@@ -187,10 +198,12 @@ void PrintStreamReader::escape(unsigned char command, std::string_view parameter
       style_.underline = (mode & 128) != 0;
       break;
     }
-    case 'D':
-    case 'B':
+    case 'D':  // up to 32 tab stops
+    case 'B':  // up to 16 vertical tab stops, as ESC b for one channel
     case 'b':
-      skipToNul_ = true;
+      inList_ = true;
+      listStops_ = command == 'D' ? 32 : 16;
+      listLast_ = 0;
       break;
     case 'K':
     case 'L':

@@ -63,7 +63,11 @@ class PrintStreamReader {
   std::size_t pending_ = 0;
   // Bytes of a sequence's data to skip (bit images, down-loaded characters).
   std::uint64_t skip_ = 0;
-  bool skipToNul_ = false;
+  // A list of tab stops being read (ESC D, ESC B, ESC b): the stops it may
+  // still take and the last one.
+  bool inList_ = false;
+  int listStops_ = 0;
+  unsigned char listLast_ = 0;
 };
 
 }  // namespace vendrax
