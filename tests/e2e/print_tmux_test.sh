@@ -56,4 +56,17 @@ print_list K l Enter
 sleep 1
 tm kill-server 2>/dev/null
 cmp -s "$work/lp0" "$prn" || fail "the device did not get the same stream as the file"
+
+# A printer command that never ends is ended at its time limit
+# (printer_timeout, far below the 60 s default here), which brings up the
+# printer warning; Esc there gives up with error 24.
+"$bin" setup --data "$data" --printer "command /bin/sleep 1000" >/dev/null ||
+  fail "setup --printer command"
+echo "printer_timeout = 1" >>"$data/vendrax.cfg"
+run_program
+print_list K l Enter
+wait_for "ist nicht ok"
+tm send-keys -t e2e Escape
+wait_for "Fehlercode: 24"
+tm kill-server 2>/dev/null
 echo "OK"

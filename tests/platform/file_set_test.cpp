@@ -200,7 +200,8 @@ TEST_F(FileSetTest, KeepsTheRightsAndSetsTheTimes) {
 // A journal that is not one of the program's is refused, not acted on.
 TEST_F(FileSetTest, ADamagedJournalIsRefused) {
   for (const std::string text :
-       {"", "vendrax-journal 1\n", "vendrax-journal 1\n../x\t1\tA\nend\n",
+       {"", "vendrax-journal 1\n", "vendrax-journal 1\nend\nmore\n",
+        "vendrax-journal 1\n../x\t1\tA\nend\n",
         "vendrax-journal 1\n.vendrax-abcdef\t1\t../../etc/passwd\nend\n"}) {
     dir.write(std::string(fileSetJournalName), text);
     EXPECT_THROW(lockDataDirectory(), ProcessingError) << text;
