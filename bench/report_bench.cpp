@@ -1,14 +1,29 @@
-// Time of the two reports over a full year of stored months: the payroll
-// accounts of 99 employees and the contribution statement of one month over
-// 99 funds, each rendered to PDF, against reading the same year files once.
+// The reports and actions over a full year of stored months of client 1
+// (99 funds, 99 employees, 11 stored months each), first in a directory of
+// that client's files alone (about 100 entries), then with 19,500 year files
+// of other clients and years beside them (empty: only their names count).
+// Measured, best of nine, against reading client 1's year files once:
+//  - the contribution statement over 99 funds and the payroll accounts of 99
+//    employees, raw printer stream (target: at most 3 times the reading, in
+//    both directories);
+//  - the payroll run of one employee to the computed month, and "Jahr
+//    löschen" of one employee and month;
+//  - the big directory no slower than the small one by more than 20 % for
+//    each of the four.
+// Also the cost of the flush of a record written in place, and the PDF
+// output of both reports once. Exits with status 1 when a target is missed.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "data/client_file.h"
 #include "data/employee_file.h"
@@ -16,12 +31,15 @@
 #include "data/fund_file.h"
 #include "data/number_text.h"
 #include "data/year_results.h"
+#include "payrun/payroll_run.h"
 #include "platform/dos_files.h"
 #include "platform/memory_console.h"
 #include "print/print_destination.h"
 #include "reports/contribution_statement.h"
 #include "reports/payroll_account.h"
+#include "services/result_deletion.h"
 #include "session/state.h"
+#include "support/sample_records.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -30,33 +48,168 @@ using namespace vendrax;
 
 namespace {
 
-double seconds(const std::chrono::steady_clock::time_point& start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+using Clock = std::chrono::steady_clock;
+
+double seconds(const Clock::time_point& start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// 99 funds, 99 employees (employee e in fund e), 12 stored months each.
+// The best of nine runs of one action, each inside a scope as the main loop
+// runs an action; also the directory listings of one run.
+struct Timing {
+  double best = 1e9;
+  long listings = 0;
+};
+
+Timing measure(const std::function<void()>& action) {
+  Timing t;
+  for (int i = 0; i < 9; ++i) {
+    const long before = directoryListings();
+    const auto start = Clock::now();
+    {
+      const DirectoryIndexScope scope;
+      action();
+    }
+    t.best = std::min(t.best, seconds(start));
+    t.listings = directoryListings() - before;
+  }
+  return t;
+}
+
+// 99 funds, 99 employees (employee e in fund e), months 1 to 11 stored.
 void writeYear() {
   createClientFile("Beispiel GmbH");
   createFundFile();
   createCompanyNumberFile();
   createEmployeeFile(1);
   for (int n = 1; n <= 99; ++n) {
-    FundRecord f = FundRecord::freeRecord();
+    FundRecord f = test::fund1993();
     f.setNumber(std::to_string(n));
     f.setName("Kasse " + std::to_string(n));
     writeFund(n, f);
-    EmployeeRecord e = EmployeeRecord::freeRecord();
+    EmployeeRecord e = test::employee3000();
     e.setName("Arbeitnehmer " + std::to_string(n));
+    e.setPayRate("12.5");
     e.setFundNo(std::to_string(n));
-    e.setContributionGroup("G");
-    e.setWorkerType("1");
     writeEmployee(1, n, e);
-    for (int m = 1; m <= 12; ++m) {
-      ResultItems items;
+    ResultItems items;
+    for (int m = 1; m <= 11; ++m) {
       for (int k = 1; k <= 46; ++k) items[k] = numberText(static_cast<float>(k * 10 + m) / 4);
       storeResultMonth(yearResultFileName(1993, 1, n), m, items);
     }
   }
+}
+
+// 19,500 year files of clients 2 to 99 in the years 1993 back to 1991.
+void writeOtherClients(const fs::path& dir) {
+  int made = 0;
+  for (int year = 1993; year >= 1991 && made < 19500; --year) {
+    for (int client = 2; client <= 99 && made < 19500; ++client) {
+      for (int employee = 1; employee <= 99 && made < 19500; ++employee, ++made) {
+        std::ofstream(dir / yearResultFileName(year, client, employee));
+      }
+    }
+  }
+}
+
+struct Figures {
+  double readOnce = 0;
+  Timing statement, accounts, payroll, deletion;
+};
+
+bool payrollRunOk = true;
+
+Figures measureAll(const fs::path& dir, MemoryConsole& screen) {
+  Figures f;
+  f.readOnce = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = Clock::now();
+    std::size_t bytes = 0;
+    for (int n = 1; n <= 99; ++n) {
+      std::ifstream in(dir / yearResultFileName(1993, 1, n), std::ios::binary);
+      bytes += std::string(std::istreambuf_iterator<char>(in), {}).size();
+    }
+    f.readOnce = std::min(f.readOnce, seconds(start));
+    if (bytes != 99 * yearResultFileLength) std::printf("year files incomplete: %zu\n", bytes);
+  }
+  PrinterSetting raw;
+  raw.kind = PrinterKind::file;
+  setPrinterSetting(raw);
+  f.statement = measure([&] {
+    screen.type("Enter");
+    printContributionStatements();
+  });
+  f.accounts = measure([&] {
+    screen.type("Enter");
+    printPayrollAccounts([] { return 0; });
+  });
+  f.payroll = measure([&] {
+    // Employee 7, December (not stored): 160 hours, the computed month,
+    // then "vergessen".
+    screen.type("\"12\" Enter \"160\" Enter Enter Enter \"v\" Enter");
+    PayrollRunServices services;
+    services.selectEmployee = [] { return 7; };
+    services.showIndexCard = [](int) {};
+    services.showNotesPad = [] {};
+    services.printer.check = [] { return true; };
+    services.printer.deliver = [](const PrintJob&) { return Delivery{}; };
+    ResultItems items;
+    try {
+      runPayroll(items, services);
+    } catch (const KeyScriptExhausted&) {
+      payrollRunOk = false;
+    }
+    if (readNumber(items[resultitem::basePay]) != 2000) payrollRunOk = false;
+  });
+  f.deletion = measure([&] {
+    // Year 1993, employee 5, March, confirmed.
+    screen.type("Enter \"5\" Enter \"3\" Enter \"J\" Enter");
+    deleteResults(1, readClient(1), 99);
+  });
+  return f;
+}
+
+// Record writes in place as the entry screens make them: through the file
+// layer (flushed), and the same bytes without the flush.
+void measureRecordFlush(const fs::path& dir) {
+  const EmployeeRecord e = readEmployee(1, 5);
+  auto start = Clock::now();
+  for (int i = 0; i < 99; ++i) writeEmployee(1, 5, e);
+  const double flushed = seconds(start);
+  const fs::path file = dir / employeeFileName(1);
+  start = Clock::now();
+  for (int i = 0; i < 99; ++i) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    const auto n =
+        ::pwrite(fd, e.text().data(), e.text().size(), static_cast<off_t>(4 * e.text().size()));
+    ::close(fd);
+    if (n < 0) std::perror("pwrite");
+  }
+  const double unflushed = seconds(start);
+  std::printf("record written in place: %.3f ms flushed, %.3f ms without the flush (each)\n",
+              flushed * 1000 / 99, unflushed * 1000 / 99);
+}
+
+// What the statement cannot do without, on this file system: its 99
+// accumulator files made and removed, and a document written and flushed.
+void measureFloor(const char* where) {
+  double files = 1e9, document = 1e9;
+  for (int i = 0; i < 9; ++i) {
+    auto start = Clock::now();
+    {
+      const DirectoryIndexScope scope;
+      for (int f = 1; f <= 99; ++f) writeScratchFile(accumulatorFileName(f, 1, 5), " 0 \r\n");
+      removeAccumulatorFiles();
+    }
+    files = std::min(files, seconds(start));
+    start = Clock::now();
+    replaceFileAtomically("Probe.prn", std::string(150000, 'x'));
+    document = std::min(document, seconds(start));
+  }
+  std::printf(
+      "%s: 99 accumulator files made and removed %.2f ms, a document written and "
+      "flushed %.2f ms\n",
+      where, files * 1000, document * 1000);
 }
 
 }  // namespace
@@ -65,52 +218,69 @@ int main() {
   const fs::path dir =
       fs::temp_directory_path() / ("vendrax-report-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
+  resetSessionState();
   setDataDirectory(dir);
   MemoryConsole screen;
   setConsole(&screen);
   initScreen();
   setupDialogColours();
-  resetSessionState();
   writeYear();
   activeClientNo = 1;
   activeClient = readClient(1).text();
   today = "15.05.1993";
   ownerName = "Beispiel GmbH";
 
-  auto start = std::chrono::steady_clock::now();
-  std::size_t bytes = 0;
-  for (int n = 1; n <= 99; ++n) {
-    std::ifstream in(dir / yearResultFileName(1993, 1, n), std::ios::binary);
-    bytes += std::string(std::istreambuf_iterator<char>(in), {}).size();
-  }
-  const double readOnce = seconds(start);
-
-  // Each report once to PDF (the default destination) and once as the raw
-  // stream, which shows what the reading and laying out cost alone.
-  double accounts[2], statements[2];
-  for (int raw = 0; raw <= 1; ++raw) {
-    PrinterSetting destination;
-    if (raw == 1) destination.kind = PrinterKind::file;
-    setPrinterSetting(destination);
-    screen.type("Enter");
-    start = std::chrono::steady_clock::now();
-    printPayrollAccounts([] { return 0; });
-    accounts[raw] = seconds(start);
-    screen.type("Enter");
-    start = std::chrono::steady_clock::now();
-    printContributionStatements();
-    statements[raw] = seconds(start);
-  }
-
+  // Once to PDF (the default destination), in the small directory.
+  setPrinterSetting(PrinterSetting{});
+  screen.type("Enter");
+  auto start = Clock::now();
+  printPayrollAccounts([] { return 0; });
+  const double accountsPdf = seconds(start);
+  screen.type("Enter");
+  start = Clock::now();
+  printContributionStatements();
+  const double statementPdf = seconds(start);
   std::uintmax_t pdfBytes = 0;
   for (const auto& e : fs::directory_iterator(dir / "Druck")) pdfBytes += e.file_size();
-  std::printf("year files read once: %zu bytes in %.4f s\n", bytes, readOnce);
-  std::printf("payroll accounts of 99 employees: %.3f s to PDF, %.4f s raw\n", accounts[0],
-              accounts[1]);
-  std::printf("contribution statement over 99 funds: %.3f s to PDF, %.4f s raw\n", statements[0],
-              statements[1]);
-  std::printf("output folder: %ju bytes\n", pdfBytes);
+  std::printf("to PDF: payroll accounts %.3f s, contribution statement %.3f s, %ju bytes\n",
+              accountsPdf, statementPdf, pdfBytes);
+  measureRecordFlush(dir);
+  measureFloor("small directory");
+
+  const Figures small = measureAll(dir, screen);
+  const auto entries = [&] {
+    return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  };
+  const long smallEntries = entries();
+  writeOtherClients(dir);
+  const long bigEntries = entries();
+  const Figures big = measureAll(dir, screen);
+  measureFloor("big directory");
+
+  bool ok = payrollRunOk;
+  std::printf("\n| data directory | %ld entries | %ld entries |\n|---|---|---|\n", smallEntries,
+              bigEntries);
+  std::printf("| year files read once | %.2f ms | %.2f ms |\n", small.readOnce * 1000,
+              big.readOnce * 1000);
+  const auto row = [&](const char* name, const Timing& s, const Timing& b, bool ratioTarget) {
+    const double rs = s.best / small.readOnce;
+    const double rb = b.best / big.readOnce;
+    const double growth = b.best / s.best;
+    std::printf(
+        "| %s | %.2f ms (%.1f×, %ld listings) | %.2f ms (%.1f×, %ld listings; %+.0f %%) |\n", name,
+        s.best * 1000, rs, s.listings, b.best * 1000, rb, b.listings, (growth - 1) * 100);
+    if (ratioTarget && (rs > 3 || rb > 3)) ok = false;
+    if (growth > 1.2) ok = false;
+  };
+  row("contribution statement, 99 funds, raw", small.statement, big.statement, true);
+  row("payroll accounts, 99 employees, raw", small.accounts, big.accounts, true);
+  row("payroll run to the computed month", small.payroll, big.payroll, false);
+  row("Jahr löschen, one employee and month", small.deletion, big.deletion, false);
+  std::printf("\ntargets: reports <= 3× the reading, big directory <= +20 %%%s\n",
+              payrollRunOk ? "" : " (the payroll run did not end as scripted!)");
+  std::printf("%s\n", ok ? "targets met" : "TARGET MISSED");
+
   setConsole(nullptr);
   fs::remove_all(dir);
-  return 0;
+  return ok ? 0 : 1;
 }

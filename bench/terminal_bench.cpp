@@ -1,5 +1,7 @@
 // Measures the terminal console on a pseudo-terminal of 80 x 25:
-//  (a) bytes sent when one character changes on an otherwise unchanged
+//  (a) bytes sent for one key typed into a field with the cursor shown (the
+//      cell at the cursor changes, the cursor moves on; target: at most 20),
+//      and when one character changes elsewhere on an otherwise unchanged
 //      screen, next to the bytes of a full repaint (target: at most 64);
 //  (b) CPU time used while the program waits ten seconds for a key
 //      (target: under 0.05 s);
@@ -9,12 +11,15 @@
 //      most 64), for cursor down on the window's last row (one line
 //      scrolled; target: at most 600 and under half of a repaint of the
 //      text area) and for PgDn, alone and two in one burst (target: at
-//      most one repaint of the text area).
+//      most one repaint of the text area; one typed character: at most 40);
+//  (e) wake-ups of the program on its main screen, idle for ten seconds
+//      (target: 0).
 // Exits with status 1 when a target is missed.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +39,7 @@
 #include "services/notes_pad.h"
 #include "session/main_screen.h"
 #include "shell/main_loop.h"
+#include "shell/program.h"
 #include "ui/menu.h"
 #include "ui/mouse.h"
 #include "ui/screen.h"
@@ -185,13 +192,52 @@ bool measureEditor(TerminalConsole& term, int master, ByteCounter& counter) {
   std::filesystem::remove_all(pattern);
 
   std::printf(
-      "(d) editor: one typed character %ld bytes (target <= 64; %ld when inserted before a "
+      "(d) editor: one typed character %ld bytes (target <= 40; %ld when inserted before a "
       "line of 60); cursor down on the last row %ld bytes (target <= 600 and < %ld / 2); PgDn "
       "%ld bytes, two PgDn in one burst %ld bytes (target <= %ld, one repaint of the text "
       "area)\n",
       typed, inserted, scrolled, textArea, pageDown, burst, textArea);
-  return typed <= 64 && scrolled <= 600 && scrolled * 2 < textArea && pageDown <= textArea &&
+  return typed <= 40 && scrolled <= 600 && scrolled * 2 < textArea && pageDown <= textArea &&
          burst <= textArea;
+}
+
+// Voluntary context switches of one thread of this process, read from
+// another thread.
+long voluntarySwitches(pid_t tid) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+// The whole program on its main screen, left alone for ten seconds, then
+// ended with Esc.
+bool measureMainScreen(TerminalConsole& term, int master, ByteCounter& counter) {
+  char pattern[] = "/tmp/vendrax-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return false;
+  ProgramOptions options;
+  options.dataDirectory = pattern;
+  options.today = "15.05.1993";
+  options.settings.ownerName = "Beispiel GmbH";
+  const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+  long wakes = -1;
+  std::thread watcher([&] {
+    // Once the main screen stands: ten seconds of nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    counter.settled();
+    const long before = voluntarySwitches(self);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    wakes = voluntarySwitches(self) - before;
+    [[maybe_unused]] auto n = write(master, "\x1b", 1);
+  });
+  const ProgramResult result = runProgram(term, options);
+  watcher.join();
+  std::filesystem::remove_all(pattern);
+  std::printf("(e) wake-ups on the main screen, idle for 10 s: %ld; target 0%s\n", wakes,
+              result.status == 0 ? "" : " (the program did not end on Esc!)");
+  return wakes == 0 && result.status == 0;
 }
 
 }  // namespace
@@ -239,6 +285,19 @@ int main() {
       term.present();
       worstShown = std::max(worstShown, counter.settled() - before);
     }
+    // A field of 20 cells on row 12 in black on grey, typed into.
+    for (int col = 30; col < 50; ++col) term.cell(col, 12) = Cell{' ', 0x70};
+    term.setCursorPosition(30, 12);
+    term.present();
+    counter.settled();
+    long worstTyped = 0;
+    for (int i = 0; i < 10; ++i) {
+      const long before = counter.settled();
+      term.cell(30 + i, 12).ch = static_cast<unsigned char>('k' + i);
+      term.setCursorPosition(31 + i, 12);
+      term.present();
+      worstTyped = std::max(worstTyped, counter.settled() - before);
+    }
     long before = counter.settled();
     term.cell(41, 13).attr = 0x4E;
     term.present();
@@ -250,11 +309,12 @@ int main() {
     const long fullRepaint = counter.settled() - before;
 
     std::printf(
-        "(a) one changed character: %ld bytes (cursor hidden), %ld bytes (cursor shown), "
-        "worst of 20 each; one changed attribute: %ld bytes; target <= 64\n",
-        worstHidden, worstShown, attrOnly);
+        "(a) one key typed into a field, cursor shown: %ld bytes, worst of 10; target <= 20\n"
+        "    one changed character elsewhere: %ld bytes (cursor hidden), %ld bytes (cursor "
+        "shown), worst of 20 each; one changed attribute: %ld bytes; target <= 64\n",
+        worstTyped, worstHidden, worstShown, attrOnly);
     std::printf("    full repaint of the screen: %ld bytes\n", fullRepaint);
-    ok = ok && worstHidden <= 64 && worstShown <= 64 && attrOnly <= 64;
+    ok = ok && worstTyped <= 20 && worstHidden <= 64 && worstShown <= 64 && attrOnly <= 64;
 
     // (b) one wait of ten seconds, and the same time as 100 waits of 100 ms
     // (a key loop that also watches the mouse).
@@ -296,6 +356,7 @@ int main() {
                 result == keyEsc ? "" : " (the menu did not end on Esc!)");
     ok = ok && mousePresent() && wakes < 5 && result == keyEsc;
     ok = measureEditor(term, master, counter) && ok;
+    ok = measureMainScreen(term, master, counter) && ok;
   }
   close(slave);
   std::printf("%s\n", ok ? "targets met" : "TARGET MISSED");

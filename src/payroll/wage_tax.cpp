@@ -10,7 +10,7 @@ namespace vendrax {
 
 namespace {
 
-// Constants of the 1993 procedure, annual DM unless stated. Decimal rates
+// Constants of the 1993 wage tax, annual DM unless stated. Decimal rates
 // are held as the program holds them: their nearest floats.
 
 // Income-tax tariff: tax-free below the limit, then a lower proportional

@@ -1,4 +1,4 @@
-// Wage tax of one pay period by the 1993 procedure: the period wage is put
+// Wage tax of one pay period by the 1993 rules: the period wage is put
 // on the annual grid of 54-DM steps, the table allowances of the tax class
 // and the Vorsorgepauschale are deducted, the income-tax tariff (single
 // tariff, splitting for class III, own formula for classes V and VI) gives

@@ -166,23 +166,24 @@ void storeMonthResults(int employeeNo, const FundRecord& fund, int month, Result
   storeResultMonth(yearResultFileName(currentYear(), activeClientNo, employeeNo), month, items);
 }
 
-void runPayroll(ResultItems& items, const PayrollRunServices& services) {
+std::optional<Delivery> runPayroll(ResultItems& items, const PayrollRunServices& services) {
+  std::optional<Delivery> delivered;
   const int employeeNo = services.selectEmployee ? services.selectEmployee() : 0;
-  if (employeeNo <= 0) return;
+  if (employeeNo <= 0) return delivered;
   EmployeeRecord employee = readEmployee(activeClientNo, employeeNo);
-  if (employee.isFree()) return;
+  if (employee.isFree()) return delivered;
   const double fundValue = std::floor(readNumber(employee.fundNo()));
-  if (fundValue == 0) return;
+  if (fundValue == 0) return delivered;
   FundRecord fund;
-  if (!readEmployeeFund(employee, employeeNo, fundValue, fund)) return;
+  if (!readEmployeeFund(employee, employeeNo, fundValue, fund)) return delivered;
   writeStatusLine(std::string(" Esc = Menü                 "_cp));
 
   const int month = askMonth(employee, fund);
-  if (month == 0) return;
+  if (month == 0) return delivered;
   for (int r = 3; r <= 23; ++r) printAt(1, r, std::string(80, ' '), 48);
   if (monthStored(employeeNo, month)) {
     storedMonthWarning();
-    return;
+    return delivered;
   }
   showHeader(employee, month);
 
@@ -197,7 +198,7 @@ void runPayroll(ResultItems& items, const PayrollRunServices& services) {
   for (;;) {
     showPayrollForm(employee);
     showEmployeeBasis(employee, fund);
-    if (enterPayrollInputs(employee, fund, items, inputs) == keyEsc) return;
+    if (enterPayrollInputs(employee, fund, items, inputs) == keyEsc) return delivered;
     // Only the first form of a run takes the imported hours; after "A" the
     // typed texts stay.
     inputs.importHours = false;
@@ -210,15 +211,16 @@ void runPayroll(ResultItems& items, const PayrollRunServices& services) {
       choice = askChoice(employeeNo, services);
       if (choice != 'D') break;
       saveRect(47, 15, 31, 9);
-      const bool confirmed = printPayslip(employee, fund, items, month, services.printer);
+      const PayslipAnswer answer = printPayslip(employee, fund, items, month, services.printer);
       restoreRect(47, 15, 31, 9);
-      if (confirmed) {
+      if (answer.delivery) delivered = answer.delivery;
+      if (answer.confirmed) {
         storeMonthResults(employeeNo, fund, month, items);
-        return;
+        return delivered;
       }
       choice = 0;
     }
-    if (choice != 'A') return;
+    if (choice != 'A') return delivered;
   }
 }
 

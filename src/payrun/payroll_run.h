@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "data/fund_file.h"
 #include "data/year_results.h"
@@ -22,7 +23,9 @@ struct PayrollRunServices {
 };
 
 // One payroll of the active client; items is the result table (in/out).
-void runPayroll(ResultItems& items, const PayrollRunServices& services);
+// Where the last payslip went (renamed when it was rejected), if one was
+// printed.
+std::optional<Delivery> runPayroll(ResultItems& items, const PayrollRunServices& services);
 
 // Sets item 47 to the fund's marker and stores items 1 to 50 as the month's
 // slots of the employee's year result file of the current year (all or

@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
 #include "platform/program_log.h"
+#include "platform/unique_fd.h"
 
 namespace vendrax {
 
@@ -77,23 +81,222 @@ bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+long listingCount = 0;
+
+// Every entry of dir, in the directory's own order; a directory that cannot
+// be read has none.
+template <typename Visit>
+void listDirectory(const fs::path& dir, Visit visit) {
+  ++listingCount;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) visit(*it);
+}
+
+// The extension of a lower-cased name ("" for none).
+std::string_view extensionOf(std::string_view lower) {
+  const auto dot = lower.find('.');
+  return dot == std::string_view::npos ? std::string_view() : lower.substr(dot + 1);
+}
+
+// The names of one directory as listed once, lower-cased, each with its real
+// spellings in byte order, and grouped by extension for masks. Watched, the
+// kernel reports every change made to the directory after the listing, the
+// program's own and anyone else's; unwatched, the directory's state when it
+// was listed tells whether it changed.
+struct DirectoryIndex {
+  int watch = -1;
+  bool stale = false;
+  struct stat listed {};
+  std::unordered_map<std::string, std::vector<std::string>> names;
+  std::unordered_map<std::string, std::unordered_set<std::string>> byExtension;
+
+  void add(const std::string& real) {
+    const std::string lower = lowerAscii(real);
+    auto& spellings = names[lower];
+    const auto at = std::lower_bound(spellings.begin(), spellings.end(), real);
+    if (at != spellings.end() && *at == real) return;
+    spellings.insert(at, real);
+    byExtension[std::string(extensionOf(lower))].insert(lower);
+  }
+  void remove(const std::string& real) {
+    const std::string lower = lowerAscii(real);
+    const auto found = names.find(lower);
+    if (found == names.end()) return;
+    std::erase(found->second, real);
+    if (!found->second.empty()) return;
+    names.erase(found);
+    byExtension[std::string(extensionOf(lower))].erase(lower);
+  }
+};
+
+struct IndexState {
+  int depth = 0;
+  bool watchesAllowed = true;
+  bool notifyTried = false;
+  UniqueFd notify;  // one inotify instance for all watched directories
+  std::unordered_map<std::string, DirectoryIndex> directories;
+};
+
+IndexState& indexState() {
+  static IndexState state;
+  return state;
+}
+
+// One key for every spelling of a directory the program builds: "d", "d/"
+// and "d/." are the same.
+std::string directoryKey(const fs::path& dir) {
+  fs::path p = dir.empty() ? fs::path(".") : dir.lexically_normal();
+  if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  return p.string();
+}
+
+// Unchanged since it was listed: the same directory, neither modified nor
+// its entry changed.
+bool sameState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+void dropIndex(IndexState& state, std::unordered_map<std::string, DirectoryIndex>::iterator it) {
+  if (it->second.watch >= 0) ::inotify_rm_watch(state.notify.get(), it->second.watch);
+  state.directories.erase(it);
+}
+
+// Applies the changes the kernel reported since the last look.
+void takeDirectoryEvents(IndexState& state) {
+  if (!state.notify) return;
+  alignas(struct inotify_event) char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(state.notify.get(), buffer, sizeof buffer);
+    if (n <= 0) return;  // nothing waiting
+    for (ssize_t pos = 0; pos + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      struct inotify_event event;
+      std::memcpy(&event, buffer + pos, sizeof event);
+      const char* name = buffer + pos + sizeof event;
+      pos += static_cast<ssize_t>(sizeof event + event.len);
+      for (auto& [key, index] : state.directories) {
+        if (event.mask & IN_Q_OVERFLOW) {
+          index.stale = true;
+        } else if (index.watch == event.wd) {
+          if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+            index.stale = true;
+          } else if (event.len > 0) {
+            const std::string real(name, ::strnlen(name, event.len));
+            if (event.mask & (IN_CREATE | IN_MOVED_TO)) index.add(real);
+            if (event.mask & (IN_DELETE | IN_MOVED_FROM)) index.remove(real);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A watch on dir, or -1 when the system gives none (the index then holds
+// only while one scope lives).
+int watchDirectory(IndexState& state, const std::string& dir) {
+  if (!state.watchesAllowed) return -1;
+  if (!state.notifyTried) {
+    state.notifyTried = true;
+    state.notify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  }
+  if (!state.notify) return -1;
+  return ::inotify_add_watch(state.notify.get(), dir.c_str(),
+                             IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                 IN_MOVE_SELF | IN_ONLYDIR);
+}
+
+// The index of dir while a scope is open, listed when it is not yet known or
+// when the directory changed in a way the index cannot follow; nullptr
+// outside a scope and for a directory that does not exist.
+DirectoryIndex* currentIndex(const fs::path& dir) {
+  IndexState& state = indexState();
+  if (state.depth == 0) return nullptr;
+  const std::string key = directoryKey(dir);
+  struct stat now;
+  if (::stat(key.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) {
+    if (const auto it = state.directories.find(key); it != state.directories.end()) {
+      dropIndex(state, it);
+    }
+    return nullptr;
+  }
+  takeDirectoryEvents(state);
+  auto [it, added] = state.directories.try_emplace(key);
+  DirectoryIndex& index = it->second;
+  const bool moved = index.listed.st_dev != now.st_dev || index.listed.st_ino != now.st_ino;
+  if (added || moved || index.stale || (index.watch < 0 && !sameState(index.listed, now))) {
+    // Watched before it is listed: a change during the listing is
+    // reported; unwatched, stated before: it shows at the next lookup.
+    if (added || moved || index.stale) {
+      if (index.watch >= 0) ::inotify_rm_watch(state.notify.get(), index.watch);
+      index.watch = watchDirectory(state, key);
+    }
+    index.stale = false;
+    index.listed = now;
+    index.names.clear();
+    index.byExtension.clear();
+    listDirectory(key,
+                  [&](const fs::directory_entry& e) { index.add(e.path().filename().string()); });
+  }
+  return &index;
+}
+
+// The program itself made or removed path: its directory's index, if one is
+// kept, takes the change at once.
+void noteEntry(const fs::path& path, bool exists) {
+  IndexState& state = indexState();
+  if (state.depth == 0) return;
+  const auto it = state.directories.find(directoryKey(path.parent_path()));
+  if (it == state.directories.end()) return;
+  DirectoryIndex& index = it->second;
+  // Unwatched, the changed modification time makes the next lookup list the
+  // directory again, which also takes in what others changed meanwhile.
+  if (exists) {
+    index.add(path.filename().string());
+  } else {
+    index.remove(path.filename().string());
+  }
+}
+
 // The real entry of dir whose name equals name without regard to case and
 // that satisfies accept: the exact spelling first, else the smallest in
 // byte order.
+// plain, when given, tells whether the entry found is itself a regular file
+// (no link), as seen just now.
 template <typename Accept>
-std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name, Accept accept) {
+std::optional<fs::path> findNoCase(const fs::path& dir, std::string_view name, Accept accept,
+                                   bool* plain = nullptr) {
   std::error_code ec;
   // The exact spelling is the usual case and needs no directory scan.
   const fs::directory_entry exact(dir / std::string(name), ec);
-  if (!ec && accept(exact)) return exact.path();
-  ec.clear();
-  std::optional<std::string> best;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string real = it->path().filename().string();
-    if (!equalNoCase(real, name) || !accept(*it)) continue;
-    if (real == name) return it->path();
-    if (!best || real < *best) best = real;
+  if (!ec && accept(exact)) {
+    if (plain) *plain = exact.is_regular_file(ec) && !exact.is_symlink(ec);
+    return exact.path();
   }
+  if (DirectoryIndex* index = currentIndex(dir)) {
+    const auto it = index->names.find(lowerAscii(name));
+    if (it == index->names.end()) return std::nullopt;
+    for (const std::string& real : it->second) {
+      if (real == name) continue;  // tried above
+      const fs::directory_entry entry(dir / real, ec);
+      if (!ec && accept(entry)) return entry.path();
+    }
+    return std::nullopt;
+  }
+  std::optional<std::string> best;
+  listDirectory(dir, [&](const fs::directory_entry& e) {
+    const std::string real = e.path().filename().string();
+    if (!equalNoCase(real, name) || !accept(e)) return;
+    if (!best || real == name || (*best != name && real < *best)) best = real;
+  });
   if (!best) return std::nullopt;
   return dir / *best;
 }
@@ -146,28 +349,11 @@ fs::path resolveDirectory(std::string_view fileSpec, std::string_view& last) {
   }
 }
 
-// An open file descriptor, closed when the object goes; close() reports a
-// failing close, which can be the first sign of a failed write.
-class Fd {
- public:
-  Fd(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  void close() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) fail(errno, "close", path_);
-  }
-
- private:
-  int fd_;
-  fs::path path_;
-};
+// Closes fd and raises a failing close, which can be the first sign of a
+// failed write.
+void closeChecked(UniqueFd& fd, const fs::path& path) {
+  if (const int err = fd.close()) fail(err, "close", path);
+}
 
 [[noreturn]] void failNotRegular(const fs::path& file, const char* why) {
   throw ProcessingError(errorcode::pathFileAccessError, "open " + file.string() + ": " + why,
@@ -211,8 +397,11 @@ fs::path regularFileBehind(const fs::path& path) {
 // (a device is never opened) and again on the open descriptor, which is
 // opened without following a last link and without blocking, so a FIFO or a
 // link put in place meanwhile is refused and cannot hang the program.
-Fd openFile(const fs::path& path, int flags) {
-  const fs::path real = regularFileBehind(path);
+// A path just seen as a regular file (plain) needs no second look before
+// the open. O_NONBLOCK stays set: it has no effect on a regular file.
+UniqueFd openFile(const fs::path& path, int flags, bool plain = false,
+                  struct stat* opened = nullptr) {
+  const fs::path real = plain ? path : regularFileBehind(path);
   int fd;
   do {
     fd = ::open(real.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
@@ -221,11 +410,11 @@ Fd openFile(const fs::path& path, int flags) {
     if (errno == ELOOP || errno == ENXIO) failNotRegular(path, "not a regular file");
     fail(errno, "open", path);
   }
-  Fd guard(fd, path);
+  UniqueFd guard(fd);
   struct stat st;
   if (::fstat(fd, &st) != 0) fail(errno, "stat", path);
   if (!S_ISREG(st.st_mode)) failNotRegular(path, "not a regular file");
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (opened) *opened = st;
   return guard;
 }
 
@@ -256,12 +445,11 @@ off_t recordOffset(long recordNo, std::size_t length, std::string_view name) {
 void syncDirectory(const fs::path& dir, const fs::path& target) {
   int err = injectedFault(FileStep::directorySync, target);
   if (err == 0) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
       err = errno;
-    } else {
-      if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) err = errno;
-      ::close(fd);
+    } else if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+      err = errno;
     }
   }
   if (err != 0) {
@@ -316,31 +504,86 @@ bool dosMaskMatches(std::string_view mask, std::string_view name) {
   return true;
 }
 
+namespace {
+
+// The one name a mask without wildcards matches, as DOS cuts it (8 + 3
+// positions); nullopt when the mask can match nothing.
+std::optional<std::string> plainMaskName(std::string_view mask) {
+  std::string_view base, ext;
+  splitName(mask, base, ext);
+  std::string name(base.substr(0, 8));
+  if (!ext.empty()) name += "." + std::string(ext.substr(0, 3));
+  if (!dosMaskMatches(mask, name)) return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
 std::vector<DosDirEntry> findDosFiles(std::string_view fileSpec, int searchAttributes) {
   std::string_view mask;
   const fs::path dir = resolveDirectory(fileSpec, mask);
   std::vector<DosDirEntry> found;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string real = it->path().filename().string();
-    if (!dosMaskMatches(mask, real)) continue;
+  const auto take = [&](const fs::directory_entry& e) {
+    const std::string real = e.path().filename().string();
+    if (!dosMaskMatches(mask, real)) return;
     int attributes;
-    if (isRegular(*it)) {
+    if (isRegular(e)) {
       attributes = dosattr::archive;
-    } else if (isDirectory(*it) && (searchAttributes & dosattr::directory)) {
+    } else if (isDirectory(e) && (searchAttributes & dosattr::directory)) {
       attributes = dosattr::directory;
     } else {
-      continue;
+      return;
     }
     std::error_code permError;
-    const auto perms = it->status(permError).permissions();
+    const auto perms = e.status(permError).permissions();
     if (!permError && (perms & fs::perms::owner_write) == fs::perms::none) {
       attributes |= dosattr::readOnly;
     }
     std::string upperName = real;
     std::transform(upperName.begin(), upperName.end(), upperName.begin(), upper);
-    found.push_back({upperName, it->path(), attributes});
+    found.push_back({upperName, e.path(), attributes});
+  };
+  const auto takeNamed = [&](const std::string& real) {
+    std::error_code ec;
+    const fs::directory_entry entry(dir / real, ec);
+    if (!ec) take(entry);
+  };
+  if (DirectoryIndex* index = currentIndex(dir)) {
+    if (mask.find_first_of("*?") == std::string_view::npos) {
+      // A name without wildcards stands for its spellings alone.
+      const std::optional<std::string> name = plainMaskName(mask);
+      if (!name) return found;
+      if (const auto it = index->names.find(lowerAscii(*name)); it != index->names.end()) {
+        for (const std::string& real : it->second) takeNamed(real);
+      }
+      return found;
+    }
+    // A mask with a fixed extension looks only at the names with it.
+    std::vector<std::string> matching;
+    const auto collect = [&](const std::vector<std::string>& spellings) {
+      for (const std::string& real : spellings) {
+        if (dosMaskMatches(mask, real)) matching.push_back(real);
+      }
+    };
+    std::string_view base, ext;
+    splitName(mask, base, ext);
+    if (ext.find_first_of("*?") == std::string_view::npos) {
+      const auto it = index->byExtension.find(lowerAscii(ext.substr(0, 3)));
+      if (it != index->byExtension.end()) {
+        for (const std::string& lower : it->second) {
+          if (const auto named = index->names.find(lower); named != index->names.end()) {
+            collect(named->second);
+          }
+        }
+      }
+    } else {
+      for (const auto& [lower, spellings] : index->names) collect(spellings);
+    }
+    std::sort(matching.begin(), matching.end());
+    for (const std::string& real : matching) takeNamed(real);
+    return found;
   }
+  listDirectory(dir, take);
   return found;
 }
 
@@ -351,20 +594,33 @@ std::optional<fs::path> findDosFile(std::string_view name) {
   return findNoCase(dir, last, isRegular);
 }
 
-fs::path resolveDosFile(std::string_view name) {
+namespace {
+
+// resolveDosFile, telling whether the file was found as a regular file that
+// is no link.
+fs::path resolveForOpen(std::string_view name, bool& plain) {
+  plain = false;
   std::string_view last;
   const fs::path dir = resolveDirectory(name, last);
   if (isDosName(last)) {
-    if (auto found = findNoCase(dir, last, isRegular)) return *found;
+    if (auto found = findNoCase(dir, last, isRegular, &plain)) return *found;
     if (auto taken = findNoCase(dir, last, isAnyEntry)) return *taken;
   }
   return dir / std::string(last);
 }
 
+}  // namespace
+
+fs::path resolveDosFile(std::string_view name) {
+  bool plain;
+  return resolveForOpen(name, plain);
+}
+
 std::string readRecord(std::string_view name, long recordNo, std::size_t length) {
-  const fs::path path = resolveDosFile(name);
+  bool plain;
+  const fs::path path = resolveForOpen(name, plain);
   off_t offset = recordOffset(recordNo, length, name);
-  Fd fd = openFile(path, O_RDONLY);
+  UniqueFd fd = openFile(path, O_RDONLY, plain);
   std::string record(length, ' ');
   std::size_t got = 0;
   while (got < length) {
@@ -377,16 +633,16 @@ std::string readRecord(std::string_view name, long recordNo, std::size_t length)
     got += static_cast<std::size_t>(n);
     offset += n;
   }
-  fd.close();
+  closeChecked(fd, path);
   return record;
 }
 
 void writeRecord(std::string_view name, long recordNo, std::string_view record) {
-  const fs::path path = resolveDosFile(name);
+  bool plain;
+  const fs::path path = resolveForOpen(name, plain);
   const off_t offset = recordOffset(recordNo, record.size(), name);
-  Fd fd = openFile(path, O_WRONLY | O_CREAT);
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", path);
+  UniqueFd fd = openFile(path, O_WRONLY | O_CREAT, plain, &st);
   if (st.st_size < offset) {
     // Blanks, not the zero bytes of a hole, in front of a record written
     // past the end.
@@ -394,7 +650,12 @@ void writeRecord(std::string_view name, long recordNo, std::string_view record) 
              path);
   }
   writeAll(fd.get(), record, offset, path);
-  fd.close();
+  // A record written in place is on the disk before the screen says it is
+  // stored, as a replaced file is.
+  if (const int injected = injectedFault(FileStep::sync, path)) fail(injected, "sync", path);
+  if (::fdatasync(fd.get()) != 0) fail(errno, "sync", path);
+  closeChecked(fd, path);
+  noteEntry(path, true);
 }
 
 void createNewFile(std::string_view name, std::string_view contents) {
@@ -415,20 +676,20 @@ void createRecordFile(std::string_view name, long count, std::string_view record
 }
 
 std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxBytes) {
-  const fs::path path = resolveDosFile(name);
+  bool plain;
+  const fs::path path = resolveForOpen(name, plain);
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) {
+  if (!plain && ::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return std::nullopt;
     fail(errno, "stat", path);
   }
-  Fd fd = openFile(path, O_RDONLY);
+  UniqueFd fd = openFile(path, O_RDONLY, plain, &st);
   const auto tooLarge = [&] {
     throw ProcessingError(
         errorcode::pathFileAccessError,
         "read " + path.string() + ": file larger than " + std::to_string(maxBytes) + " bytes",
         path.string());
   };
-  if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", path);
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge();
   std::string contents;
   char buffer[65536];
@@ -442,8 +703,13 @@ std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxB
     // The file may grow while it is read.
     if (contents.size() + static_cast<std::size_t>(n) > maxBytes) tooLarge();
     contents.append(buffer, static_cast<std::size_t>(n));
+    // A short read of a regular file at its known size is its end.
+    if (static_cast<std::size_t>(n) < sizeof buffer &&
+        contents.size() >= static_cast<std::size_t>(st.st_size)) {
+      break;
+    }
   }
-  fd.close();
+  closeChecked(fd, path);
   return contents;
 }
 
@@ -469,7 +735,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
   // by the temporary one.
   bool renamed = false;
   try {
-    Fd fd(rawFd, target);
+    UniqueFd fd(rawFd);
     struct stat old;
     const mode_t mode = ownerOnly                            ? 0600
                         : ::lstat(target.c_str(), &old) == 0 ? (old.st_mode & 07777)
@@ -478,12 +744,13 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
     writeAll(fd.get(), contents, 0, target);
     if (const int injected = injectedFault(FileStep::sync, target)) fail(injected, "sync", target);
     if (::fsync(fd.get()) != 0) fail(errno, "sync", target);
-    fd.close();
+    closeChecked(fd, target);
     if (const int injected = injectedFault(FileStep::rename, target)) {
       fail(injected, "rename", target);
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, "rename", target);
     renamed = true;
+    noteEntry(target, true);
     syncDirectory(dir, target);
   } catch (...) {
     if (!renamed) ::unlink(temp.c_str());
@@ -494,24 +761,25 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
 fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(int)>& name,
                           std::string_view contents) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
+  if (fs::create_directories(dir, ec)) noteEntry(dir.lexically_normal(), true);
   if (ec) fail(ec.value(), "create", dir);
   std::string tempName = (dir / ".vendrax-XXXXXX").string();
   const int rawFd = ::mkstemp(tempName.data());
   if (rawFd < 0) fail(errno, "create", dir / name(1));
   const fs::path temp = tempName;
   try {
-    Fd fd(rawFd, temp);
+    UniqueFd fd(rawFd);
     if (::fchmod(fd.get(), newFileMode()) != 0) fail(errno, "chmod", temp);
     writeAll(fd.get(), contents, 0, dir / name(1));
     if (const int injected = injectedFault(FileStep::sync, temp)) fail(injected, "sync", temp);
     if (::fsync(fd.get()) != 0) fail(errno, "sync", temp);
-    fd.close();
+    closeChecked(fd, temp);
     // link() refuses an existing name: the next attempt's name is tried.
     for (int attempt = 1;; ++attempt) {
       const fs::path target = dir / name(attempt);
       if (::link(temp.c_str(), target.c_str()) == 0) {
         ::unlink(temp.c_str());
+        noteEntry(target, true);
         syncDirectory(dir, target);
         return target;
       }
@@ -528,10 +796,46 @@ void setFileFaultHook(FileFaultHook hook) {
 }
 
 void writeScratchFile(std::string_view name, std::string_view contents) {
-  const fs::path path = resolveDosFile(name);
-  Fd fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  bool plain;
+  const fs::path path = resolveForOpen(name, plain);
+  UniqueFd fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC, plain);
   writeAll(fd.get(), contents, 0, path);
-  fd.close();
+  closeChecked(fd, path);
+  noteEntry(path, true);
+}
+
+void removeDosFile(const DosDirEntry& entry) {
+  if (::unlink(entry.path.c_str()) != 0 && errno != ENOENT) fail(errno, "remove", entry.path);
+  noteEntry(entry.path, false);
+}
+
+DirectoryIndexScope::DirectoryIndexScope() {
+  ++indexState().depth;
+}
+
+DirectoryIndexScope::~DirectoryIndexScope() {
+  IndexState& state = indexState();
+  if (--state.depth > 0) return;
+  // A watched index stays right for the next action; a few are kept.
+  takeDirectoryEvents(state);
+  const bool tooMany = state.directories.size() > 4;
+  for (auto it = state.directories.begin(); it != state.directories.end();) {
+    const auto next = std::next(it);
+    if (tooMany || it->second.watch < 0 || it->second.stale) dropIndex(state, it);
+    it = next;
+  }
+}
+
+long directoryListings() {
+  return listingCount;
+}
+
+void allowDirectoryWatches(bool allowed) {
+  IndexState& state = indexState();
+  state.watchesAllowed = allowed;
+  while (state.depth == 0 && !state.directories.empty()) {
+    dropIndex(state, state.directories.begin());
+  }
 }
 
 int injectedFileFault(FileStep step, const fs::path& file) {

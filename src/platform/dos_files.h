@@ -50,8 +50,32 @@ struct DosDirEntry {
 // directory names are matched without regard to case too). Ordinary files
 // only, unless searchAttributes holds dosattr::directory; real names that
 // cannot be 8.3 names (hidden dot files among them) never match. A missing
-// directory gives no entries. Order: the directory's own.
+// directory gives no entries. Order: the directory's own, or, while a
+// DirectoryIndexScope lives, the real names' byte order.
 std::vector<DosDirEntry> findDosFiles(std::string_view fileSpec, int searchAttributes = 0);
+
+// While a scope lives (the program opens one around every action), each
+// directory is listed at most once for the names that are not found as
+// spelled: its names are kept as an index, lower-cased, which the program's
+// own creations, renames and removals keep up to date, and which a change of
+// the directory by anyone else (its modification time) makes the next lookup
+// list again. Masks with wildcards always list. Scopes nest; outside them a
+// name not found as spelled lists the directory. A file resolves to the same
+// entry either way.
+class DirectoryIndexScope {
+ public:
+  DirectoryIndexScope();
+  ~DirectoryIndexScope();
+  DirectoryIndexScope(const DirectoryIndexScope&) = delete;
+  DirectoryIndexScope& operator=(const DirectoryIndexScope&) = delete;
+};
+
+// The directory listings made so far by this process.
+long directoryListings();
+
+// For tests: false makes new indexes do without the kernel's change reports,
+// as where the system has none.
+void allowDirectoryWatches(bool allowed);
 
 // The existing ordinary file named name (no wildcards) whatever the case of
 // its real name; an exact spelling wins, otherwise the first in byte order.
@@ -62,13 +86,16 @@ std::optional<std::filesystem::path> findDosFile(std::string_view name);
 // in case is ever created).
 std::filesystem::path resolveDosFile(std::string_view name);
 
+// Removes a found entry; one that is already gone is no failure.
+void removeDosFile(const DosDirEntry& entry);
+
 // Record recordNo (1 or more) of length bytes; the part beyond the end of a
 // short file reads as blanks. A missing file raises "file not found".
 std::string readRecord(std::string_view name, long recordNo, std::size_t length);
 
-// Writes record as record recordNo of length record.size(). Creates the file
-// when missing; a file shorter than the record's start is first filled with
-// blanks. Never shortens the file.
+// Writes record as record recordNo of length record.size() and flushes it to
+// disk. Creates the file when missing; a file shorter than the record's
+// start is first filled with blanks. Never shortens the file.
 void writeRecord(std::string_view name, long recordNo, std::string_view record);
 
 // A new file holding contents, created complete or not at all (as

@@ -118,11 +118,25 @@ bool envSet(const char* name) {
   return value && *value;
 }
 
+// A capability without its padding ("$<5>"): the delays of old terminals
+// are the library's business, and a pseudo-terminal needs none.
+std::string withoutPadding(std::string code) {
+  for (std::size_t at = code.find("$<"); at != std::string::npos; at = code.find("$<", at)) {
+    const std::size_t end = code.find('>', at);
+    if (end == std::string::npos || code.find_first_not_of("0123456789.*/", at + 2) != end) {
+      at += 2;
+      continue;
+    }
+    code.erase(at, end - at + 1);
+  }
+  return code;
+}
+
 // A string capability of the terminal, or "" when it has none.
 std::string capability(const char* name) {
   const char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return "";
-  return s;
+  return withoutPadding(s);
 }
 
 void writeAll(int fd, const std::string& bytes) {
@@ -189,18 +203,15 @@ struct TerminalConsole::Impl {
   bool haveTermios = false;
 
   ColourDepth depth = ColourDepth::none;
-  std::vector<short> pairs = std::vector<short>(16 * 8, 0);
-  int nextPair = 1;
+  std::unique_ptr<TerminalPainter> painter;
   std::string setCursorStyle;  // DECSCUSR, when the terminal has it
   std::string resetCursorStyle;
   bool mouseOn = false;
   bool anyMotion = false;
   bool suspendAllowed = true;
 
-  ScreenCells shown{};
-  bool shownValid = false;
   bool tooSmall = false;
-  int lastVisible = -1;
+  bool lastShown = false;
   int lastBlock = -1;
 
   KeyDecoder decoder;
@@ -224,10 +235,8 @@ struct TerminalConsole::Impl {
   void defineModifiedKeys();
   void enableMouse();
 
-  short pairFor(int fg, int bg);
-  void putCell(int row, int col, const Cell& c);
+  void makePainter();
   void present();
-  void showCursor();
   void updateSize();
   void showNotice();
   void repaintAll();
@@ -295,9 +304,11 @@ void TerminalConsole::Impl::start() {
   typeahead(-1);  // finish every update even while keys are waiting
   set_escdelay(escapeDelayMs);
 
-  if (!envSet("NO_COLOR") && has_colors() && start_color() == OK) {
-    depth = COLORS >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
+  if (!envSet("NO_COLOR") && has_colors() && !capability("setaf").empty() &&
+      !capability("setab").empty()) {
+    depth = tigetnum("colors") >= 16 ? ColourDepth::sixteen : ColourDepth::eight;
   }
+  makePainter();
   if (!capability("Ss").empty()) {
     setCursorStyle = capability("Ss");
     resetCursorStyle = capability("Se");
@@ -413,6 +424,7 @@ void TerminalConsole::Impl::enableMouse() {
 
 void TerminalConsole::Impl::stop() {
   if (screen) {
+    writeAll(options.outputFd, capability("cnorm"));
     if (anyMotion) writeAll(options.outputFd, anyMotionOff);
     if (mouseOn) mousemask(0, nullptr);
     if (!resetCursorStyle.empty()) writeAll(options.outputFd, resetCursorStyle);
@@ -431,78 +443,72 @@ void TerminalConsole::Impl::stop() {
   wakeRead = wakeWrite = -1;
 }
 
-short TerminalConsole::Impl::pairFor(int fg, int bg) {
-  short& pair = pairs[fg * 8 + bg];
-  if (pair == 0 && nextPair < COLOR_PAIRS) {
-    init_pair(static_cast<short>(nextPair), static_cast<short>(fg), static_cast<short>(bg));
-    pair = static_cast<short>(nextPair++);
+void TerminalConsole::Impl::makePainter() {
+  TerminalCodes codes;
+  const std::string cup = capability("cup");
+  codes.moveTo = [cup](int row, int col) {
+    return withoutPadding(tiparm(cup.c_str(), row - 1, col - 1));
+  };
+  codes.resetAttributes = capability("sgr0");
+  codes.bold = capability("bold");
+  codes.blink = capability("blink");
+  codes.reverse = capability("rev");
+  codes.underline = capability("smul");
+  if (depth != ColourDepth::none) {
+    const std::string setaf = capability("setaf");
+    const std::string setab = capability("setab");
+    const int foregrounds = depth == ColourDepth::sixteen ? 16 : 8;
+    for (int i = 0; i < foregrounds; ++i) {
+      codes.foreground[static_cast<std::size_t>(i)] = withoutPadding(tiparm(setaf.c_str(), i));
+    }
+    for (int i = 0; i < 8; ++i) {
+      codes.background[static_cast<std::size_t>(i)] = withoutPadding(tiparm(setab.c_str(), i));
+    }
   }
-  return pair;  // 0, the terminal's colours, only when the pairs ran out
-}
-
-void TerminalConsole::Impl::putCell(int row, int col, const Cell& c) {
-  const TerminalStyle style = terminalStyle(c.attr, depth);
-  attr_t attrs = WA_NORMAL;
-  if (style.bold) attrs |= WA_BOLD;
-  if (style.blink) attrs |= WA_BLINK;
-  if (style.reverse) attrs |= WA_REVERSE;
-  if (style.underline) attrs |= WA_UNDERLINE;
-  const short pair = depth == ColourDepth::none ? 0 : pairFor(style.foreground, style.background);
-  const wchar_t text[2] = {style.blank ? L' ' : static_cast<wchar_t>(cp437Glyphs[c.ch]), 0};
-  cchar_t cc;
-  setcchar(&cc, text, attrs, pair, nullptr);
-  // In the bottom right corner the cursor cannot advance: the call reports
-  // an error, but the cell is written.
-  mvwadd_wch(stdscr, row - 1, col - 1, &cc);
+  if (const std::string csr = capability("csr"); !csr.empty()) {
+    codes.scrollRegion = [csr](int top, int bottom) {
+      return withoutPadding(tiparm(csr.c_str(), top - 1, bottom - 1));
+    };
+    codes.wholeRegion = [csr] { return withoutPadding(tiparm(csr.c_str(), 0, LINES - 1)); };
+    codes.scrollUp = capability("ind");
+    codes.scrollDown = capability("ri");
+  }
+  if (tigetflag("am") > 0 && tigetflag("xenl") <= 0) {
+    codes.lastCellScrolls = [] { return LINES == screenRows && COLS == screenCols; };
+  }
+  codes.hideCursor = capability("civis");
+  codes.showCursor = capability("cnorm");
+  lastBlock = -1;
+  painter = std::make_unique<TerminalPainter>(std::move(codes), depth);
 }
 
 void TerminalConsole::Impl::repaintAll() {
+  // The library clears the terminal (in its default colours, also beyond
+  // the 80 x 25 cells); every cell is then drawn anew.
   werase(stdscr);
   clearok(curscr, TRUE);
-  shownValid = false;
-  lastVisible = lastBlock = -1;
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (painter) painter->forget();
+  lastShown = false;
+  lastBlock = -1;
 }
 
 void TerminalConsole::Impl::present() {
-  if (!screen || tooSmall) return;
-  const ScreenCells& now = self.cells();
-  if (!shownValid) {
-    for (int row = 1; row <= screenRows; ++row) {
-      for (int col = 1; col <= screenCols; ++col) putCell(row, col, self.cell(col, row));
-    }
-    shown = now;
-    shownValid = true;
-  } else {
-    for (const CellSpan& span : changedSpans(now, shown)) {
-      for (int col = span.col; col < span.col + span.length; ++col) {
-        putCell(span.row, col, self.cell(col, span.row));
-        shown[(span.row - 1) * screenCols + col - 1] = self.cell(col, span.row);
-      }
-    }
-  }
-  showCursor();
-}
-
-void TerminalConsole::Impl::showCursor() {
+  if (!screen || tooSmall || !painter) return;
   const bool visible = self.cursorVisible();
   const int col = std::clamp(self.cursorCol(), 1, screenCols);
   const int row = std::clamp(self.cursorRow(), 1, screenRows);
-  leaveok(stdscr, visible ? FALSE : TRUE);
-  if (visible) wmove(stdscr, row - 1, col - 1);
-  if (!visible && lastVisible != 0) curs_set(0);
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (visible && lastVisible != 1) {
-    curs_set(1);
-    lastBlock = -1;  // showing the cursor may reset its style
-  }
-  lastVisible = visible;
+  std::string bytes = painter->update(self.cells(), visible, row, col);
+  if (visible && !lastShown) lastBlock = -1;  // showing the cursor may reset its style
+  lastShown = visible;
   const int block = self.cursorIsBlock();
   if (visible && block != lastBlock && !setCursorStyle.empty()) {
     // Blinking block for overwrite, blinking underline for normal typing.
-    writeAll(options.outputFd, tiparm(setCursorStyle.c_str(), block ? 1 : 3));
+    bytes += tiparm(setCursorStyle.c_str(), block ? 1 : 3);
     lastBlock = block;
   }
+  writeAll(options.outputFd, bytes);
 }
 
 void TerminalConsole::Impl::updateSize() {
@@ -528,11 +534,11 @@ void TerminalConsole::Impl::showNotice() {
         std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     mvwaddstr(stdscr, top + static_cast<int>(i), std::max(0, (COLS - width) / 2), line.c_str());
   }
-  leaveok(stdscr, TRUE);
-  curs_set(0);
-  lastVisible = 0;
   wnoutrefresh(stdscr);
   doupdate();
+  writeAll(options.outputFd, capability("civis"));
+  if (painter) painter->forget();
+  lastShown = false;
 }
 
 void TerminalConsole::Impl::handleSignals() {
@@ -556,6 +562,7 @@ void TerminalConsole::Impl::handleSignals() {
 
 void TerminalConsole::Impl::suspend() {
   if (!suspendAllowed) return;
+  writeAll(options.outputFd, capability("cnorm"));
   if (anyMotion) writeAll(options.outputFd, anyMotionOff);
   if (!resetCursorStyle.empty()) writeAll(options.outputFd, resetCursorStyle);
   endwin();

@@ -1,5 +1,6 @@
 // The console on a real terminal, through ncursesw: the cell model stays
-// ours, the library paints the cells that changed and reads the keys.
+// ours, the library reads the keys and the mouse and sets the terminal's
+// modes, and the painter (terminal_render.h) sends the cells that changed.
 //
 // Ways out: Ctrl+C (as Ctrl+Break did) and SIGINT, SIGTERM, SIGHUP make the
 // next readKey, sleep or tone throw ProgramExit{128 + signal} (Ctrl+C: 130),

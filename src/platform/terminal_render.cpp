@@ -1,5 +1,9 @@
 #include "platform/terminal_render.h"
 
+#include <utility>
+
+#include "platform/cp437.h"
+
 namespace vendrax {
 
 namespace {
@@ -66,6 +70,200 @@ std::vector<CellSpan> changedSpans(const ScreenCells& now, const ScreenCells& sh
     }
   }
   return spans;
+}
+
+namespace {
+
+// The parameters of a plain "ESC [ ... m", or false for any other code.
+bool sgrParameters(const std::string& code, std::string& params) {
+  if (code.size() < 3 || code.compare(0, 2, "\x1b[") != 0 || code.back() != 'm') return false;
+  params = code.substr(2, code.size() - 3);
+  return params.find('\x1b') == std::string::npos;
+}
+
+// Codes joined; plain SGR codes become one sequence.
+std::string joinCodes(const std::vector<const std::string*>& codes) {
+  std::string joined, params, p;
+  for (const std::string* code : codes) {
+    if (code->empty()) continue;
+    if (sgrParameters(*code, p)) {
+      params += (params.empty() ? "" : ";") + p;
+    } else {
+      joined += *code;
+    }
+  }
+  if (!params.empty()) joined += "\x1b[" + params + "m";
+  return joined;
+}
+
+}  // namespace
+
+TerminalPainter::TerminalPainter(TerminalCodes codes, ColourDepth depth)
+    : codes_(std::move(codes)), depth_(depth) {}
+
+void TerminalPainter::forget() {
+  shownValid_ = false;
+  penKnown_ = false;
+  row_ = col_ = 0;
+  visible_ = -1;
+}
+
+void TerminalPainter::moveTo(std::string& out, int row, int col) {
+  if (row == row_ && col == col_) return;
+  out += codes_.moveTo(row, col);
+  row_ = row;
+  col_ = col;
+}
+
+void TerminalPainter::setStyle(std::string& out, const TerminalStyle& style) {
+  if (penKnown_ && pen_ == style) return;
+  std::vector<const std::string*> codes;
+  const bool dropsAttribute = !penKnown_ || (pen_.bold && !style.bold) ||
+                              (pen_.blink && !style.blink) || (pen_.reverse && !style.reverse) ||
+                              (pen_.underline && !style.underline);
+  if (dropsAttribute) {
+    out += codes_.resetAttributes;
+    pen_ = TerminalStyle{};
+  }
+  if (style.bold && !pen_.bold) codes.push_back(&codes_.bold);
+  if (style.blink && !pen_.blink) codes.push_back(&codes_.blink);
+  if (style.reverse && !pen_.reverse) codes.push_back(&codes_.reverse);
+  if (style.underline && !pen_.underline) codes.push_back(&codes_.underline);
+  if (style.foreground >= 0 && (dropsAttribute || style.foreground != pen_.foreground)) {
+    codes.push_back(&codes_.foreground[static_cast<std::size_t>(style.foreground & 15)]);
+  }
+  if (style.background >= 0 && (dropsAttribute || style.background != pen_.background)) {
+    codes.push_back(&codes_.background[static_cast<std::size_t>(style.background & 7)]);
+  }
+  out += joinCodes(codes);
+  pen_ = style;
+  penKnown_ = true;
+}
+
+void TerminalPainter::putCell(std::string& out, int row, int col, const Cell& cell) {
+  if (row == screenRows && col == screenCols && codes_.lastCellScrolls &&
+      codes_.lastCellScrolls()) {
+    return;
+  }
+  TerminalStyle style = terminalStyle(cell.attr, depth_);
+  const bool blank = std::exchange(style.blank, false);  // no code of its own
+  moveTo(out, row, col);
+  setStyle(out, style);
+  appendUtf8(out, blank ? U' ' : cp437Glyphs[cell.ch]);
+  // At the last column the terminal's cursor waits at the margin.
+  col_ = col == screenCols ? 0 : col + 1;
+  if (col_ == 0) row_ = 0;
+  shown_[static_cast<std::size_t>((row - 1) * screenCols + col - 1)] = cell;
+}
+
+void TerminalPainter::scrollRows(std::string& out, const ScreenCells& cells) {
+  if (!codes_.scrollRegion || !codes_.wholeRegion || codes_.scrollUp.empty() ||
+      codes_.scrollDown.empty()) {
+    return;
+  }
+  const auto row = [](const ScreenCells& c, int r) {
+    return std::string_view(
+        reinterpret_cast<const char*>(&c[static_cast<std::size_t>((r - 1) * screenCols)]),
+        screenCols * sizeof(Cell));
+  };
+  // The longest run of rows that now show what the row below (shift +1) or
+  // above (shift -1) showed; worth a scroll from three rows on.
+  int bestTop = 0, bestBottom = 0, bestShift = 0;
+  for (int shift : {1, -1}) {
+    int start = 0;
+    for (int r = 1; r <= screenRows + 1; ++r) {
+      const int from = r + shift;
+      const bool moved = r <= screenRows && from >= 1 && from <= screenRows &&
+                         row(cells, r) == row(shown_, from) && row(cells, r) != row(shown_, r);
+      if (moved && start == 0) start = r;
+      if (!moved && start != 0) {
+        if (r - start > bestBottom - bestTop + (bestShift != 0 ? 1 : 0) && r - start >= 3) {
+          bestTop = start;
+          bestBottom = r - 1;
+          bestShift = shift;
+        }
+        start = 0;
+      }
+    }
+  }
+  if (bestShift == 0) return;
+  // The region takes in the row that leaves it.
+  const int top = bestShift > 0 ? bestTop : bestTop - 1;
+  const int bottom = bestShift > 0 ? bestBottom + 1 : bestBottom;
+  out += codes_.scrollRegion(top, bottom);
+  row_ = col_ = 0;
+  moveTo(out, bestShift > 0 ? bottom : top, 1);
+  out += bestShift > 0 ? codes_.scrollUp : codes_.scrollDown;
+  out += codes_.wholeRegion();
+  row_ = col_ = 0;
+  const auto cell = [&](int r, int c) -> Cell& {
+    return shown_[static_cast<std::size_t>((r - 1) * screenCols + c - 1)];
+  };
+  if (bestShift > 0) {
+    for (int r = top; r < bottom; ++r) {
+      for (int c = 1; c <= screenCols; ++c) cell(r, c) = cell(r + 1, c);
+    }
+  } else {
+    for (int r = bottom; r > top; --r) {
+      for (int c = 1; c <= screenCols; ++c) cell(r, c) = cell(r - 1, c);
+    }
+  }
+  // The row scrolled in is blank in colours the terminal chooses: drawn anew.
+  const int fresh = bestShift > 0 ? bottom : top;
+  for (int c = 1; c <= screenCols; ++c) {
+    const Cell& want = cells[static_cast<std::size_t>((fresh - 1) * screenCols + c - 1)];
+    cell(fresh, c) = Cell{static_cast<unsigned char>(want.ch ^ 1), want.attr};
+  }
+}
+
+std::string TerminalPainter::update(const ScreenCells& cells, bool cursorVisible, int cursorRow,
+                                    int cursorCol) {
+  std::string out;
+  if (!cursorVisible && visible_ != 0) {
+    out += codes_.hideCursor;
+    visible_ = 0;
+  }
+  const auto at = [&](int row, int col) -> const Cell& {
+    return cells[static_cast<std::size_t>((row - 1) * screenCols + col - 1)];
+  };
+  if (!shownValid_) {
+    for (int row = 1; row <= screenRows; ++row) {
+      for (int col = 1; col <= screenCols; ++col) putCell(out, row, col, at(row, col));
+    }
+    shownValid_ = true;
+  } else {
+    scrollRows(out, cells);
+    const std::vector<CellSpan> spans = changedSpans(cells, shown_);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const CellSpan& span = spans[i];
+      for (int col = span.col; col < span.col + span.length; ++col) {
+        putCell(out, span.row, col, at(span.row, col));
+      }
+      // A short gap to the next change on the row is cheaper to write again
+      // than to jump over.
+      if (i + 1 < spans.size() && spans[i + 1].row == span.row) {
+        const int gapEnd = spans[i + 1].col;
+        const int gapStart = span.col + span.length;
+        bool cheap = gapEnd - gapStart <= 3 && col_ == gapStart;
+        for (int col = gapStart; cheap && col < gapEnd; ++col) {
+          TerminalStyle style = terminalStyle(at(span.row, col).attr, depth_);
+          style.blank = false;
+          cheap = style == pen_ && at(span.row, col).ch < 128;
+        }
+        for (int col = gapStart; cheap && col < gapEnd; ++col) {
+          putCell(out, span.row, col, at(span.row, col));
+        }
+      }
+    }
+  }
+  if (cursorVisible) {
+    moveTo(out, cursorRow, cursorCol);
+    if (visible_ != 1) {
+      out += codes_.showCursor;
+      visible_ = 1;
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> wrapText(std::string_view utf8, int width) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,59 @@ struct CellSpan {
 
 // The runs of cells where now differs from what the terminal shows.
 std::vector<CellSpan> changedSpans(const ScreenCells& now, const ScreenCells& shown);
+
+// The control sequences of one terminal that drawing needs.
+struct TerminalCodes {
+  // Moves the cursor to a cell, 1-based.
+  std::function<std::string(int row, int col)> moveTo;
+  std::string resetAttributes;
+  std::string bold, blink, reverse, underline;
+  std::array<std::string, 16> foreground;  // by ANSI index; 8 to 15 only with sixteen
+  std::array<std::string, 8> background;
+  std::string hideCursor, showCursor;
+  // Scrolling rows top to bottom (1-based) by one: the region set, the
+  // line fed at its bottom or taken back at its top, the region reset to the
+  // whole terminal. Empty when the terminal cannot.
+  std::function<std::string(int top, int bottom)> scrollRegion;
+  std::function<std::string()> wholeRegion;
+  std::string scrollUp, scrollDown;
+  // Writing the bottom right cell would scroll the terminal (automatic
+  // margins without the delayed wrap, a terminal of just 80 x 25): that cell
+  // is then left alone.
+  std::function<bool()> lastCellScrolls;
+};
+
+// Turns the cell model into the bytes that bring the terminal up to date:
+// only the changed cells, the colours and attributes sent only where they
+// change (the terminal keeps them from one update to the next), the cursor
+// moved only where it must go. Every cell is drawn with explicit colours, so
+// the terminal's own default colours never show.
+class TerminalPainter {
+ public:
+  TerminalPainter(TerminalCodes codes, ColourDepth depth);
+
+  // The bytes for the terminal to show cells and the cursor.
+  std::string update(const ScreenCells& cells, bool cursorVisible, int cursorRow, int cursorCol);
+  // The terminal was cleared or written by others: its cells, attributes,
+  // cursor position and visibility are unknown; the next update draws all.
+  void forget();
+
+ private:
+  void moveTo(std::string& out, int row, int col);
+  void setStyle(std::string& out, const TerminalStyle& style);
+  void putCell(std::string& out, int row, int col, const Cell& cell);
+  void scrollRows(std::string& out, const ScreenCells& cells);
+
+  TerminalCodes codes_;
+  ColourDepth depth_;
+  ScreenCells shown_{};
+  bool shownValid_ = false;
+  bool penKnown_ = false;
+  TerminalStyle pen_;
+  int row_ = 0;  // 0: position unknown
+  int col_ = 0;
+  int visible_ = -1;
+};
 
 // Breaks UTF-8 text at blanks into lines of at most width characters
 // (longer words are cut).

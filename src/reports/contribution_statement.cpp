@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
+#include <optional>
 #include <vector>
 
 #include "data/client_file.h"
@@ -123,32 +122,32 @@ std::string accumulatorFileName(int fundNo, int clientNo, int monthNo) {
   return "KK" + twoDigits(fundNo) + twoDigits(clientNo) + twoDigits(monthNo) + ".kkm";
 }
 
-ContributionTotals readAccumulator(std::string_view fileName) {
+namespace {
+
+// The totals as the accumulator file holds them: one number text a line.
+std::string accumulatorText(const ContributionTotals& totals) {
+  std::string text;
+  for (int i = 1; i <= 15; ++i) text += unformattedNumber(totals.total[i]) + "\r\n";
+  return text;
+}
+
+ContributionTotals parseAccumulator(std::string_view text) {
   ContributionTotals totals;
-  const auto text = readWholeFile(fileName);
-  if (!text) return totals;
   // One number per line; the number reader stops at the line end.
   std::size_t pos = 0;
-  for (int i = 1; i <= 15 && pos < text->size(); ++i) {
-    totals.total[i] = readNumber(std::string_view(*text).substr(pos));
-    const std::size_t end = text->find('\n', pos);
+  for (int i = 1; i <= 15 && pos < text.size(); ++i) {
+    totals.total[i] = readNumber(text.substr(pos));
+    const std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) break;
     pos = end + 1;
   }
   return totals;
 }
 
-void writeAccumulator(std::string_view fileName, const ContributionTotals& totals) {
-  std::string text;
-  for (int i = 1; i <= 15; ++i) text += unformattedNumber(totals.total[i]) + "\r\n";
-  writeScratchFile(fileName, text);
-}
-
-void accumulateContributions(int clientNo, int monthNo, int fundNo, const EmployeeRecord& employee,
-                             const ResultItems& items) {
+// One employee's month added to the totals of its fund.
+void addContributions(ContributionTotals& totals, const EmployeeRecord& employee,
+                      const ResultItems& items) {
   namespace ri = resultitem;
-  const std::string name = accumulatorFileName(fundNo, clientNo, monthNo);
-  ContributionTotals totals = readAccumulator(name);
   auto& t = totals.total;
   const auto value = [&](int k) { return readNumber(items[k]); };
 
@@ -172,16 +171,32 @@ void accumulateContributions(int clientNo, int monthNo, int fundNo, const Employ
   }
   t[10] = 0;
   t[11] = 0;
+  // Between employees the totals pass through the file's number texts.
+  totals = parseAccumulator(accumulatorText(totals));
+}
+
+}  // namespace
+
+ContributionTotals readAccumulator(std::string_view fileName) {
+  const auto text = readWholeFile(fileName);
+  if (!text) return ContributionTotals{};
+  return parseAccumulator(*text);
+}
+
+void writeAccumulator(std::string_view fileName, const ContributionTotals& totals) {
+  writeScratchFile(fileName, accumulatorText(totals));
+}
+
+void accumulateContributions(int clientNo, int monthNo, int fundNo, const EmployeeRecord& employee,
+                             const ResultItems& items) {
+  const std::string name = accumulatorFileName(fundNo, clientNo, monthNo);
+  ContributionTotals totals = readAccumulator(name);
+  addContributions(totals, employee, items);
   writeAccumulator(name, totals);
 }
 
 void removeAccumulatorFiles() {
-  for (const auto& entry : findDosFiles(accumulatorMask)) {
-    std::error_code ec;
-    if (!std::filesystem::remove(entry.path, ec) && ec) {
-      throw ProcessingError::fromErrno(ec.value(), "remove", entry.name);
-    }
-  }
+  for (const auto& entry : findDosFiles(accumulatorMask)) removeDosFile(entry);
 }
 
 void printStatement(PrintJob& job, const StatementHeader& header, const ContributionTotals& totals,
@@ -265,12 +280,13 @@ void printStatement(PrintJob& job, const StatementHeader& header, const Contribu
   job.formFeed();
 }
 
-void printContributionStatements() {
-  if (!checkPrinter("LPT1").ready) return;
+std::optional<Delivery> printContributionStatements() {
+  if (!checkPrinter("LPT1").ready) return std::nullopt;
   const int month = askStatementMonth();
-  if (month == 0) return;
+  if (month == 0) return std::nullopt;
   showPleaseWait();
 
+  const DirectoryIndexScope lookups;
   const AccumulatorCleanup cleanup;
   const int clientNo = activeClientNo;
   const int year = today.size() >= 10 ? std::stoi(today.substr(6, 4)) : 0;
@@ -285,6 +301,11 @@ void printContributionStatements() {
     int n = f;
     const FundRecord fund = readFund(n);
     if (readNumber(fund.text().substr(0, 3)) == 0) continue;
+    // The fund's accumulator is read when its first employee comes and
+    // written when its last one is added: the same file as one read and
+    // write per employee leaves.
+    const std::string accumulator = accumulatorFileName(f, clientNo, month);
+    std::optional<ContributionTotals> totals;
     for (int e = 1; e <= static_cast<int>(employees.size()); ++e) {
       const EmployeeRecord& employee = employees[e - 1];
       if (readNumber(employee.fundNo()) != static_cast<float>(f)) continue;
@@ -293,8 +314,10 @@ void printContributionStatements() {
       const ResultItems items = readResultMonth(file, month);
       levyU1 += readNumber(items[resultitem::levyU1]);
       levyU2 += readNumber(items[resultitem::levyU2]);
-      accumulateContributions(clientNo, month, f, employee, items);
+      if (!totals) totals = readAccumulator(accumulator);
+      addContributions(*totals, employee, items);
     }
+    if (totals) writeAccumulator(accumulator, *totals);
   }
 
   // The levies are owed to fund 1 whether or not one of its employees has
@@ -317,7 +340,7 @@ void printContributionStatements() {
   }
   if (files.empty()) {
     noStatementsNotice();
-    return;
+    return std::nullopt;
   }
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a > b; });
 
@@ -340,7 +363,7 @@ void printContributionStatements() {
     printStatement(job, header, totals,
                    f == 1 ? StatementLevies::printed : StatementLevies::omitted, levyU1, levyU2);
   }
-  deliverPrintJob(job, "Kassenmeldung-" + twoDigits(month));
+  return deliverPrintJob(job, "Kassenmeldung-" + twoDigits(month));
 }
 
 }  // namespace vendrax

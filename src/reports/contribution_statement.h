@@ -6,11 +6,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "data/employee_file.h"
 #include "data/year_results.h"
+#include "print/print_destination.h"
 #include "print/print_job.h"
 
 namespace vendrax {
@@ -54,7 +56,7 @@ void printStatement(PrintJob& job, const StatementHeader& header, const Contribu
                     StatementLevies levies, float levyU1, float levyU2);
 
 // The whole report for the active client: printer check, month, collection,
-// the statements. Returns to the menu in every case.
-void printContributionStatements();
+// the statements. Where they went, or nothing when the user gave up.
+std::optional<Delivery> printContributionStatements();
 
 }  // namespace vendrax

@@ -175,13 +175,13 @@ PrintJob fundListJob() {
   return job;
 }
 
-void printEmployeeList() {
+std::optional<Delivery> printEmployeeList() {
   const ClientRecord client(activeClient);
   if (!confirmStart({std::string(34, ' '), "   Liste aller Arbeitnehmer drucken. ",
                      "   Mandant:" + client.company(), std::string(27, ' '),
                      std::string("      Bestätigen Sie mit der Taste >J<"_cp),
                      "       Verlassen mit der Taste >Esc<"})) {
-    return;
+    return std::nullopt;
   }
   drawWindow(5, 5, 70, 5, " Hinweis ", 74, 112, 4, 1);
   printAt(12, 6, "Wenn Sie auch die Karteikarte ausdrucken lassen,wird  ", 112);
@@ -193,27 +193,27 @@ void printEmployeeList() {
   std::string answer = "N";
   if (inputDialog("", lines, "Karteikarte mitausdrucken (J/N):", answer, 1, 1, "JjnN",
                   keyEsc + keyEnter) == keyEsc) {
-    return;
+    return std::nullopt;
   }
   const EmployeeList kind =
       answer == "J" || answer == "j" ? EmployeeList::indexCards : EmployeeList::shortList;
-  if (!printerReady()) return;
+  if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Arbeitnehmer ");
-  deliverPrintJob(employeeListJob(kind), kind == EmployeeList::indexCards
-                                             ? "Karteikarten-Arbeitnehmer"
-                                             : "Liste-Arbeitnehmer");
+  return deliverPrintJob(employeeListJob(kind), kind == EmployeeList::indexCards
+                                                    ? "Karteikarten-Arbeitnehmer"
+                                                    : "Liste-Arbeitnehmer");
 }
 
-void printFundList() {
+std::optional<Delivery> printFundList() {
   if (!confirmStart({std::string(34, ' '), "   Liste aller Krankenkassen drucken. ",
                      std::string(32, ' '), std::string(27, ' '),
                      std::string("    Bestätigen Sie mit der Taste >J<"_cp),
                      "     Verlassen mit der Taste >Esc<"})) {
-    return;
+    return std::nullopt;
   }
-  if (!printerReady()) return;
+  if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Krankenkassen");
-  deliverPrintJob(fundListJob(), "Liste-Kassen");
+  return deliverPrintJob(fundListJob(), "Liste-Kassen");
 }
 
 }  // namespace vendrax

@@ -4,8 +4,10 @@
 // under a common header in normal print.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "print/print_destination.h"
 #include "print/print_job.h"
 
 namespace vendrax {
@@ -19,8 +21,8 @@ PrintJob fundListJob();
 
 // The menu items "Liste Arbeitnehmer drucken" and "Liste Kassen drucken":
 // the questions, the printer check, the notice, then the job to the print
-// destination. Nothing is printed when the user leaves with Esc.
-void printEmployeeList();
-void printFundList();
+// destination; where it went, or nothing when the user left with Esc.
+std::optional<Delivery> printEmployeeList();
+std::optional<Delivery> printFundList();
 
 }  // namespace vendrax

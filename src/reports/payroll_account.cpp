@@ -170,17 +170,17 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
   job.formFeed();
 }
 
-void printPayrollAccounts(const std::function<int()>& pickEmployee) {
+std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmployee) {
   const int chosen = pickEmployee();
-  if (chosen < 0) return;
+  if (chosen < 0) return std::nullopt;
   int first = 1;
   int last = 99;
   if (chosen == 0) {
-    if (!confirmAll()) return;
+    if (!confirmAll()) return std::nullopt;
   } else {
     const EmployeeRecord employee = readEmployee(activeClientNo, chosen);
-    if (employee.isFree()) return;
-    if (!confirmOne(employee)) return;
+    if (employee.isFree()) return std::nullopt;
+    if (!confirmOne(employee)) return std::nullopt;
     first = last = chosen;
   }
   writeStatusLine("");
@@ -208,7 +208,8 @@ void printPayrollAccounts(const std::function<int()>& pickEmployee) {
     printed = true;
   }
   // Sheets printed before the user gave up at the printer check stay printed.
-  if (printed) deliverPrintJob(job, "Lohnkonto");
+  if (!printed) return std::nullopt;
+  return deliverPrintJob(job, "Lohnkonto");
 }
 
 }  // namespace vendrax

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "data/client_file.h"
 #include "data/employee_file.h"
 #include "data/fund_file.h"
 #include "data/year_results.h"
+#include "print/print_destination.h"
 #include "print/print_job.h"
 
 namespace vendrax {
@@ -24,7 +26,8 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
                        const std::string& yearText);
 
 // The report: pickEmployee is the employee selection in its payroll-account
-// form (a number, 0 for all employees, below 0 when left with Esc).
-void printPayrollAccounts(const std::function<int()>& pickEmployee);
+// form (a number, 0 for all employees, below 0 when left with Esc). Where
+// the sheets went, or nothing when none was printed.
+std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmployee);
 
 }  // namespace vendrax

@@ -1,5 +1,6 @@
 #include "reports/payslip.h"
 
+#include <array>
 #include <cctype>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "print/print_destination.h"
+#include "print/print_viewer.h"
 #include "print/printer_check.h"
+#include "session/main_screen.h"
 #include "session/state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -237,31 +240,57 @@ std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund
 
 PrinterAccess standardPrinter() {
   return {[] { return checkPrinter("LPT1").ready; },
-          [](const PrintJob& job) { deliverPrintJob(job, "Lohnabrechnung"); }};
+          [](const PrintJob& job) { return deliverPrintJob(job, "Lohnabrechnung"); }};
 }
 
-bool printPayslip(const EmployeeRecord& employee, const FundRecord& fund, const ResultItems& items,
-                  int month, const PrinterAccess& printer) {
+namespace {
+
+// "Ausdruck in Ordnung ?" until "J" or "N"; F3 shows the job, when there is
+// one, with "F3=Ansicht" on the status line while the box is up.
+bool askPrintoutInOrder(const PrintJob* job) {
+  std::array<Cell, 80> statusRow;
+  copyRect(1, 24, 80, 1, statusRow.data(), RectCopy::screenToBuffer);
+  if (job) writeStatusLine(" F3=Ansicht");
+  const std::vector<std::string> question = {std::string(29, ' '), " Ausdruck in Ordnung ?       ",
+                                             std::string(" Bestätigen mit >J< oder >N< "_cp)};
+  bool inOrder = false;
+  for (;;) {
+    std::string key = messageBox(" Eingabe ", question);
+    if (key == keyF[3] && job) viewPrintStream(job->bytes(), "Lohnabrechnung");
+    if (key.size() == 1)
+      key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    if (key == "J" || key == "N") {
+      inOrder = key == "J";
+      break;
+    }
+  }
+  copyRect(1, 24, 80, 1, statusRow.data(), RectCopy::bufferToScreen);
+  return inOrder;
+}
+
+}  // namespace
+
+PayslipAnswer printPayslip(const EmployeeRecord& employee, const FundRecord& fund,
+                           const ResultItems& items, int month, const PrinterAccess& printer) {
   const std::vector<std::string> copyLines = {
       std::string(35, ' '), "Geben Sie Anzahl der Ausdrucke ein ", std::string(35, ' ')};
   std::string copiesText = "1";
   inputDialog(" Eingabe ", copyLines, "Anzahl Ausdrucke:", copiesText, 1, 1, "01234", keyEnter);
   const int copies = static_cast<int>(readNumber(copiesText));
-  if (copies > 0 && !printer.check()) return false;
+  if (copies > 0 && !printer.check()) return {};
 
+  PayslipAnswer answer;
+  std::optional<PrintJob> job;
   noticeBox(true);
-  if (copies > 0) printer.deliver(payslipJob(employee, fund, items, month, copies));
+  if (copies > 0) {
+    job = payslipJob(employee, fund, items, month, copies);
+    answer.delivery = printer.deliver(*job);
+  }
   noticeBox(false);
 
-  const std::vector<std::string> question = {std::string(29, ' '), " Ausdruck in Ordnung ?       ",
-                                             std::string(" Bestätigen mit >J< oder >N< "_cp)};
-  for (;;) {
-    std::string key = messageBox(" Eingabe ", question);
-    if (key.size() == 1)
-      key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-    if (key == "J") return true;
-    if (key == "N") return false;
-  }
+  answer.confirmed = askPrintoutInOrder(job ? &*job : nullptr);
+  if (!answer.confirmed && answer.delivery) answer.delivery = rejectDelivery(*answer.delivery);
+  return answer;
 }
 
 }  // namespace vendrax

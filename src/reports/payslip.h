@@ -4,12 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "data/employee_file.h"
 #include "data/fund_file.h"
 #include "data/year_results.h"
+#include "print/print_destination.h"
 #include "print/print_job.h"
 
 namespace vendrax {
@@ -28,18 +30,25 @@ struct PrinterAccess {
   // The printer check before the first line: true when ready, false when
   // the user gave up.
   std::function<bool()> check;
-  // Hands a finished print job to its destination.
-  std::function<void(const PrintJob& job)> deliver;
+  // Hands a finished print job to its destination; where it went.
+  std::function<Delivery(const PrintJob& job)> deliver;
 };
 
 // checkPrinter with "LPT1" and the destination of the run.
 PrinterAccess standardPrinter();
 
+struct PayslipAnswer {
+  bool confirmed = false;            // "J"
+  std::optional<Delivery> delivery;  // where the job went, renamed when rejected
+};
+
 // Asks for the number of copies (0 to 4); with copies above 0 checks the
-// printer (a refusal returns false at once) and delivers one job of that
-// many copies before the confirmation; then asks "Ausdruck in Ordnung ?"
-// until "J" or "N". True for "J". The notice box stays on the screen.
-bool printPayslip(const EmployeeRecord& employee, const FundRecord& fund, const ResultItems& items,
-                  int month, const PrinterAccess& printer);
+// printer (a refusal returns at once, not confirmed) and delivers one job
+// of that many copies before the confirmation; then asks "Ausdruck in
+// Ordnung ?" until "J" or "N", while F3 (named on the status line) shows
+// the job on the screen. On "N" the delivered document is marked as
+// rejected (rejectDelivery). The notice box stays on the screen.
+PayslipAnswer printPayslip(const EmployeeRecord& employee, const FundRecord& fund,
+                           const ResultItems& items, int month, const PrinterAccess& printer);
 
 }  // namespace vendrax

@@ -98,8 +98,8 @@ struct DataFile {
 };
 
 // The data files of the data directory, sorted by name. Together they must
-// stay within what a restore takes; the file that would pass the limit is
-// named, before anything is written.
+// stay within what a restore takes; else the largest is named, before
+// anything is written.
 std::vector<DataFile> dataFiles() {
   std::vector<DataFile> files;
   std::error_code ec;
@@ -118,19 +118,23 @@ std::vector<DataFile> dataFiles() {
   std::sort(files.begin(), files.end(),
             [](const DataFile& a, const DataFile& b) { return a.path < b.path; });
   std::uintmax_t total = 0;
-  for (const DataFile& file : files) {
-    total += file.size;
-    if (total > maxArchiveDataBytes) {
-      const std::string name = file.path.filename().string();
-      throw ProcessingError(
-          errorcode::pathFileAccessError,
-          "backup: " + file.path.string() + " takes the data above " +
-              std::to_string(maxArchiveDataBytes) + " bytes, more than a restore takes",
-          file.path.string(),
-          "Die Datei " + name + " ist zu groß für die Sicherung (alle Dateien zusammen höchstens " +
-              std::to_string(maxArchiveDataBytes >> 20) +
-              " MB): entfernen Sie sie aus dem Datenverzeichnis.");
-    }
+  for (const DataFile& file : files) total += file.size;
+  if (total > maxArchiveDataBytes) {
+    // The largest file is the one to look at (a stray export, say), not
+    // the small one that happens to pass the limit.
+    const DataFile& largest =
+        *std::max_element(files.begin(), files.end(),
+                          [](const DataFile& a, const DataFile& b) { return a.size < b.size; });
+    const std::string name = largest.path.filename().string();
+    throw ProcessingError(errorcode::pathFileAccessError,
+                          "backup: the data files take " + std::to_string(total) +
+                              " bytes, more than the " + std::to_string(maxArchiveDataBytes) +
+                              " a restore takes; the largest is " + largest.path.string(),
+                          largest.path.string(),
+                          "Die Datei " + name +
+                              " ist zu groß für die Sicherung (alle Dateien zusammen höchstens " +
+                              std::to_string(maxArchiveDataBytes >> 20) +
+                              " MB): entfernen Sie sie aus dem Datenverzeichnis.");
   }
   return files;
 }
@@ -275,6 +279,39 @@ std::string entryName(archive_entry* entry) {
   return name;
 }
 
+// The temporary file of an archive being written, with a second descriptor
+// holding its lock until the file has its name (it outlives the checked
+// close of the first): the clean-up of a backup into the same folder leaves
+// the file alone. (A file system without locks makes it look stale to such
+// a backup.)
+struct TemporaryArchive {
+  UniqueFd fd;
+  UniqueFd held;
+  fs::path path;
+};
+
+TemporaryArchive createTemporary(const fs::path& target, const fs::path& shownPath) {
+  for (;;) {
+    std::string name = (target / ".vendrax-XXXXXX").string();
+    TemporaryArchive temporary{UniqueFd(::mkstemp(name.data())), {}, name};
+    if (!temporary.fd) {
+      const int err = errno;
+      throw ProcessingError(errorCodeFromErrno(err),
+                            "create " + shownPath.string() + ": " + std::strerror(err),
+                            shownPath.string(),
+                            "In den Sicherungsordner " + target.string() +
+                                " kann nicht geschrieben werden: Schreibschutz und Rechte prüfen "
+                                "oder mit vendrax setup einen anderen Ordner einrichten.");
+    }
+    temporary.held = UniqueFd(::dup(temporary.fd.get()));
+    if (!temporary.held || ::flock(temporary.held.get(), LOCK_EX) != 0) return temporary;
+    // Before the lock, the clean-up of another backup may have taken the
+    // new file for a stale one and removed it: then make another.
+    struct stat st;
+    if (::fstat(temporary.fd.get(), &st) != 0 || st.st_nlink > 0) return temporary;
+  }
+}
+
 // Where an archive stops being read: a far larger stream is no backup but
 // a compressed bomb, whose reading alone would take minutes.
 constexpr std::size_t maxUncompressedBytes = std::size_t{1} << 30;
@@ -396,24 +433,9 @@ WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
   const std::vector<DataFile> files = dataFiles();
 
   const fs::path shownPath = target / archiveName(now, 1);
-  std::string tempName = (target / ".vendrax-XXXXXX").string();
-  UniqueFd fd(::mkstemp(tempName.data()));
-  if (!fd) {
-    const int err = errno;
-    throw ProcessingError(errorCodeFromErrno(err),
-                          "create " + shownPath.string() + ": " + std::strerror(err),
-                          shownPath.string(),
-                          "In den Sicherungsordner " + target.string() +
-                              " kann nicht geschrieben werden: Schreibschutz und Rechte prüfen "
-                              "oder mit vendrax setup einen anderen Ordner einrichten.");
-  }
-  const fs::path temp = tempName;
-  // Held until the file has its name, through a second descriptor that
-  // outlives the checked close of the first: the clean-up of a backup into
-  // the same folder leaves the file alone. (A file system without locks
-  // makes it look stale to such a backup.)
-  const UniqueFd held(::dup(fd.get()));
-  if (held) ::flock(held.get(), LOCK_EX);
+  TemporaryArchive temporary = createTemporary(target, shownPath);
+  UniqueFd& fd = temporary.fd;
+  const fs::path& temp = temporary.path;
   Sink sink{fd.get(), shownPath};
   WrittenBackup written;
   try {

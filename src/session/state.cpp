@@ -1,8 +1,11 @@
 #include "session/state.h"
 
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
+#include "ui/mouse.h"
+#include "ui/window_stack.h"
 
 namespace vendrax {
 
@@ -40,6 +43,10 @@ void resetSessionState() {
   resultItems.clear();
   setBackupDrives({}, {});
   setDriveMap({});
+  resetWindowStack();
+  setMouseDisabled(false);
+  setDataDirectory(".");
+  setFileFaultHook(nullptr);
 }
 
 }  // namespace vendrax

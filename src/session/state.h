@@ -57,10 +57,12 @@ struct EditorRunState {
 };
 extern EditorRunState editorRun;
 
-// Back to the values before start-up: client 1 without its record, no date,
-// owner or password, blank information lines, the editor's run state as at
-// start, an empty result table, no backup drives and no drive map (tests
-// run screens one after another in one process).
+// The run back to its state before start-up, for every layer up to this
+// one: client 1 without its record, no date, owner or password, blank
+// information lines, the editor's run state as at start, an empty result
+// table, no backup drives and no drive map, an empty window stack, the mouse
+// not switched off, the current directory as the data directory and no file
+// fault hook (tests run screens one after another in one process).
 void resetSessionState();
 
 }  // namespace vendrax

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "data/employee_file.h"
 #include "data/fund_file.h"
@@ -19,6 +21,7 @@
 #include "platform/errors.h"
 #include "shell/command_options.h"
 #include "shell/dates.h"
+#include "shell/json_text.h"
 #include "ui/strings.h"
 
 namespace vendrax {
@@ -98,23 +101,6 @@ void printTable(std::ostream& out, const ResultItems& items) {
   }
 }
 
-std::string jsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 // The items by number and name: the text as stored (trimmed) and its value
 // as a number (null for an empty item).
 void printJson(std::ostream& out, const ResultItems& items, int clientNo, int employeeNo,
@@ -165,8 +151,14 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
       try {
         return readEmployee(clientNo, employeeNo);
       } catch (const ProcessingError& e) {
-        // No employee file: the client was never set up.
         if (e.code() != errorcode::fileNotFound) throw;
+        // A wrong --data is no missing client.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(dataDirectory(), ec)) {
+          throw ComputeError{"Das Datenverzeichnis " + dataDirectory().string() +
+                             " fehlt; geben Sie mit --data das Verzeichnis der Daten an."};
+        }
+        // No employee file: the client was never set up.
         throw ComputeError{"Mandant " + std::to_string(clientNo) + " ist nicht angelegt."};
       }
     }();

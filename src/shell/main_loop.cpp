@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,11 +14,11 @@
 #include "data/fund_file.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/program_log.h"
 #include "platform/terminal_render.h"
-#include "print/print_destination.h"
 #include "session/main_screen.h"
 #include "session/state.h"
 #include "shell/password_gate.h"
@@ -75,6 +76,8 @@ bool contributionStatementNotice() {
 }
 
 void runMenuItem(int menu, int item) {
+  // The directory is listed at most once in an action.
+  const DirectoryIndexScope lookups;
   if (menu == 1 && item == 2 && !contributionStatementNotice()) return;
   auto& actions = menuActions();
   if (auto it = actions.find({menu, item}); it != actions.end() && it->second) {
@@ -124,15 +127,14 @@ void mainLoopPass(const std::string& bar) {
   for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
   showActiveClient(activeClient);
   // Where the last document went, until the next action.
-  const std::string notice = std::exchange(actionNotice, std::string());
-  if (const std::string file = takeDeliveredFileNotice(); !file.empty()) {
-    printAt(1, 25, fitText(" Gedruckt: " + utf8ToCp437(file), 80), 48);
-  } else if (!notice.empty()) {
+  if (const std::string notice = std::exchange(actionNotice, std::string()); !notice.empty()) {
     printAt(1, 25, fitText(" " + notice, 80), 48);
   }
 
   for (;;) {
-    const std::string key = console().readKey(1000);
+    // Blocks until a key or a mouse report (""), which the main screen has
+    // no use for.
+    const std::string key = console().readKey(-1);
     if (key.empty()) continue;
     if (key == keyF[8]) {
       if (notesPadAction) notesPadAction();

@@ -1,5 +1,6 @@
 #include "shell/menu_table.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ void clientDialogAction(ClientDialogMode mode) {
   clientDialog(mode, maxClients, activeClientNo, activeClient, showNotesPad);
 }
 
+// The bottom row's notice of where a printout went.
+void passOn(const std::optional<Delivery>& delivery) {
+  if (delivery) setActionNotice(deliveryNotice(*delivery));
+}
+
 struct MenuEntry {
   int menu;
   int item;
@@ -45,29 +51,18 @@ struct MenuEntry {
 // employee list. Menu 3 Krankenkasse: 1 fund entry, 2 the fund list. Menu 4
 // Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
 // 2 Jahr löschen. Items count without separators.
-// The payroll run with the pick list, the payslip's printer, the index card
-// (F5) and the notes pad (F8).
-PayrollRunServices payrollServices() {
-  PayrollRunServices services;
-  services.selectEmployee = [] { return selectEmployee(1); };
-  services.printer = standardPrinter();
-  services.showIndexCard = [](int n) { showIndexCard(activeClientNo, n); };
-  services.showNotesPad = showNotesPad;
-  return services;
-}
-
 std::vector<MenuEntry> menuTable() {
   return {
-      {1, 1, [] { runPayroll(resultItems, payrollServices()); }},
-      {1, 2, printContributionStatements},
-      {1, 3, [] { printPayrollAccounts([] { return selectEmployee(3); }); }},
+      {1, 1, [] { passOn(runPayroll(resultItems, payrollServices())); }},
+      {1, 2, [] { passOn(printContributionStatements()); }},
+      {1, 3, [] { passOn(printPayrollAccounts([] { return selectEmployee(3); })); }},
       {2, 1, [] { employeePageAction(1); }},
       {2, 2, [] { employeePageAction(2); }},
       {2, 3, [] { employeePageAction(3); }},
       {2, 4, [] { employeePageAction(4); }},
-      {2, 5, printEmployeeList},
+      {2, 5, [] { passOn(printEmployeeList()); }},
       {3, 1, fundEntry},
-      {3, 2, printFundList},
+      {3, 2, [] { passOn(printFundList()); }},
       {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
       {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
       {5, 1, [] { setActionNotice(backupData()); }},
@@ -76,6 +71,15 @@ std::vector<MenuEntry> menuTable() {
 }
 
 }  // namespace
+
+PayrollRunServices payrollServices() {
+  PayrollRunServices services;
+  services.selectEmployee = [] { return selectEmployee(1); };
+  services.printer = standardPrinter();
+  services.showIndexCard = [](int n) { showIndexCard(activeClientNo, n); };
+  services.showNotesPad = showNotesPad;
+  return services;
+}
 
 void installMenuActions() {
   clearMenuActions();

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -15,7 +14,8 @@ namespace vendrax {
 
 namespace {
 
-constexpr const char* printUsage = "Aufruf: vendrax print DATEI.prn [--output DATEI.pdf]\n";
+constexpr const char* printUsage =
+    "Aufruf: vendrax print DATEI.prn [--output DATEI.pdf] [--margin MM]\n";
 
 }  // namespace
 
@@ -23,10 +23,12 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   namespace fs = std::filesystem;
   std::optional<fs::path> input;
   std::optional<fs::path> output;
+  PdfPaper paper;
   try {
-    const CommandOptions options(args, {"--output"}, {}, 1);
+    const CommandOptions options(args, {"--output", "--margin"}, {}, 1);
     if (!options.operands().empty()) input = options.operands()[0];
     if (const auto value = options.text("--output")) output = *value;
+    paper.leftMarginMm = options.integer("--margin", 8, 100, defaultPdfLeftMarginMm);
   } catch (const UsageError& e) {
     err << "vendrax print: " << e.message << "\n" << printUsage;
     return 2;
@@ -49,26 +51,27 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     err << "vendrax print: " << input->string() << " kann nicht gelesen werden\n";
     return 1;
   }
-  const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string pdf;
-  try {
-    pdf = renderPrintStreamPdf(stream);
-  } catch (const ProcessingError& e) {
-    err << "vendrax print: " << e.what() << "\n";
-    return 1;
-  }
-  // Written beside the target and renamed, so a failure leaves no half file.
+  // Written beside the target and renamed, so a failure leaves no half
+  // file; read and written page by page, so that any size fits in memory.
   const fs::path temp = fs::path(output->string() + ".tmp");
+  const auto fail = [&](const std::string& message) {
+    std::error_code ec;
+    fs::remove(temp, ec);
+    err << "vendrax print: " << message << "\n";
+    return 1;
+  };
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
-    file.close();
-    if (!file) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      err << "vendrax print: " << output->string() << " kann nicht geschrieben werden\n";
-      return 1;
+    if (!file) return fail(output->string() + " kann nicht geschrieben werden");
+    try {
+      renderPrintStreamPdf(in, file, paper);
+    } catch (const ProcessingError& e) {
+      return fail(file ? std::string(e.what())
+                       : output->string() + " kann nicht geschrieben werden");
     }
+    if (in.bad()) return fail(input->string() + " kann nicht gelesen werden");
+    file.close();
+    if (!file) return fail(output->string() + " kann nicht geschrieben werden");
   }
   std::error_code ec;
   fs::rename(temp, *output, ec);

@@ -56,14 +56,15 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
     ownerName = settings.ownerName;
     accessPasswordHash = settings.passwordHash;
     installationSetUp = settings.present;
-    std::string printerError;
-    const auto printer = parsePrinterSetting(settings.printer, printerError);
-    if (!printer) {
+    try {
+      PrinterSetting printer = parsePrinterSetting(settings.printer);
+      printer.paper.leftMarginMm = settings.pdfMargin;
+      setPrinterSetting(printer);
+    } catch (const PrinterSettingError& e) {
       throw ProcessingError(errorcode::illegalCall,
-                            "printer = " + settings.printer + ": " + printerError,
+                            "printer = " + settings.printer + ": " + e.what(),
                             std::string(settingsFileName));
     }
-    setPrinterSetting(*printer);
     if (settings.printerTimeout > 0) {
       setPrinterCommandTimeout(settings.printerTimeout * 1000);
       setPrinterDeviceTimeout(settings.printerTimeout * 1000);

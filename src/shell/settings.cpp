@@ -99,8 +99,11 @@ const std::vector<KeyRule>& keyRules() {
          [](Settings& s, const std::string& v) {
            // Checked here, so that a destination not understood is named
            // with its line.
-           std::string error;
-           if (!parsePrinterSetting(v, error)) throw InvalidSettingValue(error);
+           try {
+             parsePrinterSetting(v);
+           } catch (const PrinterSettingError& e) {
+             throw InvalidSettingValue(e.what());
+           }
            s.printer = v;
          },
          [](const Settings& s) -> std::optional<std::string> {
@@ -132,6 +135,23 @@ const std::vector<KeyRule>& keyRules() {
          [](const Settings& s) -> std::optional<std::string> {
            if (s.date.empty()) return std::nullopt;
            return s.date;
+         }},
+        {"pdf_margin", ValueText::system,
+         [](Settings& s, const std::string& v) {
+           const std::string mm = trim(v);
+           int value = 0;
+           const auto [end, ec] = std::from_chars(mm.data(), mm.data() + mm.size(), value);
+           if (mm.empty() || ec != std::errc() || end != mm.data() + mm.size() || value < 8 ||
+               value > 100) {
+             throw InvalidSettingValue(inQuotes("pdf_margin") +
+                                       " muss eine Zahl von 8 bis 100 (Millimeter) sein, nicht " +
+                                       inQuotes(mm));
+           }
+           s.pdfMargin = value;
+         },
+         [](const Settings& s) -> std::optional<std::string> {
+           if (s.pdfMargin == 20) return std::nullopt;
+           return std::to_string(s.pdfMargin);
          }},
     };
     for (char letter = 'a'; letter <= 'z'; ++letter) {

@@ -32,6 +32,8 @@ struct Settings {
   // Seconds a printer command may run and a printer device may refuse data
   // ("printer_timeout", 1 to 3600); 0 when not set (60 s and 30 s).
   int printerTimeout = 0;
+  // The left binding margin of PDF pages in millimetres ("pdf_margin").
+  int pdfMargin = 20;
   // Paths for the DOS drive letters ("drive_a" to "drive_z"), by lower-case
   // letter; only those set: the backup's drives A and B, and the roots of
   // drives named in other programs' files (the hours import).

@@ -256,9 +256,10 @@ SetupChanges checkRequest(const SetupRequest& request) {
     if (!isValidUtf8(printer)) {
       throw SetupRefused{"Die Druckerausgabe ist kein gültiger UTF-8-Text."};
     }
-    std::string error;
-    if (!parsePrinterSetting(printer, error)) {
-      throw SetupRefused{error.empty() ? "Die Druckerausgabe ist ungültig." : error};
+    try {
+      parsePrinterSetting(printer);
+    } catch (const PrinterSettingError& e) {
+      throw SetupRefused{e.what()};
     }
     changes.printer = printer;
   }

@@ -14,17 +14,20 @@
 #include "platform/errors.h"
 #include "platform/terminal_console.h"
 #include "platform/version.h"
+#include "shell/check_command.h"
 #include "shell/command_options.h"
 #include "shell/commands.h"
 #include "shell/compute_command.h"
 #include "shell/dates.h"
 #include "shell/demo_command.h"
+#include "shell/export_command.h"
 #include "shell/menu_table.h"
 #include "shell/print_command.h"
 #include "shell/program.h"
 #include "shell/restore_command.h"
 #include "shell/settings.h"
 #include "shell/setup_command.h"
+#include "shell/view_command.h"
 #include "shell/wagetax_command.h"
 
 namespace {
@@ -40,7 +43,11 @@ constexpr const char* usageText =
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off DM] [--date TT.MM.JJJJ]\n"
     "                        [--format items|table|json]\n"
-    "        vendrax print DATEI.prn [--output DATEI.pdf]\n"
+    "        vendrax print DATEI.prn [--output DATEI.pdf] [--margin MM]\n"
+    "        vendrax view DATEI.prn\n"
+    "        vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
+    "                       [--output DATEI]\n"
+    "        vendrax check [--data DIR]\n"
     "        vendrax restore ARCHIV [--data DIR] [--replace] [--settings]\n"
     "        vendrax demo [--data DIR]\n"
     "        vendrax --help | --version\n"
@@ -89,6 +96,9 @@ const std::vector<SubCommand> subCommands = {
     {"wagetax", vendrax::runWagetaxCommand},
     {"compute", vendrax::runComputeCommand},
     {"print", vendrax::runPrintCommand},
+    {"view", vendrax::runViewCommand},
+    {"export", vendrax::runExportCommand},
+    {"check", vendrax::runCheckCommand},
     {"restore", vendrax::runRestoreCommand},
     {"demo", vendrax::runDemoCommand},
 };

@@ -13,7 +13,7 @@ namespace {
 constexpr int bufferCells = 4000;
 constexpr int indexEntries = 10;
 
-// Indexed from 1 as the layout describes: cells 1..4000, starts 1..10.
+// Indexed from 1, as the saves count them: cells 1..4000, starts 1..10.
 std::array<Cell, bufferCells + 1> buffer;
 std::array<int, indexEntries + 2> start{};
 int level = 1;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "e2e/pty_terminal.h"
+#include "pty_terminal.h"
 
 namespace vendrax::e2e {
 namespace {
@@ -23,13 +23,20 @@ std::string readFile(const fs::path& file) {
   return bytes.str();
 }
 
-TEST(NotesPad, F8OpensItAndEscSavesWhatWasTyped) {
+// A fresh installation without a password; empty when it cannot be made.
+fs::path installation() {
   char pattern[] = "/tmp/vendrax-notes-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  if (mkdtemp(pattern) == nullptr) return {};
   const fs::path data = pattern;
   const std::string setup = std::string(VENDRAX_PATH) + " setup --data " + data.string() +
                             " --owner Testfirma --no-password >/dev/null";
-  ASSERT_EQ(std::system(setup.c_str()), 0);
+  if (std::system(setup.c_str()) != 0) return {};
+  return data;
+}
+
+TEST(NotesPad, F8OpensItAndEscSavesWhatWasTyped) {
+  const fs::path data = installation();
+  ASSERT_FALSE(data.empty());
   {
     PtyTerminal t({VENDRAX_PATH, "--data", data.string(), "--date", "15.03.1993"}, {});
     ASSERT_TRUE(t.waitForText("Datum:15.03.1993")) << t.screenText();
@@ -58,6 +65,47 @@ TEST(NotesPad, F8OpensItAndEscSavesWhatWasTyped) {
               "e\r\nzweite Zeile\r\n");
     t.send("\x1b");
     EXPECT_EQ(t.waitExit(), 0);
+  }
+  fs::remove_all(data);
+}
+
+// Cursor down on the window's last row scrolls the text: every row shows
+// its line, the row scrolled in included, in the rows' own colours.
+TEST(NotesPad, ScrollingShowsEachLineInItsRow) {
+  const fs::path data = installation();
+  ASSERT_FALSE(data.empty());
+  {
+    std::ofstream notes(data / "Notiz", std::ios::binary);
+    for (int i = 1; i <= 40; ++i) notes << "Zeile " << i << ": Text\r\n";
+  }
+  {
+    PtyTerminal t({VENDRAX_PATH, "--data", data.string(), "--date", "15.03.1993"}, {});
+    ASSERT_TRUE(t.waitForText("Datum:15.03.1993")) << t.screenText();
+    t.send("\x1b[19~");  // F8
+    ASSERT_TRUE(t.waitForText("Zeile 13: Text")) << t.screenText();
+    int first = 0;  // the row of line 1
+    for (int r = 1; r <= 25 && first == 0; ++r) {
+      if (t.row(r).find("Zeile 1: Text") != std::string::npos) first = r;
+    }
+    ASSERT_NE(first, 0) << t.screenText();
+    t.send("\x1b[1;5F");  // Ctrl+End: the window's last row
+    t.settle(100);
+    t.send("\x1b[B\x1b[B\x1b[B");
+    ASSERT_TRUE(t.waitForText("Zeile 16: Text")) << t.screenText();
+    t.settle(100);
+    for (int n = 4; n <= 16; ++n) {
+      const int r = first + n - 4;
+      EXPECT_NE(t.row(r).find("Zeile " + std::to_string(n) + ": Text"), std::string::npos)
+          << "row " << r << ":\n"
+          << t.screenText();
+      const VTermScreenCell here = t.cell(10, r);
+      const VTermScreenCell above = t.cell(10, first);
+      EXPECT_EQ(PtyTerminal::colourIndex(here.bg), PtyTerminal::colourIndex(above.bg)) << r;
+      EXPECT_EQ(t.row(r).substr(0, 3), t.row(first).substr(0, 3)) << "frame of row " << r;
+    }
+    EXPECT_EQ(t.row(first + 13).find("Zeile 17"), std::string::npos);
+    t.send("\x1b");
+    ASSERT_TRUE(t.waitForText("F8=Notiz")) << t.screenText();
   }
   fs::remove_all(data);
 }

@@ -8,8 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "e2e/pty_terminal.h"
+#include "pty_terminal.h"
 
 namespace vendrax::e2e {
 namespace {
@@ -37,6 +38,58 @@ std::string fileBytes(const fs::path& file) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// Every cell as the screen shows it: glyph, colours resolved to RGB, and
+// the attributes.
+std::string shownScreen(const PtyTerminal& t) {
+  std::ostringstream out;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const VTermScreenCell c = t.cell(col, row);
+      const VTermColor fg = t.shown(c.fg);
+      const VTermColor bg = t.shown(c.bg);
+      out << t.text(col, row, 1) << int{fg.rgb.red} << ',' << int{fg.rgb.green} << ','
+          << int{fg.rgb.blue} << '/' << int{bg.rgb.red} << ',' << int{bg.rgb.green} << ','
+          << int{bg.rgb.blue} << (c.attrs.bold ? "b" : "") << (c.attrs.reverse ? "r" : "")
+          << (c.attrs.blink ? "k" : "") << ' ';
+    }
+    out << '\n';
+  }
+  return out.str();
+}
+
+TEST(PayrollEndToEnd, LooksTheSameWhateverTheTerminalsOwnColours) {
+  TempData data;
+  {
+    PtyTerminal demo({VENDRAX_PATH, "demo", "--data", data.path().string()}, {});
+    ASSERT_EQ(demo.waitExit(10000), 0) << demo.screenText();
+  }
+  // The main screen and the open menu, on white on black and on dark blue
+  // on light yellow.
+  const auto screens = [&](bool ownColours) {
+    PtyTerminal t({VENDRAX_PATH, "--data", data.path().string(), "--date", "15.03.1993"}, {});
+    if (ownColours) {
+      VTermColor fg, bg;
+      vterm_color_rgb(&fg, 0, 0, 128);
+      vterm_color_rgb(&bg, 255, 255, 200);
+      t.setDefaultColours(fg, bg);
+    }
+    std::vector<std::string> shown;
+    EXPECT_TRUE(t.waitForText("Beispiel Handels GmbH", 10000)) << t.screenText();
+    t.settle(200);
+    shown.push_back(shownScreen(t));
+    t.send("x");
+    EXPECT_TRUE(t.waitForText("Lohnabrechnung drucken", 10000)) << t.screenText();
+    t.settle(200);
+    shown.push_back(shownScreen(t));
+    return shown;
+  };
+  const std::vector<std::string> usual = screens(false);
+  const std::vector<std::string> own = screens(true);
+  ASSERT_EQ(usual.size(), 2u);
+  EXPECT_EQ(own[0], usual[0]);
+  EXPECT_EQ(own[1], usual[1]);
 }
 
 TEST(PayrollEndToEnd, FromTheMenuToTheStoredMonth) {

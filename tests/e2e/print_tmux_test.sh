@@ -7,31 +7,41 @@ set -uo pipefail
 bin=$1
 . "$(dirname "$0")/tmux_lib.sh"
 
-
-# Menu title letter, item letter, then the answers of the list's dialogs.
-print_list() {
+# Menu title letter and item letter; the list's first question ("Beginn
+# Drucken") answered with Enter.
+start_list() {
   tm send-keys -t e2e x
   wait_for "Lohnabrechnung drucken"
   tm send-keys -t e2e "$1"
   tm send-keys -t e2e "$2"
   wait_for "Beginn Drucken"
-  shift 2
-  for key in "$@"; do
-    tm send-keys -t e2e "$key"
-    sleep 0.3
+  tm send-keys -t e2e Enter
+}
+
+# The employee list: its second question answered with the keys given.
+employee_list() {
+  start_list A l
+  wait_for "Karteikarte mitausdrucken"
+  tm send-keys -t e2e "$@"
+}
+
+# Waits until the file has the same bytes as the other (up to about 10 seconds).
+wait_for_same() {
+  for _ in $(seq 100); do
+    cmp -s "$1" "$2" && return 0
+    sleep 0.1
   done
+  fail "$1 never got the bytes of $2"
 }
 
 "$bin" setup --data "$data" --owner "Testfirma Nord" --no-password >/dev/null || fail "setup failed"
 run_program
-print_list K l Enter
+start_list K l
 wait_for "Gedruckt: Druck/"
-print_list A l Enter Enter
+employee_list Enter
 wait_for "Liste-Arbeitnehmer.pdf"
-print_list A l Enter j Enter
+employee_list j Enter
 wait_for "Karteikarten-Arbeitnehmer.pdf"
-tm send-keys -t e2e Escape
-sleep 0.5
 tm kill-server 2>/dev/null
 
 count=$(ls "$data/Druck"/*.pdf 2>/dev/null | wc -l)
@@ -41,7 +51,7 @@ pdftotext "$(ls "$data"/Druck/*Liste-Arbeitnehmer.pdf)" - | grep -q "Num. Name" 
 
 "$bin" setup --data "$data" --printer file >/dev/null || fail "setup --printer file"
 run_program
-print_list K l Enter
+start_list K l
 wait_for ".prn"
 tm kill-server 2>/dev/null
 prn=$(ls "$data"/Druck/*.prn)
@@ -52,10 +62,9 @@ pdftotext "$work/wieder.pdf" - | grep -q "Liste Krankenkassen" || fail "vendrax 
 : >"$work/lp0"
 "$bin" setup --data "$data" --printer "device $work/lp0" >/dev/null || fail "setup --printer device"
 run_program
-print_list K l Enter
-sleep 1
+start_list K l
+wait_for_same "$work/lp0" "$prn"
 tm kill-server 2>/dev/null
-cmp -s "$work/lp0" "$prn" || fail "the device did not get the same stream as the file"
 
 # A printer command that never ends is ended at its time limit
 # (printer_timeout, far below the 60 s default here), which brings up the
@@ -64,7 +73,7 @@ cmp -s "$work/lp0" "$prn" || fail "the device did not get the same stream as the
   fail "setup --printer command"
 echo "printer_timeout = 1" >>"$data/vendrax.cfg"
 run_program
-print_list K l Enter
+start_list K l
 wait_for "ist nicht ok"
 tm send-keys -t e2e Escape
 wait_for "Fehlercode: 24"

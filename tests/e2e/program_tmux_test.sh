@@ -72,6 +72,8 @@ for pause in 0 0.15; do
   sleep $pause
   tm send-keys -t e2e -H $release
   wait_for "erst an, wenn"
+  # That nothing closes it can only be watched for a while: longer than the
+  # button's repeat delay, after which a held button would give Enter.
   sleep 1
   tm capture-pane -p -t e2e | grep -qF "erst an, wenn" || fail "the window closed after a click"
   tm send-keys -t e2e Escape
@@ -81,14 +83,13 @@ tm send-keys -t e2e x
 wait_for "Lohnabrechnung drucken"
 tm send-keys -t e2e Down
 tm send-keys -t e2e -H $press
-sleep 1.5
-tm capture-pane -p -t e2e | grep -qF "erst an, wenn" && fail "a held button did not repeat Enter"
+wait_for "erst an, wenn"
+wait_gone "erst an, wenn"
 tm send-keys -t e2e -H $release
 # Back to the main screen from wherever the repeated Enter led, then end.
-for _ in 1 2 3 4; do
+for _ in 1 2 3 4 5 6; do
   tm capture-pane -p -t e2e | grep -qF "EXIT=" && break
-  tm send-keys -t e2e Escape
-  sleep 0.5
+  send_and_wait_change Escape
 done
 wait_for "EXIT=0"
 

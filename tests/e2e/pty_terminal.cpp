@@ -1,4 +1,4 @@
-#include "e2e/pty_terminal.h"
+#include "pty_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -203,6 +203,15 @@ std::string PtyTerminal::screenText() const {
 VTermScreenCell PtyTerminal::cell(int col, int row) const {
   VTermScreenCell c;
   vterm_screen_get_cell(screen_, {row - 1, col - 1}, &c);
+  return c;
+}
+
+void PtyTerminal::setDefaultColours(VTermColor fg, VTermColor bg) {
+  vterm_state_set_default_colors(vterm_obtain_state(vt_), &fg, &bg);
+}
+
+VTermColor PtyTerminal::shown(VTermColor c) const {
+  vterm_screen_convert_color_to_rgb(screen_, &c);
   return c;
 }
 

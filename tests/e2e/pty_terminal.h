@@ -41,6 +41,10 @@ class PtyTerminal {
   std::string text(int col, int row, int width) const;
   std::string screenText() const;
   VTermScreenCell cell(int col, int row) const;
+  // The terminal's own colours; set before the program's output is read.
+  void setDefaultColours(VTermColor fg, VTermColor bg);
+  // A cell colour as the screen shows it: palette and defaults resolved.
+  VTermColor shown(VTermColor c) const;
   // Palette index of a cell colour; -1 for the terminal's default colour.
   static int colourIndex(const VTermColor& c);
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/pty_terminal.h"
+#include "pty_terminal.h"
 
 namespace vendrax::e2e {
 namespace {

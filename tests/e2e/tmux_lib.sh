@@ -28,6 +28,28 @@ wait_for() {
   fail "the screen never showed: $1"
 }
 
+# Waits until the pane no longer shows the text (up to about 10 seconds).
+wait_gone() {
+  for _ in $(seq 100); do
+    tm capture-pane -p -J -t e2e 2>/dev/null | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "the screen went on showing: $1"
+}
+
+# Sends the keys and waits until the pane shows something else (up to about
+# 10 seconds).
+send_and_wait_change() {
+  local before
+  before=$(tm capture-pane -p -J -t e2e 2>/dev/null)
+  tm send-keys -t e2e "$@"
+  for _ in $(seq 100); do
+    [ "$(tm capture-pane -p -J -t e2e 2>/dev/null)" != "$before" ] && return 0
+    sleep 0.1
+  done
+  fail "the screen did not change after: $*"
+}
+
 # The program ($bin) on the data directory $data (default: daten in the work
 # directory) in an 80 x 25 pane "e2e", on 15.03.1993, up to its main screen.
 data=$work/daten

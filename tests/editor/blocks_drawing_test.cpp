@@ -150,10 +150,14 @@ TEST_F(Blocks, WithoutRoomForUndoTheEleventhLineAsks) {
 
 TEST_F(Blocks, AnchorStaysOnLine100) {
   start({"a"});
-  // Anchor on line 100; a line inserted above cannot push it past 100. The
-  // block 2..100 is deleted and put back whole.
-  ASSERT_TRUE(edit(repeat("Down", 99) + "Ctrl+B CtrlPgUp Ctrl+N Del Ctrl+P Esc"));
-  EXPECT_EQ(lines(), (Lines{"", "a"}));
+  // Anchor on line 100; a line inserted above cannot push it past 100, nor
+  // leaves it short of it. The block 2..100 is deleted and put back whole,
+  // so the text ends on line 100 again.
+  ASSERT_TRUE(edit(repeat("Down", 99) + "Ctrl+B CtrlPgUp Ctrl+N Del Ctrl+P CtrlPgDn \"!\" Esc"));
+  Lines expected(100);
+  expected[1] = "a";
+  expected[99] = "!";
+  EXPECT_EQ(lines(), expected);
 }
 
 class LineDrawing : public test::EditorFixture {};

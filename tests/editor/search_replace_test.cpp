@@ -75,6 +75,10 @@ TEST_F(Search, FindsTheNextPlaceAfterTheCursor) {
        {"a"},
        "Down Down Down Ctrl+W \"!\"",
        {"a", "", "", "!"}},
+      {"Ins in the form is the editor's typing mode afterwards",
+       {"abc"},
+       "Ctrl+S Ins Esc \"x\"",
+       {"xbc"}},
   };
   expectLines(cases);
 }
@@ -90,6 +94,11 @@ TEST_F(Search, AFoundPlaceRightOfTheWindowScrollsIt) {
   EXPECT_FALSE(edit("Ctrl+S Ctrl+Y \"Zielwort\" CtrlEnter Ctrl+S Ctrl+Y \"ziel\" CtrlEnter"));
   EXPECT_EQ(text(3, 8, 6), " ziel ") << dump();  // on the cursor's row
   EXPECT_EQ(screen().cursorCol(), 4);
+  // Column 65 plus the 8 letters reach the column after the window: it
+  // starts at column 2.
+  start({std::string(64, '.') + "Zielwort"});
+  EXPECT_FALSE(edit("Ctrl+S Ctrl+Y \"Zielwort\" CtrlEnter"));
+  EXPECT_EQ(text(3, 8, 71), std::string(63, '.') + "Zielwort") << dump();
 }
 
 TEST_F(Search, FormKeysMoveBetweenTheFieldsAndLeaveTheScreenAsItWas) {
@@ -113,6 +122,18 @@ TEST_F(Search, FormKeysMoveBetweenTheFieldsAndLeaveTheScreenAsItWas) {
   start({"a"});
   EXPECT_FALSE(edit("Ctrl+S Esc"));
   EXPECT_EQ(screen().cells(), before) << dump();
+
+  // The cursor keeps to the 20 visible places of the next field: "y" lands
+  // on place 20 of the replacement, not on place 26.
+  resetEditorRunState();
+  start({"a"});
+  EXPECT_FALSE(edit("Ctrl+E \"" + std::string(25, 'x') + "\" Down \"y\" CtrlEnter Ctrl+E"));
+  EXPECT_EQ(text(39, 16, 20), std::string(19, ' ') + "y") << dump();
+  // Ctrl+Y empties the field and ends its edit, so Ctrl+P has nothing to
+  // put back.
+  start({"a"});
+  EXPECT_FALSE(edit("Ctrl+S Ctrl+Y \"abc\" Ctrl+Y Ctrl+P"));
+  EXPECT_EQ(text(39, 15, 3), "   ") << dump();
 }
 
 TEST_F(Search, FormShowsTheSearchSettingsAgainAndTheReplaceDefaults) {
@@ -154,6 +175,10 @@ TEST_F(Search, ReplaceWithTheAnswersGiven) {
        {"a a a"},
        "Ctrl+E \"a\" Enter \"b\" CtrlEnter Enter \"n\" Enter Enter \"!\"",
        {"!b a b"}},
+      {"a place passed over: the next one may start right after it",
+       {"aa"},
+       "Ctrl+E \"a\" Enter \"b\" CtrlEnter \"n\" Enter Enter",
+       {"ab"}},
       {"Esc ends the whole replace",
        {"a a", "a"},
        "Ctrl+E \"a\" Enter \"b\" CtrlEnter Enter Esc",
@@ -183,6 +208,12 @@ TEST_F(Search, AskingShowsThePlaceInTheBlockColour) {
   EXPECT_EQ(attr(11, 8), editBlockAttr());
   EXPECT_EQ(attr(12, 8), editTextAttr());
   EXPECT_NE(dump().find("Ersetzen: "), std::string::npos) << dump();
+  // A place right of the window scrolls it so that the whole text found
+  // can be seen (column 66 plus 8 letters: the window starts at column 3).
+  start({std::string(65, '.') + "Zielwort"});
+  EXPECT_FALSE(edit("Ctrl+E Ctrl+Y \"Zielwort\" Enter \"x\" CtrlEnter"));
+  EXPECT_EQ(text(66, 8, 8), "Zielwort") << dump();
+  EXPECT_EQ(attr(73, 8), editBlockAttr());
 }
 
 TEST_F(Search, ReplacementsTooLongAreSkippedAndCounted) {

@@ -90,6 +90,7 @@ TEST_F(ClientDialog, WindowsAndStatusLine) {
   EXPECT_EQ(text(13, 7, 24), "       Mandant Nummer:  ");
   EXPECT_EQ(attr(35, 7), 48);
   EXPECT_EQ(attr(12, 4), 74);
+  EXPECT_EQ(attr(2, 11), 23);
   EXPECT_EQ(row(24),
             " Esc = Menü              Bild ↑↓ = Blättern      F8=Notiz" + std::string(23, ' '));
   EXPECT_EQ(infoLines[2], "       Mandant Nummer:");
@@ -220,6 +221,7 @@ TEST_F(ClientDialog, TheFormShowsTheRecordAndFreshNumber) {
   EXPECT_EQ(screen().cursorRow(), 15);
   EXPECT_EQ(screen().cursorCol(), 32);
   EXPECT_EQ(attr(22, 13), 30);
+  EXPECT_EQ(attr(23, 14), 112);  // labels and values
   // The highest client number is open to entry.
   runUntilWaiting(ClientDialogMode::enter, "\"99\" Enter");
   EXPECT_EQ(text(23, 14, 12), "Nummer  :99 ") << dump();

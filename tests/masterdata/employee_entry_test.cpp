@@ -66,6 +66,9 @@ TEST(EmployeeFieldChars, EachFieldAcceptsItsOwnCharacters) {
       {17, "GgHhFf"}, {19, "012"},   {20, "VvLlGg"}, {21, "0123456"}, {22, "0123456"},
       {30, all},      {33, numeric}, {35, all},      {48, all},       {57, all},
   };
+  for (const int field : {9, 11, 12, 16, 18, 23, 24, 25, 26, 27, 28, 29, 31, 32}) {
+    EXPECT_EQ(employeeFieldChars(field), numeric) << field;
+  }
   for (const auto& [field, chars] : cases) EXPECT_EQ(employeeFieldChars(field), chars) << field;
 }
 
@@ -102,6 +105,9 @@ TEST_F(EmployeeEntry, PageGeometry) {
     EXPECT_EQ(attr(6, 6), 23);
     if (c.helpBox) {
       EXPECT_EQ(attr(50, 8), 74) << c.page;
+    } else {
+      // Nothing is written where the help box would be.
+      EXPECT_EQ(text(6 + c.width - 1, 9, 1), "║") << dump();
     }
     EXPECT_EQ(attr(c.valueCol, 7), 74);  // the field being edited
     EXPECT_EQ(row(24), pageStatus);

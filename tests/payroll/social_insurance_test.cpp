@@ -74,6 +74,10 @@ TEST(HealthContribution, CeilingAndOneOffAboveIt) {
       {6000, 1000, 6, 1, "402.09"},
       // Below the ceiling the one-off allowance is ordinary wage.
       {4000, 1000, 6, 0, "267.89"},
+      // 5 Pfennig of the annual ceiling left: the one-off allowance's step
+      // middle 2.40 adds FIX(32.16) = 32 Pfennig; none left: nothing added.
+      {5400.95f, 1, 1, 0, "361.82"},
+      {5401, 1, 1, 0, "361.66"},
   };
   for (const auto& c : cases) {
     ContributionInputs in = inputs(c.wage, c.oneOff, c.month);
@@ -96,6 +100,7 @@ TEST(HealthContribution, LowEarnerAndMarginalLimits) {
       {500, 610, 0, "0", "67.26"},      //
       {520, 500, 0, "0", "34.83"},      // marginal only: employer keeps its half
       {520, 500, 1, "34.83", "34.83"},  //
+      {0.05f, 610, 1, ".16", ".16"},    // 5 Pfennig: the step middle 2.40 is the base
       {0, 610, 1, "0", "0"},            // no wage
       {-100, 610, 1, "0", "0"},         //
   };
@@ -115,6 +120,10 @@ TEST(PensionAndUnemployment, HalvesRoundedOnTheirOwn) {
   EXPECT_EQ(text(p.pensionEmployer), "262.45");
   EXPECT_EQ(text(p.unemploymentEmployee), "94.48");  // 9448.11 -> 9448
   EXPECT_EQ(text(p.unemploymentEmployer), "94.48");
+  // Half up in single precision: the step middle 956.40 gives 8368.5 and
+  // 8369; 632.40 gives 5533.4995 (5533.5 in decimals) and 5533.
+  EXPECT_EQ(text(computePensionAndUnemployment(inputs(956), true).pensionEmployee), "83.69");
+  EXPECT_EQ(text(computePensionAndUnemployment(inputs(632), true).pensionEmployee), "55.33");
 
   // At the ceiling the ceiling itself is the base: 7200 × 17.5 / 2.
   p = computePensionAndUnemployment(inputs(7200), true);
@@ -140,6 +149,44 @@ TEST(PensionAndUnemployment, OneOffPartRoundedDown) {
   // Nothing left of the annual ceiling: R × month already exceeds it.
   p = computePensionAndUnemployment(inputs(9000, 1000, 3), true);
   EXPECT_EQ(text(p.pensionEmployee), "630");
+  // The regular wage uses the ceiling up exactly: nothing is added.
+  p = computePensionAndUnemployment(inputs(7210, 10, 1), true);
+  EXPECT_EQ(text(p.pensionEmployee), "630");
+  // A one-off allowance of one Pfennig has the step middle 2.40: the regular
+  // 525.08 of 5,999.99 DM plus INT(21.0) Pfennig.
+  p = computePensionAndUnemployment(inputs(6000, 0.01f, 6), true);
+  EXPECT_EQ(text(p.pensionEmployee), "525.29");
+}
+
+TEST(PensionAndUnemployment, LimitsAtTheirBounds) {
+  const struct {
+    float wage, lowEarnerLimit;
+    int split;
+    const char *pensionEmployee, *pensionEmployer, *unemploymentEmployee, *unemploymentEmployer;
+  } cases[] = {
+      // Step middle 609.90: 5336.625 -> 5337 and 1921.185 -> 1921 Pfennig a half.
+      // At the low-earner limit the employer pays both halves, above it each
+      // side one; below it but above the marginal limit the employer pays both.
+      {610, 610, 0, "0", "106.74", "0", "38.42"},
+      {611, 610, 0, "53.37", "53.37", "19.21", "19.21"},
+      {600, 610, 0, "0", "105.16", "0", "37.86"},
+      // Marginal limit 530 with a low-earner limit of 500 (step middles 528.90
+      // and 533.40): at it the employer keeps its own half only.
+      {530, 500, 0, "0", "46.28", "0", "16.66"},
+      {535, 500, 0, "46.67", "46.67", "16.8", "16.8"},
+      // One Pfennig: step middle 2.40, 21.0 and 7.56 a half.
+      {0.01f, 610, 1, ".21", ".21", ".08", ".08"},
+  };
+  for (const auto& c : cases) {
+    ContributionInputs in = inputs(c.wage);
+    in.lowEarnerLimit = c.lowEarnerLimit;
+    in.lowEarnerSplit = c.split;
+    const PensionAndUnemployment p = computePensionAndUnemployment(in, true);
+    EXPECT_EQ(text(p.pensionEmployee), c.pensionEmployee) << c.wage;
+    EXPECT_EQ(text(p.pensionEmployer), c.pensionEmployer) << c.wage;
+    EXPECT_EQ(text(p.unemploymentEmployee), c.unemploymentEmployee) << c.wage;
+    EXPECT_EQ(text(p.unemploymentEmployer), c.unemploymentEmployer) << c.wage;
+  }
 }
 
 TEST(PensionAndUnemployment, LowEarnerMarginalAndNoWage) {

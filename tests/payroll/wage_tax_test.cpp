@@ -24,9 +24,24 @@ TEST(IncomeTaxTariff, SingleConstantsGiveTheProgramsResults) {
     float income;
     float tax;
   } cases[] = {
-      {0, 0},          {5616, 0},       {5617, 0},       {8100, 471},   {8153.99f, 482},
-      {8154, 482},     {10000, 838},    {11556, 1146},   {25650, 4274}, {50000, 11100},
-      {120041, 40780}, {120042, 40780}, {200000, 83157},
+      {0, 0},
+      {5500, 0},
+      {5616, 0},
+      {5617, 0},
+      {6000, 72},  // 6000 x 0.19 - 1067 is 72.99998 in single precision
+      {8100, 471},
+      {8153.99f, 482},
+      {8154, 482},
+      {8200, 491},  // the progression; the lower zone's formula would give 490
+      {10000, 838},
+      {11556, 1146},
+      {25650, 4274},
+      {50000, 11100},
+      {120041, 40780},
+      {120042, 40780},
+      {200000, 83157},
+      // From 120042 on the upper zone, where the progression would give 40781.
+      {120042.76f, 40780},
   };
   for (const auto& c : cases) EXPECT_EQ(incomeTaxTariff(c.income), c.tax) << c.income;
 }
@@ -123,6 +138,18 @@ TEST(WageTax, ChildAndTaxCardAllowancesInEachClass) {
       // deduction 1679.84, the half of the rest above 2610 raised to 285.2:
       // 4575.04 -> 4536.
       {250000, 25000, 0, 0, 26948, 0, 4536, 22410, 3502, 0},
+      // Vorsorgepauschale next to the 54 grid, so that each of its amounts
+      // counts. 2,370.00 DM: step 28406..28459, 1446.56 + 2610 + 533.1 =
+      // 4589.66 just below 4590 -> 4536.
+      {237000, 0, 1, 0, 28406, 2108, 4536, 21762, 3351, 27925},
+      // 2,970.00 DM: step 35588..35641, 297.44 + 2610 + 1305 = 4212.44 -> 4212.
+      {297000, 0, 1, 0, 35588, 2108, 4212, 29268, 5174, 43116},
+      // 5,910.00 DM in class III: step 70904..70957, everything doubled:
+      // 646.88 + 5220 + 2610 = 8476.88 just below 8478 -> 8424; 60264 / 2.
+      {591000, 0, 3, 0, 70904, 2216, 8424, 30132, 10790, 89916},
+      // 500.00 DM in class V: the tariff difference is 0, the minimum rate
+      // gives INT(3996 x 0.19) = 759.
+      {50000, 0, 5, 0, 5996, 2000, 0, 3996, 759, 6325},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.wage << " class " << c.taxClass << " " << c.children);
@@ -158,6 +185,13 @@ TEST(WageTax, MonthlyWageSteps) {
     EXPECT_EQ(trimmedNumberText(r.stepUpper), c.upper) << c.pfennig;
   }
   EXPECT_EQ(annualStep(annualWage(periodMonth, 300166)).base, 36020);
+  // 9.16 DM: 109.92 + 0.0804 reaches 110.0, the first wage of the step from 110.
+  EXPECT_EQ(annualWage(periodMonth, 916), 110.0f);
+  EXPECT_EQ(annualStep(110.0f).base, 110);
+  // The annual wage is cut from its 7-digit text: 131073.4375 is written
+  // 131073.4, 255573.546875 is written 255573.5.
+  EXPECT_EQ(annualWage(periodMonth, 1092278), 131073.4f);
+  EXPECT_EQ(annualWage(periodMonth, 2129779), 255573.5f);
   // The year: 36,000.00 DM lies in the step 35966..36019, Pfennig bounds 53.88 DM apart.
   const PeriodStep year = periodWageStep(periodYear, 35966);
   EXPECT_EQ(trimmedNumberText(year.lower), "35965.99");
@@ -210,8 +244,9 @@ TEST(WageTax, ClassThreeHalvesBeforeRoundingAndDoubles) {
 TEST(WageTax, ClassesFiveAndSixAboveTheLimit) {
   // Up to 60048 DM the capped formula; above it 53 % of the excess is added.
   EXPECT_EQ(classFiveSixTax(60048), 20888);
-  EXPECT_EQ(classFiveSixTax(60102), 20916);  // 20888 + INT(28.62)
-  EXPECT_EQ(classFiveSixTax(70092), 26211);  // 20888 + INT(5323.32)
+  EXPECT_EQ(classFiveSixTax(60047.5f), 20888);  // below the limit: capped formula only
+  EXPECT_EQ(classFiveSixTax(60102), 20916);     // 20888 + INT(28.62)
+  EXPECT_EQ(classFiveSixTax(70092), 26211);     // 20888 + INT(5323.32)
   // A month of 12,000.00 DM in class VI.
   EXPECT_EQ(computeWageTax(month(1200000, 6)).wageTax, 544691);
 }

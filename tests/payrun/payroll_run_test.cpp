@@ -24,8 +24,8 @@
 namespace vendrax {
 namespace {
 
-// Employee 7 of client 1 paid 12.50 an hour, employee 8 the salaried one of
-// the worked examples; both in fund 1. Today is 15.03.1993.
+// Employee 7 of client 1 paid 12.50 an hour, employee 8 the sample employee
+// of 3,000.00 DM a month; both in fund 1. Today is 15.03.1993.
 class PayrollRun : public test::ScreenFixture {
  protected:
   void SetUp() override {
@@ -58,7 +58,10 @@ class PayrollRun : public test::ScreenFixture {
     services.showIndexCard = [this](int n) { indexCards.push_back(n); };
     services.showNotesPad = [this] { ++notesPads; };
     services.printer.check = [] { return true; };
-    services.printer.deliver = [this](const PrintJob& job) { jobs.push_back(job.bytes()); };
+    services.printer.deliver = [this](const PrintJob& job) {
+      jobs.push_back(job.bytes());
+      return Delivery{};
+    };
     try {
       runPayroll(items, services);
       return true;
@@ -207,7 +210,7 @@ TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
-  services.printer = {[] { return true; }, [](const PrintJob&) {}};
+  services.printer = {[] { return true; }, [](const PrintJob&) { return Delivery{}; }};
   EXPECT_THROW(runPayroll(items, services), ProcessingError);
   setFileFaultHook(nullptr);
   EXPECT_EQ(dir.read(yearFile(7)), before);
@@ -217,20 +220,22 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
-  services.printer = {
-      [] { return true; },
-      [](const PrintJob&) { throw ProcessingError(errorcode::deviceFault, "printer stopped"); }};
+  services.printer = {[] { return true; },
+                      [](const PrintJob&) -> Delivery {
+                        throw ProcessingError(errorcode::deviceFault, "printer stopped");
+                      }};
   EXPECT_THROW(runPayroll(items, services), ProcessingError);
   EXPECT_FALSE(exists(yearFile(7)));
 }
 
 TEST_F(PayrollRun, IndexCardAndNotesPadFromFormAndChoice) {
-  EXPECT_TRUE(run(7, "Enter F5 \"160\" Enter F8 Enter Enter F8 F5 Esc"));
+  EXPECT_TRUE(run(7, "Enter F5 \"160\" Enter F8 \"4\" Enter Enter F8 F5 Esc"));
   EXPECT_EQ(indexCards, (std::vector<int>{7, 7}));
   EXPECT_EQ(notesPads, 2);
-  // F5 on the hours field returns to it: the hours are typed there.
+  // F5 on the hours field and F8 on the overtime field return to them: the
+  // hours are typed there.
   EXPECT_EQ(readNumber(items[resultitem::hoursWorked]), 160);
-  EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 0);
+  EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 4);
 }
 
 TEST_F(PayrollRun, CursorUpStaysOnTheFirstFieldAndReturnsToTheTaxFreeText) {

@@ -159,6 +159,94 @@ TEST_F(DosFilesTest, PrefersTheExactSpellingAmongSeveralCases) {
   EXPECT_EQ(resolveDosFile("nOTIZ"), dir.path() / "NOTIZ");  // else the first in byte order
 }
 
+// Every answer of the lookups, as text, for one query.
+std::string lookups(const std::string& query) {
+  std::string out;
+  const auto found = findDosFile(query);
+  out += found ? found->filename().string() : "-";
+  out += " " + resolveDosFile(query).filename().string() + " [";
+  std::vector<std::string> names;
+  for (const auto& e : findDosFiles(query, dosattr::directory)) {
+    names.push_back(e.name + ":" + std::to_string(e.attributes) + ":" + e.path.filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const auto& n : names) out += n + " ";
+  return out + "]";
+}
+
+TEST_F(DosFilesTest, AScopeResolvesEveryNameAsALookupWithoutItDoes) {
+  for (const char* name :
+       {"MANDANT.DAT", "mandant.dat", "Notiz", "NOTIZ", "1ArbNe.dat", "KK010101.KKM",
+        "kk020101.kkm", "ABCDEFGH.DAT", ".KK030101.KKM", "Long Name.kkm"}) {
+    dir.write(name, "x");
+  }
+  fs::create_directory(dir.path() / "Daten");
+  fs::create_directory(dir.path() / "kasse.dat");
+  dir.write("Daten/B.TXT", "x");
+  fs::create_symlink("MANDANT.DAT", dir.path() / "LINK.DAT");
+  fs::create_symlink("gone", dir.path() / "Dangling.dat");
+  const std::vector<std::string> queries = {
+      "mandant.dat",  "MANDANT.DAT",  "Mandant.Dat", "notiz",    "nOTIZ",
+      "1arbne.dat",   "2arbne.dat",   "kasse.dat",   "link.dat", "dangling.dat",
+      "*.kkm",        "KK??0101.KKM", "*.*",         "*",        "abcdefghij.datx",
+      "daten\\b.txt", "DATEN/*.TXT",  "a.b.c",       "",         "nowhere\\x.dat"};
+  std::vector<std::string> without;
+  for (const auto& q : queries) without.push_back(lookups(q));
+  for (bool watched : {true, false}) {
+    allowDirectoryWatches(watched);
+    const DirectoryIndexScope scope;
+    for (int pass = 1; pass <= 2; ++pass) {  // listed, then from the index
+      for (std::size_t i = 0; i < queries.size(); ++i) {
+        EXPECT_EQ(lookups(queries[i]), without[i])
+            << queries[i] << " pass " << pass << (watched ? "" : " unwatched");
+      }
+    }
+  }
+  allowDirectoryWatches(true);
+  EXPECT_EQ(without[2],
+            "MANDANT.DAT MANDANT.DAT [MANDANT.DAT:32:MANDANT.DAT MANDANT.DAT:32:mandant.dat ]");
+  EXPECT_EQ(without[6], "- 2arbne.dat []");
+}
+
+TEST_F(DosFilesTest, AScopeListsABigDirectoryOnceForAllItsLookups) {
+  // 20,000 names as a copied DOS directory holds them, in upper case.
+  for (int i = 0; i < 20000; ++i) {
+    std::ofstream(dir.path() / ("JA" + std::to_string(100000 + i) + ".DAT"));
+  }
+  for (bool watched : {true, false}) {
+    allowDirectoryWatches(watched);
+    const long before = directoryListings();
+    {
+      const DirectoryIndexScope scope;
+      for (int i = 0; i < 20000; i += 40) {
+        const std::string lower = "ja" + std::to_string(100000 + i) + ".dat";
+        ASSERT_EQ(findDosFile(lower), dir.path() / ("JA" + std::to_string(100000 + i) + ".DAT"));
+        ASSERT_EQ(findDosFiles(lower).size(), 1u);
+        ASSERT_FALSE(findDosFile("jb" + std::to_string(100000 + i) + ".dat"));
+      }
+      // The program's own creations and removals, and another program's file.
+      createNewFile("Neu.dat", "n");
+      EXPECT_EQ(findDosFile("NEU.DAT"), dir.path() / "Neu.dat");
+      removeDosFile(findDosFiles("neu.dat").at(0));
+      EXPECT_FALSE(findDosFile("NEU.DAT"));
+      std::ofstream(dir.path() / "FREMD.DAT") << "f";
+      EXPECT_EQ(findDosFile("fremd.dat"), dir.path() / "FREMD.DAT");
+      fs::remove(dir.path() / "FREMD.DAT");
+      EXPECT_FALSE(findDosFile("fremd.dat"));
+      EXPECT_EQ(findDosFiles("JA10000?.DAT").size(), 10u);
+    }
+    // 1500 lookups by name and a mask: a listing each would be 1501. The
+    // index lists once; unwatched, again after each change of the directory.
+    EXPECT_EQ(directoryListings() - before, watched ? 1 : 5) << watched;
+    {
+      const DirectoryIndexScope scope;
+      EXPECT_TRUE(findDosFile("ja119999.dat"));
+    }
+    EXPECT_EQ(directoryListings() - before, watched ? 1 : 6) << watched;
+  }
+  allowDirectoryWatches(true);
+}
+
 TEST_F(DosFilesTest, ReadsRecordsAndBlanksBeyondTheEnd) {
   dir.write("R.DAT", "AAAABBBBCC");
   EXPECT_EQ(readRecord("r.dat", 1, 4), "AAAA");

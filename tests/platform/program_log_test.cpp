@@ -35,7 +35,12 @@ TEST_F(ProgramLog, ControlBytesAndNonTextBecomeQuestionMarks) {
       {"C1 \xc2\x9b"
        "2J, Bytes \x9b\xff\xc3",
        "C1 ?2J, Bytes ???"},
-      {"Datenträger voll: Lohnbüro €", "Datenträger voll: Lohnbüro €"},
+      // The first and the last C1 control; the no-break space after them stays.
+      {"\xc2\x80|\xc2\x9f|\xc2\xa0", "?|?|\xc2\xa0"},
+      // A surrogate and an overlong "/" are no UTF-8 either.
+      {"Ersatz \xed\xa0\x80, überlang \xe0\x80\xaf", "Ersatz ???, überlang ???"},
+      {"Datenträger voll: Lohnbüro € \xf0\x9f\x99\x82",
+       "Datenträger voll: Lohnbüro € \xf0\x9f\x99\x82"},
   };
   for (const auto& c : cases) appendLog(c.message);
   const auto lines = logLines(dir);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/cp437.h"
 
 namespace vendrax {
 namespace {
@@ -87,6 +91,187 @@ TEST(WrapText, BreaksAtBlanksAndCutsOverlongWords) {
     std::erase(joined, ' ');
     EXPECT_EQ(joined, compact) << "width " << width;
   }
+}
+
+}  // namespace
+}  // namespace vendrax
+
+namespace vendrax {
+namespace {
+
+// A terminal that understands the made-up control codes below, to see what
+// the painter's bytes draw (the glyphs never use bytes below 32).
+class FakeTerminal {
+ public:
+  struct Shown {
+    char32_t glyph = U'?';
+    TerminalStyle style{-9, -9};
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+
+  static TerminalCodes codes() {
+    TerminalCodes c;
+    c.moveTo = [](int row, int col) {
+      return std::string{'\x01', static_cast<char>(row), static_cast<char>(col)};
+    };
+    c.resetAttributes = "\x10";
+    c.bold = "\x11";
+    c.blink = "\x12";
+    c.reverse = "\x13";
+    c.underline = "\x14";
+    for (int i = 0; i < 16; ++i) {
+      c.foreground[static_cast<std::size_t>(i)] = std::string{'\x15', static_cast<char>(i)};
+    }
+    for (int i = 0; i < 8; ++i) {
+      c.background[static_cast<std::size_t>(i)] = std::string{'\x16', static_cast<char>(i)};
+    }
+    c.scrollRegion = [](int top, int bottom) {
+      return std::string{'\x02', static_cast<char>(top), static_cast<char>(bottom)};
+    };
+    c.wholeRegion = [] { return std::string("\x03"); };
+    c.scrollUp = "\x04";
+    c.scrollDown = "\x05";
+    c.hideCursor = "\x06";
+    c.showCursor = "\x07";
+    return c;
+  }
+
+  void apply(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const char b = bytes[i];
+      if (b == '\x01') {
+        row_ = bytes[i + 1];
+        col_ = bytes[i + 2];
+        i += 3;
+      } else if (b == '\x02') {
+        top_ = bytes[i + 1];
+        bottom_ = bytes[i + 2];
+        row_ = col_ = 1;
+        i += 3;
+      } else if (b == '\x03') {
+        top_ = 1;
+        bottom_ = screenRows;
+        row_ = col_ = 1;
+        ++i;
+      } else if (b == '\x04' || b == '\x05') {
+        EXPECT_EQ(row_, b == '\x04' ? bottom_ : top_) << "scrolled from the wrong row";
+        scroll(b == '\x04');
+        ++i;
+      } else if (b == '\x06' || b == '\x07') {
+        visible = b == '\x07';
+        ++i;
+      } else if (b == '\x10') {
+        pen_ = TerminalStyle{};
+        ++i;
+      } else if (b >= '\x11' && b <= '\x14') {
+        (b == '\x11'   ? pen_.bold
+         : b == '\x12' ? pen_.blink
+         : b == '\x13' ? pen_.reverse
+                       : pen_.underline) = true;
+        ++i;
+      } else if (b == '\x15' || b == '\x16') {
+        (b == '\x15' ? pen_.foreground : pen_.background) = bytes[i + 1];
+        i += 2;
+      } else {
+        const auto glyph = decodeUtf8(bytes, i);
+        ASSERT_TRUE(glyph);
+        ASSERT_TRUE(col_ >= 1 && col_ <= screenCols && row_ >= 1) << "written past the margin";
+        at(row_, col_) = {*glyph, pen_};
+        ++col_;
+      }
+    }
+  }
+
+  Shown& at(int row, int col) {
+    return cells_[static_cast<std::size_t>((row - 1) * screenCols + col - 1)];
+  }
+  int row() const { return row_; }
+  int col() const { return col_; }
+  bool visible = true;
+
+ private:
+  void scroll(bool up) {
+    for (int n = 0; n < bottom_ - top_; ++n) {
+      const int r = up ? top_ + n : bottom_ - n;
+      for (int c = 1; c <= screenCols; ++c) at(r, c) = at(up ? r + 1 : r - 1, c);
+    }
+    for (int c = 1; c <= screenCols; ++c) at(up ? bottom_ : top_, c) = Shown{};
+  }
+
+  std::array<Shown, screenCols * screenRows> cells_{};
+  TerminalStyle pen_{-9, -9};
+  int row_ = 0, col_ = 0, top_ = 1, bottom_ = screenRows;
+};
+
+TEST(TerminalPainter, WhatItSendsShowsTheCellsAndTheCursor) {
+  for (ColourDepth depth : {ColourDepth::sixteen, ColourDepth::eight, ColourDepth::none}) {
+    TerminalPainter painter(FakeTerminal::codes(), depth);
+    FakeTerminal term;
+    ScreenCells cells{};
+    unsigned seed = 7;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 300; ++round) {
+      if (round == 150) {
+        painter.forget();
+        term = FakeTerminal{};
+      }
+      const unsigned kind = next() % 4;
+      if (kind == 0) {
+        // A block of rows moved up or down by one, as the editor scrolls.
+        const bool up = next() % 2;
+        for (int r = 5; r < 20; ++r) {
+          for (int c = 1; c <= screenCols; ++c) {
+            auto& cell =
+                cells[static_cast<std::size_t>(((up ? r : 24 - r) - 1) * screenCols + c - 1)];
+            cell =
+                cells[static_cast<std::size_t>(((up ? r + 1 : 23 - r) - 1) * screenCols + c - 1)];
+          }
+        }
+      }
+      for (unsigned n = next() % (kind == 1 ? 300 : 6); n > 0; --n) {
+        auto& cell = cells[next() % cells.size()];
+        cell.ch = static_cast<unsigned char>(next() % 256);
+        cell.attr = static_cast<unsigned char>(next() % 256);
+      }
+      const bool visible = next() % 3 != 0;
+      const int row = static_cast<int>(next() % screenRows) + 1;
+      const int col = static_cast<int>(next() % screenCols) + 1;
+      term.apply(painter.update(cells, visible, row, col));
+      for (int r = 1; r <= screenRows; ++r) {
+        for (int c = 1; c <= screenCols; ++c) {
+          const Cell& cell = cells[static_cast<std::size_t>((r - 1) * screenCols + c - 1)];
+          TerminalStyle style = terminalStyle(cell.attr, depth);
+          const bool blank = std::exchange(style.blank, false);
+          const FakeTerminal::Shown want{blank ? U' ' : cp437Glyphs[cell.ch], style};
+          ASSERT_EQ(term.at(r, c), want) << "round " << round << " cell " << c << "," << r;
+        }
+      }
+      ASSERT_EQ(term.visible, visible) << round;
+      if (visible) {
+        ASSERT_EQ(term.row(), row) << round;
+        ASSERT_EQ(term.col(), col) << round;
+      }
+    }
+  }
+}
+
+TEST(TerminalPainter, ATypedCharacterCostsItsOwnBytesOnly) {
+  TerminalPainter painter(FakeTerminal::codes(), ColourDepth::sixteen);
+  ScreenCells cells{};
+  for (auto& c : cells) c.attr = 0x1F;
+  for (int col = 20; col < 40; ++col)
+    cells[static_cast<std::size_t>(9 * screenCols + col - 1)].attr = 0x70;
+  painter.update(cells, true, 10, 20);
+  // The first character sets the field's colours; the next ones are the
+  // character alone, with the cursor already after it.
+  cells[9 * screenCols + 19].ch = 'a';
+  EXPECT_EQ(painter.update(cells, true, 10, 21), std::string("\x15\x00\x16\x07"
+                                                             "a",
+                                                             5));
+  cells[9 * screenCols + 20].ch = 'b';
+  EXPECT_EQ(painter.update(cells, true, 10, 22), "b");
+  EXPECT_EQ(painter.update(cells, true, 10, 22), "");
 }
 
 }  // namespace

@@ -301,6 +301,19 @@ TEST_F(StatementRun, FundsInDescendingOrderWithTheLeviesOnFundOne) {
   EXPECT_FALSE(accumulatorsLeft());
 }
 
+TEST_F(StatementRun, TheTotalsPassThroughTheAccumulatorTextBetweenEmployees) {
+  // 100000.04 is kept as the file's 7 digits, 100000, before the next one.
+  recordFund1();
+  writeEmployee(1, 2, employee("G", "2", "4"));
+  storeResultMonth(yearResultFileName(1993, 1, 2), 5, month(50000.02f, 50000.02f, 0, 0, 0, 0));
+  writeEmployee(1, 3, employee("G", "2", "4"));
+  storeResultMonth(yearResultFileName(1993, 1, 3), 5, month(0.01f, 0.01f, 0, 0, 0, 0));
+  run("Enter");
+  const auto jobs = printed();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(at(jobs[0], "allgemeiner Beitrag-  G   100   100000.00"), std::string::npos);
+}
+
 TEST_F(StatementRun, LeviesWithoutARecordedFundOneAreReported) {
   screen().type("Enter");
   EXPECT_THROW(printContributionStatements(), KeyScriptExhausted);

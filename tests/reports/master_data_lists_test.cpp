@@ -141,14 +141,15 @@ TEST_F(Lists, ClientWithoutEmployees) {
 TEST_F(Lists, FundListFromTheMenuLeavesAPdf) {
   addFunds();
   screen().type("Enter");
-  printFundList();
+  const auto delivery = printFundList();
   const auto files = printed();
   ASSERT_EQ(files.size(), 1u);
   const std::string text = pdfText(files[0]);
   EXPECT_NE(text.find("Liste Krankenkassen"), std::string::npos) << text;
   EXPECT_NE(text.find("AOK Musterstadt"), std::string::npos) << text;
   EXPECT_NE(text.find("12.9 13.4 11.8 17.5"), std::string::npos) << text;
-  EXPECT_EQ(takeDeliveredFileNotice(), "Druck/" + files[0].filename().string());
+  ASSERT_TRUE(delivery);
+  EXPECT_EQ(deliveryNotice(*delivery), "Gedruckt: Druck/" + files[0].filename().string());
   expectRows(12, {"     Drucke Liste Krankenkassen"}, 11);
   EXPECT_EQ(attr(11, 12), 112);
   EXPECT_EQ(attr(10, 11), 27);  // the notice's frame

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/memory_console.h"
 #include "print/print_destination.h"
+#include "print/print_viewer.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
 #include "ui/strings.h"
@@ -209,6 +210,55 @@ TEST_F(PayrollAccount, EscAndFreeRecordsPrintNothing) {
   printPayrollAccounts([] { return -1; });
   EXPECT_TRUE(screen().scriptDone());
   EXPECT_FALSE(fs::exists(dir.path() / "Druck"));
+}
+
+}  // namespace
+}  // namespace vendrax
+
+namespace vendrax {
+namespace {
+
+// The condensed sheet is 130 columns wide: the viewer scrolls sideways to
+// the year's sums and no further.
+TEST_F(PayrollAccount, TheViewerScrollsTheCondensedSheetSideways) {
+  EmployeeRecord e = test::employee3000();
+  writeEmployee(1, 1, e);
+  storeTwoMonths(1);
+  PrintJob job;
+  printAccountSheet(job, e, test::fund1993(), ClientRecord(activeClient),
+                    readResultYear(yearResultFileName(1993, 1, 1)), "1993");
+  const PrintView view = layoutPrintView(job.bytes());
+  EXPECT_EQ(view.width, 130);
+  EXPECT_EQ(view.pages, 1);
+  const auto hours = std::find_if(view.rows.begin(), view.rows.end(), [](const PrintViewRow& r) {
+    return r.text.rfind("A.Stunden", 0) == 0;
+  });
+  ASSERT_NE(hours, view.rows.end());
+  const int hoursRow = static_cast<int>(hours - view.rows.begin()) + 1;
+  ASSERT_LE(hoursRow, printViewRows);
+
+  struct Case {
+    std::string keys;
+    int repaints;
+    int left;  // first column shown
+  };
+  for (const Case& c : {Case{"", 1, 1}, Case{"Right Right", 3, 21},
+                        Case{"Right Right Right Right Right Right Right", 6, 51},
+                        Case{"Right Right Left Home", 5, 1}}) {
+    PrintViewer viewer(job.bytes(), "Lohnkonto");
+    screen().type(c.keys);
+    EXPECT_THROW(viewer.run(), KeyScriptExhausted);
+    EXPECT_EQ(viewer.repaints(), c.repaints) << c.keys;
+    EXPECT_EQ(text(1, hoursRow, 80),
+              padRight(hours->text, 130).substr(static_cast<std::size_t>(c.left - 1), 80))
+        << c.keys;
+    EXPECT_NE(row(24).find("Spalte " + std::to_string(c.left) + " von 130"), std::string::npos)
+        << row(24);
+    // At the right edge the year's sum of the hours is on the screen.
+    if (c.left == 51) {
+      EXPECT_EQ(text(69, hoursRow, 12), "     311.50 ");
+    }
+  }
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/client_file.h"
 #include "payroll/payroll_computation.h"
 #include "platform/cp437.h"
+#include "print/print_destination.h"
+#include "session/main_screen.h"
 #include "session/state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
@@ -265,7 +268,10 @@ PrinterAccess loggingPrinter(PrinterLog& log, bool ready) {
             ++log.checks;
             return ready;
           },
-          [&log](const PrintJob& job) { log.jobs.push_back(job.bytes()); }};
+          [&log](const PrintJob& job) {
+            log.jobs.push_back(job.bytes());
+            return Delivery{};
+          }};
 }
 
 TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
@@ -289,7 +295,8 @@ TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
   for (const auto& c : cases) {
     PrinterLog log;
     screen().type(c.keys);
-    EXPECT_EQ(printPayslip(e, f, items, 3, loggingPrinter(log, c.ready)), c.confirmed) << c.keys;
+    EXPECT_EQ(printPayslip(e, f, items, 3, loggingPrinter(log, c.ready)).confirmed, c.confirmed)
+        << c.keys;
     EXPECT_EQ(log.checks, c.checks) << c.keys;
     if (c.copies == 0) {
       EXPECT_TRUE(log.jobs.empty()) << c.keys;
@@ -312,6 +319,7 @@ TEST_F(Payslip, JobIsDeliveredBeforeTheQuestion) {
   printer.deliver = [&](const PrintJob& job) {
     for (int r = 15; r <= 23; ++r) whilePrinting.push_back(text(47, r, 31));
     log.jobs.push_back(job.bytes());
+    return Delivery{};
   };
   screen().type("Enter");
   EXPECT_THROW(printPayslip(e, f, computed(e, f, 3, "1", "", ""), 3, printer), KeyScriptExhausted);
@@ -333,6 +341,87 @@ TEST_F(Payslip, JobIsDeliveredBeforeTheQuestion) {
               "║                             ║"},
              47);
   EXPECT_NE(dump().find("Ausdruck in Ordnung ?"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vendrax
+
+namespace vendrax {
+namespace {
+
+// F3 at the question shows the payslip as printed, and comes back to it.
+TEST_F(Payslip, F3AtTheQuestionShowsThePayslip) {
+  const EmployeeRecord e = salariedByTransfer();
+  const FundRecord f = test::fund1993();
+  const ResultItems items = computed(e, f, 3, "1", "", "");
+  PrinterLog log;
+  writeStatusLine(" Esc = Menü"_cp);
+  screen().type("Enter");
+  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_EQ(row(24).substr(0, 12), " F3=Ansicht ");
+
+  screen().type("\"2\" Enter F3");  // two copies: two pages
+  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  expectRows(1,
+             {headLines[0], "L o h n a b r e c h n u n g   f ü r   M o n a t   M ä r z   1 9 9 3",
+              headLines[2], headLines[3], headLines[4], headLines[5], headLines[6]});
+  EXPECT_EQ(row(24).substr(0, 15), " Seite 1 von 2 ");
+
+  screen().type("\"2\" Enter F3 CtrlPgDn");
+  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_EQ(row(1).substr(0, 21), "─── Seite 2 ─");
+  EXPECT_EQ(row(2), headLines[0]);
+  EXPECT_EQ(row(24).substr(0, 15), " Seite 2 von 2 ");
+
+  writeStatusLine(" Esc = Menü"_cp);
+  screen().type("Enter F3 PgDn Esc \"j\"");
+  EXPECT_TRUE(printPayslip(e, f, items, 3, loggingPrinter(log, true)).confirmed);
+  EXPECT_EQ(row(24).substr(0, 13), " Esc = Menü ");
+}
+
+// A rejected payslip's file is marked, so the folder's plain names are
+// the accepted ones; a device keeps what it printed.
+TEST_F(Payslip, ARejectedPayslipIsRenamed) {
+  const EmployeeRecord e = salariedByTransfer();
+  const FundRecord f = test::fund1993();
+  const ResultItems items = computed(e, f, 3, "1", "", "");
+  const struct {
+    std::string printer;
+    std::string answer;
+    std::string suffix;  // of the file's name; "" for the device
+    std::string notice;
+  } cases[] = {
+      {"pdf", "N", "_Lohnabrechnung_verworfen.pdf", "Verworfen: Druck/"},
+      {"pdf", "J", "_Lohnabrechnung.pdf", "Gedruckt: Druck/"},
+      {"file Roh", "n", "_Lohnabrechnung_verworfen.prn", "Verworfen: Roh/"},
+      {"device", "N", "", ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir.path() / "Druck");
+    std::filesystem::remove_all(dir.path() / "Roh");
+    dir.write("geraet.prn", "");
+    setPrinterSetting(parsePrinterSetting(
+        c.printer == "device" ? "device " + (dir.path() / "geraet.prn").string() : c.printer));
+    screen().type("Enter \"" + c.answer + "\"");
+    const PayslipAnswer answer = printPayslip(e, f, items, 3, standardPrinter());
+    setPrinterSetting({});
+    EXPECT_EQ(answer.confirmed, c.answer == "J") << c.printer;
+    ASSERT_TRUE(answer.delivery) << c.printer;
+    const std::string notice = deliveryNotice(*answer.delivery);
+    EXPECT_EQ(notice.substr(0, c.notice.size()), c.notice) << c.printer;
+    if (c.suffix.empty()) {
+      EXPECT_EQ(notice, "");
+      EXPECT_NE(dir.read("geraet.prn").find("Lohnabrechnung"), std::string::npos);
+      continue;
+    }
+    const std::string folder = c.printer == "pdf" ? "Druck" : "Roh";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / folder))
+      names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u) << c.printer;
+    EXPECT_EQ(names[0].substr(names[0].size() - c.suffix.size()), c.suffix) << names[0];
+    EXPECT_EQ(notice, c.notice + names[0]);
+  }
 }
 
 }  // namespace

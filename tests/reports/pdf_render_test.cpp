@@ -69,7 +69,9 @@ TEST(PdfRender, TwoPagesWithCondensedAndDoubleWidthLines) {
   const double wideCell = (xOf("Breit", "xMax") - xOf("Breit", "xMin")) / 5;
   EXPECT_NEAR(normalCell * 80, condensedCell * 130, 0.05);
   EXPECT_NEAR(wideCell, 2 * normalCell, 0.05);
-  EXPECT_NEAR(normalCell * 80, 595.276 - 2 * 8 / 25.4 * 72, 0.05);  // A4 less 8 mm each side
+  // A4 less the 20 mm binding margin on the left and 8 mm on the right.
+  EXPECT_NEAR(normalCell * 80, 595.276 - 28 / 25.4 * 72, 0.05);
+  EXPECT_NEAR(xOf("Erste", "xMin"), 20 / 25.4 * 72, 0.5);
 
   // One font for the whole file (cairo splits it into a Latin and a CID
   // subset, each glyph once), not one per page or per size.
@@ -99,6 +101,45 @@ TEST(PdfRender, EveryCodePage437CharacterComesBackAsText) {
   std::erase(text, '\n');
   std::erase(text, '\f');
   EXPECT_EQ(text, cp437ToUtf8(expected));
+}
+
+// Files of other programs: escape sequences style the text or are
+// consumed, and never come out as letters.
+TEST(PdfRender, EscapeSequencesOfOtherProgramsLeaveOnlyTheirText) {
+  const std::string stream = std::string(
+                                 "\x1b@\x1b"
+                                 "EBold\x1b"
+                                 "F \x1b-\x01Unter\x1b-") +
+                             '\0' +
+                             " \x1b"
+                             "4Kursiv\x1b"
+                             "5 \x1bW\x01"
+                             "Breit\x1bW" +
+                             '\0' +
+                             " \x1bx\x01"
+                             "Ende\x1bz\r\n";
+  test::TempDir dir;
+  dir.write("t.pdf", renderPrintStreamPdf(stream));
+  const std::string text = runTool("pdftotext '" + (dir.path() / "t.pdf").string() + "' -");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Bold Unter Kursiv Breit Ende") << text;
+}
+
+// The binding margin moves the first column; the 80 columns still end 8 mm
+// before the right edge.
+TEST(PdfRender, TheLeftMarginIsTheBindingMargin) {
+  const std::string stream = "Anfang" + std::string(73, ' ') + "E\r\n";
+  for (const double mm : {8.0, 20.0, 40.0}) {
+    test::TempDir dir;
+    dir.write("t.pdf", renderPrintStreamPdf(stream, {mm}));
+    const std::string boxes =
+        runTool("pdftotext -bbox '" + (dir.path() / "t.pdf").string() + "' -");
+    const auto edge = [&](const std::string& word, const std::string& key) {
+      const auto tag = boxes.rfind("<word", boxes.find(">" + word + "</word>"));
+      return std::stod(boxes.substr(boxes.find(key + "=\"", tag) + key.size() + 2));
+    };
+    EXPECT_NEAR(edge("Anfang", "xMin"), mm / 25.4 * 72, 0.5) << mm;
+    EXPECT_NEAR(edge("E", "xMax"), 595.276 - 8 / 25.4 * 72, 0.5) << mm;
+  }
 }
 
 TEST(PdfRender, FullPageBreaksLikeFanfoldPaper) {

@@ -45,21 +45,22 @@ TEST(PrinterSettingValue, IsParsed) {
       {"command-raw lp -o raw", PrinterKind::commandRaw, "", {"lp", "-o", "raw"}},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const auto s = parsePrinterSetting(c.value, error);
-    ASSERT_TRUE(s) << c.value << ": " << error;
-    EXPECT_EQ(s->kind, c.kind) << c.value;
+    const PrinterSetting s = parsePrinterSetting(c.value);
+    EXPECT_EQ(s.kind, c.kind) << c.value;
     if (c.kind == PrinterKind::device) {
-      EXPECT_EQ(s->device, c.folderOrDevice);
+      EXPECT_EQ(s.device, c.folderOrDevice);
     } else if (c.command.empty()) {
-      EXPECT_EQ(s->folder, c.folderOrDevice) << c.value;
+      EXPECT_EQ(s.folder, c.folderOrDevice) << c.value;
     }
-    EXPECT_EQ(s->command, c.command) << c.value;
+    EXPECT_EQ(s.command, c.command) << c.value;
   }
   for (const char* bad : {"device", "command", "command-raw  ", "command lp \"open", "laser"}) {
-    std::string error;
-    EXPECT_FALSE(parsePrinterSetting(bad, error)) << bad;
-    EXPECT_FALSE(error.empty());
+    try {
+      parsePrinterSetting(bad);
+      ADD_FAILURE() << bad << " was accepted";
+    } catch (const PrinterSettingError& e) {
+      EXPECT_NE(std::string(e.what()), "") << bad;
+    }
   }
 }
 
@@ -72,12 +73,7 @@ class Destinations : public test::DataDirTest {
     setConsole(nullptr);
     test::DataDirTest::TearDown();
   }
-  void use(const std::string& value) {
-    std::string error;
-    const auto s = parsePrinterSetting(value, error);
-    ASSERT_TRUE(s) << error;
-    setPrinterSetting(*s);
-  }
+  void use(const std::string& value) { setPrinterSetting(parsePrinterSetting(value)); }
   static PrintJob sampleJob() {
     PrintJob job;
     job.line("Liste");
@@ -96,25 +92,23 @@ class Destinations : public test::DataDirTest {
 };
 
 TEST_F(Destinations, PdfFilesInTheFolderSortAndNeverCollide) {
-  const std::string first = deliverPrintJob(sampleJob(), "Liste Kassen");
-  const std::string second = deliverPrintJob(sampleJob(), "Liste Kassen");
+  const std::string first = deliverPrintJob(sampleJob(), "Liste Kassen").where;
+  const std::string second = deliverPrintJob(sampleJob(), "Liste Kassen").where;
   EXPECT_NE(first, second);
   EXPECT_EQ(first.substr(0, 6), "Druck/");
   EXPECT_EQ(first.substr(first.size() - 16), "Liste-Kassen.pdf");
   EXPECT_LT(first, second);
-  const std::string other = deliverPrintJob(sampleJob(), "Anderes");
+  const std::string other = deliverPrintJob(sampleJob(), "Anderes").where;
   EXPECT_LT(second, other);  // in order of printing, whatever the document
   EXPECT_EQ(filesIn("Druck"),
             (std::vector<std::string>{first.substr(6), second.substr(6), other.substr(6)}));
   EXPECT_EQ(dir.read(first).substr(0, 5), "%PDF-");
-  EXPECT_EQ(takeDeliveredFileNotice(), other);
-  EXPECT_EQ(takeDeliveredFileNotice(), "");
 }
 
 TEST_F(Destinations, DocumentNamesStayInsideThePrintFolder) {
   use("file");
   for (const char* document : {"../../Böse", "/tmp/x", "..", "a/../b"}) {
-    const std::string name = deliverPrintJob(sampleJob(), document);
+    const std::string name = deliverPrintJob(sampleJob(), document).where;
     EXPECT_EQ(name.substr(0, 6), "Druck/") << document;
     EXPECT_EQ(name.find('/', 6), std::string::npos) << name;
     EXPECT_EQ(name.find("..", 6), std::string::npos) << name;
@@ -125,7 +119,7 @@ TEST_F(Destinations, DocumentNamesStayInsideThePrintFolder) {
 
 TEST_F(Destinations, RawFileHoldsTheExactStream) {
   use("file");
-  const std::string name = deliverPrintJob(sampleJob(), "Liste");
+  const std::string name = deliverPrintJob(sampleJob(), "Liste").where;
   EXPECT_EQ(name.substr(name.size() - 4), ".prn");
   EXPECT_EQ(dir.read(name), "\x12Liste\r\n\x0c");
 }
@@ -164,6 +158,29 @@ TEST_F(Destinations, DeviceFailures) {
   }
 }
 
+// Why a destination is not ready goes to the log in German.
+TEST_F(Destinations, DestinationsNotReadyAreLoggedInGerman) {
+  dir.write("datei", "x");
+  const struct {
+    std::string setting;
+    std::string logged;
+  } cases[] = {
+      {"file " + (dir.path() / "datei" / "Druck").string(),
+       "Warnung: Der Druckordner " + (dir.path() / "datei" / "Druck").string() +
+           " kann nicht beschrieben werden; prüfen Sie den Ordner, seine Rechte und die "
+           "Einstellung printer."},
+      {"command /fehlt/drucken",
+       "Warnung: Das Druckprogramm /fehlt/drucken wird nicht gefunden; prüfen Sie die "
+       "Einstellung printer."},
+  };
+  for (const auto& c : cases) {
+    use(c.setting);
+    EXPECT_EQ(printerStatus(), printerStatusNoDevice) << c.setting;
+    const std::string log = dir.read("vendrax.log");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+}
+
 TEST_F(Destinations, APrinterThatStopsTakingDataTimesOut) {
   // A pipe whose reader never reads stands for a printer that is stuck.
   const fs::path fifo = dir.path() / "lp0";
@@ -187,7 +204,7 @@ TEST_F(Destinations, CommandsGetTheStreamOnStandardInput) {
   const std::string out = (dir.path() / "erhalten").string();
   use("command-raw sh -c \"cat > '" + out + "'\"");
   EXPECT_TRUE(printerStatusReady(printerStatus()));
-  EXPECT_EQ(deliverPrintJob(sampleJob(), "Liste"), "sh");
+  EXPECT_EQ(deliverPrintJob(sampleJob(), "Liste").where, "sh");
   EXPECT_EQ(dir.read("erhalten"), "\x12Liste\r\n\x0c");
 
   use("command sh -c \"cat > '" + out + "'\"");

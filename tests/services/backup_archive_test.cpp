@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -147,6 +149,17 @@ TEST_F(BackupArchive, UnusableTargetsAreDriveNotReady) {
   EXPECT_EQ(namesIn(target.path()), std::vector<std::string>{"datei"});
 }
 
+// A link to a folder (a stick's mount point, say) is followed.
+TEST_F(BackupArchive, ADriveFolderThatIsALinkIsFollowed) {
+  dir.write("mandant.dat", "x");
+  fs::create_directory(target.path() / "stick");
+  fs::create_directory_symlink(target.path() / "stick", target.path() / "link");
+  const WrittenBackup written = writeBackupArchive(target.path() / "link", backupTime);
+  EXPECT_EQ(written.archive, target.path() / "link" / "vendrax-19930315-123456.tar.gz");
+  EXPECT_EQ(namesIn(target.path() / "stick"),
+            std::vector<std::string>{"vendrax-19930315-123456.tar.gz"});
+}
+
 // A folder nobody may write to, root included (immutable flag); false when
 // this file system cannot make one.
 class ReadOnlyFolder {
@@ -250,7 +263,7 @@ TEST_F(BackupArchive, BackupsOfOneSecondGetNamesOfTheirOwn) {
 }
 
 // What the restore would refuse is not written: data files above the one
-// limit together fail with the name of the file that passes it.
+// limit together fail with the name of the largest.
 TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedByName) {
   dir.write("mandant.dat", "x");
   dir.write("GROSS.DAT", "");
@@ -261,20 +274,41 @@ TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedByName) {
     ADD_FAILURE() << "an archive the restore would refuse";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::pathFileAccessError) << e.what();
-    EXPECT_EQ(e.file(), (dir.path() / "mandant.dat").string());
-    EXPECT_NE(e.advice().find("Die Datei mandant.dat ist zu groß für die Sicherung"),
+    // The large file, not the small one sorted after it.
+    EXPECT_EQ(e.file(), (dir.path() / "GROSS.DAT").string());
+    EXPECT_NE(e.advice().find("Die Datei GROSS.DAT ist zu groß für die Sicherung"),
               std::string::npos)
         << e.advice();
   }
   EXPECT_TRUE(namesIn(target.path()).empty());
-  // Exactly at the limit is still an archive.
+  // The restore takes the same limit: a byte more (an archive made by tar,
+  // the large file last) is refused for its size, exactly at it is read
+  // whole. (A folder in the way of GROSS.DAT stops that restore once its
+  // data is read, before it is written.)
+  const std::string over = (target.path() / "over.tar.gz").string();
+  const std::string command =
+      "tar -czf '" + over + "' -C '" + dir.path().string() + "' mandant.dat GROSS.DAT";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
   fs::remove(dir.path() / "mandant.dat");
-  EXPECT_EQ(writeBackupArchive(target.path(), backupTime).files, 1u);
+  const fs::path atLimit = writeBackupArchive(target.path(), backupTime).archive;
+  test::TempDir restored;
+  fs::create_directory(restored.path() / "GROSS.DAT");
+  setDataDirectory(restored.path());
+  for (const auto& [archive, refusal] :
+       {std::pair{fs::path(over), "bytes of data"}, {atLimit, "not a regular file"}}) {
+    try {
+      restoreBackupArchive(archive, RestoredSettings::take);
+      ADD_FAILURE() << archive;
+    } catch (const ProcessingError& e) {
+      EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(namesIn(restored.path()), std::vector<std::string>{"GROSS.DAT"});
 }
 
 // A backup ended while writing leaves its temporary file; the next one
-// removes it, but not a file another backup is writing (it holds a lock)
-// nor anything that is not such a file.
+// removes it, but not a file another backup is writing (it holds a lock),
+// nor another user's, nor anything that is not such a file.
 TEST_F(BackupArchive, TheNextBackupRemovesStaleTemporaryFiles) {
   dir.write("mandant.dat", "x");
   target.write(".vendrax-abc123", "half");
@@ -283,10 +317,15 @@ TEST_F(BackupArchive, TheNextBackupRemovesStaleTemporaryFiles) {
   target.write("vendrax-notiz", "other");
   const UniqueFd writing(::open((target.path() / ".vendrax-def456").c_str(), O_RDONLY));
   ASSERT_EQ(::flock(writing.get(), LOCK_EX | LOCK_NB), 0);
+  // Another user's, in a shared folder: only root can make one here.
+  target.write(".vendrax-other1", "not ours");
+  const bool otherUser = ::chown((target.path() / ".vendrax-other1").c_str(), 65534, 65534) == 0;
+  if (!otherUser) fs::remove(target.path() / ".vendrax-other1");
   const WrittenBackup written = writeBackupArchive(target.path(), backupTime);
-  EXPECT_EQ(namesIn(target.path()),
-            (std::vector<std::string>{".vendrax-def456", ".vendrax-toolong1",
-                                      written.archive.filename().string(), "vendrax-notiz"}));
+  std::vector<std::string> left = {".vendrax-def456", ".vendrax-toolong1",
+                                   written.archive.filename().string(), "vendrax-notiz"};
+  if (otherUser) left.insert(left.begin() + 1, ".vendrax-other1");
+  EXPECT_EQ(namesIn(target.path()), left);
 }
 
 // The writer's end of a pipe to the test: a backup in a child process says
@@ -343,6 +382,41 @@ TEST_F(BackupArchive, ABackupKilledWhileWritingLeavesNothingForLong) {
   EXPECT_EQ(next.archive.filename(), "vendrax-19930315-123456-2.tar.gz");
   EXPECT_EQ(namesIn(target.path()), (std::vector<std::string>{"vendrax-19930315-123456-2.tar.gz",
                                                               "vendrax-19930315-123456.tar.gz"}));
+}
+
+// Backups at once into one folder (programs on two data directories, one
+// stick): each one's clean-up must not take another's new temporary file
+// for a stale one, and none replaces another's archive.
+TEST_F(BackupArchive, BackupsAtOnceIntoOneFolderAllSucceed) {
+  dir.write("mandant.dat", allBytes());
+  constexpr int writers = 8;
+  constexpr int backupsEach = 40;
+  std::vector<pid_t> children;
+  for (int k = 0; k < writers; ++k) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failures = 0;
+      for (int i = 0; i < backupsEach; ++i) {
+        try {
+          writeBackupArchive(target.path(), backupTime);
+        } catch (const ProcessingError& e) {
+          ++failures;
+          std::fprintf(stderr, "%s\n", e.what());
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a backup failed";
+  }
+  const auto names = namesIn(target.path());
+  EXPECT_EQ(names.size(), std::size_t{writers * backupsEach});
+  for (const std::string& name : names) EXPECT_EQ(name.rfind("vendrax-19930315-123456", 0), 0u);
 }
 
 TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
@@ -490,9 +564,9 @@ TEST_F(BackupArchive, RestoreRefusesNamesTakenByOtherThanRegularFiles) {
 // Only gzip or no compression: no other filter (some of which start an
 // outside program) reads an archive.
 TEST_F(BackupArchive, AnArchiveInAnotherCompressionIsNotRead) {
-  const fs::path archive = writeArchive(target.path() / "sicherung.tar.uu",
-                                        {{"GUT.DAT", AE_IFREG, "gut"}},
-                                        archive_write_add_filter_uuencode);
+  const fs::path archive =
+      writeArchive(target.path() / "sicherung.tar.uu", {{"GUT.DAT", AE_IFREG, "gut"}},
+                   archive_write_add_filter_uuencode);
   EXPECT_THROW(restoreBackupArchive(archive, RestoredSettings::take), ProcessingError);
   EXPECT_TRUE(namesIn(dir.path()).empty());
 }

@@ -54,7 +54,8 @@ TEST_F(NotesPad, ShowsTheEmptyPageWithItsStatusLine) {
   EXPECT_EQ(row(24), padRight(" ESC=verlassen des Notizblockes", 80));
   EXPECT_EQ(attr(80, 24), 7 + 16 * 1);
   EXPECT_EQ(row(25), std::string(80, ' '));
-  EXPECT_EQ(text(2, 7, 1), "╓");
+  EXPECT_EQ(text(2, 7, 74),
+            "╓───── Zeile 1  Spalte 1   ───  Notizblock ───────────────────────  ─────╖");
   EXPECT_EQ(text(3, 8, 72), std::string(72, ' '));
 }
 

@@ -143,6 +143,14 @@ TEST_F(ComputeCommandTest, MonthsThatCannotBeComputed) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "vendrax compute: Mandant 2 ist nicht angelegt.\n");
   EXPECT_EQ(files(), before);
+  // A data directory that is not there is no missing client.
+  const std::string missing = (dir.path() / "fehlt").string();
+  std::ostringstream out, err;
+  EXPECT_EQ(runComputeCommand(
+                {"--data", missing, "--client", "1", "--employee", "1", "--month", "1"}, out, err),
+            1);
+  EXPECT_EQ(err.str(), "vendrax compute: Das Datenverzeichnis " + missing +
+                           " fehlt; geben Sie mit --data das Verzeichnis der Daten an.\n");
 }
 
 TEST_F(ComputeCommandTest, MalformedCommandLines) {

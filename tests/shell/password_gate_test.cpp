@@ -19,11 +19,10 @@ class PasswordGate : public test::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     setupDialogColours();
-    enteredPassword.clear();
+    resetSessionState();
   }
   void TearDown() override {
-    accessPasswordHash.clear();
-    enteredPassword.clear();
+    resetSessionState();
     ScreenTest::TearDown();
   }
   void setPassword(std::string_view password) {

@@ -30,6 +30,32 @@ TEST(PrintCommand, RendersARawStreamAsTheProgramDoes) {
   EXPECT_EQ(dir.read("x.pdf").size(), direct.size());
 }
 
+// A file larger than the read buffer, with sequences across its pieces,
+// gives the PDF of the whole stream in memory; --margin moves the text.
+TEST(PrintCommand, AStreamReadInPiecesGivesTheSamePdf) {
+  test::TempDir dir;
+  std::string stream;
+  for (int i = 0; stream.size() < 300000; ++i) {
+    stream +=
+        "\x1b"
+        "E" +
+        std::to_string(i) +
+        "\x1b"
+        "F Zeile\x1b-\x01unter\x1b-0\r\n";
+    if (i % 50 == 49) stream += "\x0c";
+  }
+  dir.write("gross.prn", stream);
+  std::ostringstream out, err;
+  const std::string input = (dir.path() / "gross.prn").string();
+  ASSERT_EQ(runPrintCommand({input}, out, err), 0) << err.str();
+  EXPECT_EQ(dir.read("gross.pdf").size(), renderPrintStreamPdf(stream).size());
+  ASSERT_EQ(runPrintCommand({input, "--margin", "40", "--output", (dir.path() / "r.pdf").string()},
+                            out, err),
+            0);
+  EXPECT_EQ(dir.read("r.pdf").size(), renderPrintStreamPdf(stream, {40}).size());
+  EXPECT_EQ(runPrintCommand({input, "--margin", "5"}, out, err), 2);
+}
+
 TEST(PrintCommand, RefusesBadArguments) {
   test::TempDir dir;
   std::ostringstream out, err;

@@ -214,6 +214,7 @@ TEST_F(Program, BackupFailuresSayWhatToDo) {
   EXPECT_FALSE(run("\"x\" \"D\" Enter Enter"));
   EXPECT_NE(dump().find(" Fehlercode: 71|"), std::string::npos) << dump();
   EXPECT_NE(dump().find(" Der Sicherungsordner "), std::string::npos) << dump();
+  EXPECT_NE(dump().find(" Datenträger"), std::string::npos) << dump();
   EXPECT_NE(dump().find("einlegen oder mit vendrax setup einen anderen Ordner einrichten."),
             std::string::npos)
       << dump();
@@ -295,7 +296,7 @@ TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
   setMenuAction(3, 2, [] {
     PrintJob job;
     job.line("Liste");
-    deliverPrintJob(job, "Liste-Kassen");
+    setActionNotice(deliveryNotice(deliverPrintJob(job, "Liste-Kassen")));
   });
   setMenuAction(3, 1, [] {});
   EXPECT_FALSE(run("\"x\" \"K\" \"l\""));

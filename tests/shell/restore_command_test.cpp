@@ -175,6 +175,23 @@ TEST_F(RestoreCommand, ReplacesDataOnlyWhenAskedAndKeepsASafetyArchive) {
   }
 }
 
+// A safety archive that cannot be written stops the restore, with the
+// backup's German line saying what to do.
+TEST_F(RestoreCommand, ASafetyArchiveThatFailsRestoresNothingAndSaysWhatToDo) {
+  const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
+  const fs::path missing = dir.path() / "stick";
+  dir.write("mandant.dat", "bisher");
+  dir.write("vendrax.cfg", "drive_a = " + missing.string() + "\n");
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
+  EXPECT_NE(errors.find("Der Sicherungsordner " + missing.string() +
+                        " fehlt: Datenträger einlegen oder mit vendrax setup einen anderen "
+                        "Ordner einrichten."),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(dir.read("mandant.dat"), "bisher");
+  EXPECT_FALSE(fs::exists(missing));
+}
+
 // The archive's settings decide what program prints: they replace the
 // current ones only with --settings, which then names the printer setting.
 TEST_F(RestoreCommand, KeepsTheCurrentSettingsUnlessAskedAndNamesTheRestoredPrinter) {

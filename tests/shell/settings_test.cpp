@@ -145,8 +145,9 @@ TEST_F(SettingsTest, ReadsEveryKnownKeyAndSavesWhatReadsBackTheSame) {
   dir.write(
       "vendrax.cfg",
       "# comment\r\nowner =  Firma  Nord \r\n\nbell = 0\nmouse=1\nprinter = device /dev/usb/lp0\n"
-      "drive_a = /media/diskette\ndrive_z = \npassword =\nprinter_timeout = 5\n");
+      "drive_a = /media/diskette\ndrive_z = \npassword =\nprinter_timeout = 5\npdf_margin = 25\n");
   const Settings s = loadSettings();
+  EXPECT_EQ(s.pdfMargin, 25);
   EXPECT_EQ(s.ownerName, " Firma  Nord ");
   EXPECT_FALSE(s.bell);
   EXPECT_TRUE(s.mouse);
@@ -184,6 +185,8 @@ TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProble
       {"owner = Preis in €", "„€“ (U+20AC), ein Zeichen, das das Programm nicht darstellen"},
       {"owner = Firma◙password = x", "„◙“ (U+25D9), in Codepage 437 ein Steuerzeichen"},
       {"date = 31.02.1993", "„31.02.1993“ ist kein Datum TT.MM.JJJJ"},
+      {"pdf_margin = 5", "„pdf_margin“ muss eine Zahl von 8 bis 100 (Millimeter) sein, nicht „5“"},
+      {"pdf_margin = 2O", "„pdf_margin“ muss eine Zahl"},
       {"mouse = 0", "„mouse“ steht mehr als einmal"},
   };
   for (const Case& c : cases) {

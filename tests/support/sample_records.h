@@ -1,4 +1,5 @@
-// The employee and the fund of the worked examples, for the payroll tests.
+// A sample employee of 3,000.00 DM a month and a fund of 1993, shared by the
+// payroll tests.
 #pragma once
 
 #include "data/employee_file.h"

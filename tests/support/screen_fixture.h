@@ -26,9 +26,6 @@ class ScreenFixture : public ScreenTest {
   }
   void TearDown() override {
     resetSessionState();
-    resetWindowStack();
-    setDataDirectory(".");
-    setFileFaultHook(nullptr);
     ScreenTest::TearDown();
   }
 

@@ -1,7 +1,9 @@
 #include "print/pdf_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <cairo-ft.h>
@@ -12,22 +14,38 @@
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "print/print_stream.h"
 
 namespace vendrax {
 
 namespace {
 
 constexpr double pointsPerInch = 72.0;
+constexpr double pointsPerMm = pointsPerInch / 25.4;
 constexpr double pageWidth = 595.2756;  // A4, 210 x 297 mm
 constexpr double pageHeight = 841.8898;
-constexpr double minMargin = 8.0 / 25.4 * pointsPerInch;
-// 80 columns at 10 characters per inch, shrunk to the printable width.
+constexpr double minMargin = 8.0 * pointsPerMm;
+// Lines at 6 per inch, scaled as 80 columns at 10 characters per inch
+// would be to fit between margins of 8 mm.
 constexpr double scale = (pageWidth - 2 * minMargin) / (80 * pointsPerInch / 10);
-constexpr double lineWidth = 80 * pointsPerInch / 10 * scale;
 constexpr double linePitch = pointsPerInch / 6 * scale;
-constexpr double left = (pageWidth - lineWidth) / 2;
+constexpr double unitPitch = linePitch / defaultLineSpacing;  // 1/216 inch
 const int linesPerPage = static_cast<int>((pageHeight - 2 * minMargin) / linePitch);
 const double top = (pageHeight - linesPerPage * linePitch) / 2;
+const int pageUnits = linesPerPage * defaultLineSpacing;
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+struct FontOptionsDeleter {
+  void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+using FontOptions = std::unique_ptr<cairo_font_options_t, FontOptionsDeleter>;
 
 const char* const fontPaths[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
@@ -79,89 +97,39 @@ const MonoFont& monoFont() {
   return font;
 }
 
-// The glyphs of one line in one scaled font, placed cell by cell.
-class Renderer {
+// The glyphs of one run of cells in one scaled font and style, placed cell
+// by cell.
+class Renderer : public PrintStreamLayout {
  public:
-  explicit Renderer(cairo_t* cr) : cr_(cr), font_(monoFont()) {
+  Renderer(cairo_t* cr, const PdfPaper& paper)
+      : cr_(cr),
+        font_(monoFont()),
+        left_(std::clamp(paper.leftMarginMm, 8.0, 100.0) * pointsPerMm),
+        lineWidth_(pageWidth - left_ - minMargin),
+        x_(left_) {
     cairo_set_font_face(cr_, font_.face);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr_, options);
-    cairo_font_options_destroy(options);
+    const FontOptions options(cairo_font_options_create());
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr_, options.get());
     cairo_set_source_rgb(cr_, 0, 0, 0);
   }
 
-  void render(std::string_view stream) {
-    for (std::size_t i = 0; i < stream.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(stream[i]);
-      switch (byte) {
-        case '\r':
-          flush();
-          x_ = left;
-          break;
-        case '\n':
-          flush();
-          wide_ = false;
-          nextLine();
-          break;
-        case 12:
-          flush();
-          if (pageStarted_) endPage();
-          x_ = left;
-          break;
-        case 14:
-          flush();
-          wide_ = true;
-          break;
-        case 20:  // ends double width early
-          flush();
-          wide_ = false;
-          break;
-        case 15:
-          flush();
-          condensed_ = true;
-          break;
-        case 18:
-          flush();
-          condensed_ = false;
-          break;
-        case '\t': {
-          const double cell = cellWidth();
-          const double column = std::floor((x_ - left) / cell + 1e-6);
-          x_ = left + (std::floor(column / 8) + 1) * 8 * cell;
-          break;
-        }
-        case '\b':
-          x_ = std::max(left, x_ - cellWidth());
-          break;
-        default:
-          if (byte >= 32) put(byte);
-          break;
-      }
-    }
-    flush();
-    if (pageStarted_) endPage();
-  }
-
-  int pages() const { return pages_; }
-
- private:
-  double cellWidth() const {
-    const double normal = lineWidth / (condensed_ ? 130 : 80);
-    return wide_ ? 2 * normal : normal;
-  }
-
-  void put(unsigned char byte) {
-    const double cell = cellWidth();
-    if (x_ + cell > left + lineWidth + 1e-6) {
+  void character(unsigned char byte, const PrintStyle& style) override {
+    const double cell = cellWidth(style);
+    if (x_ + cell > left_ + lineWidth_ + 1e-6) {
       flush();
-      nextLine();
-      x_ = left;
+      nextLine(spacing_);
+      x_ = left_;
     }
+    if (!glyphs_.empty() && (cell != runCell_ || !sameLook(style))) flush();
     pageStarted_ = true;
-    if (glyphs_.empty()) runCell_ = cell;
-    const double baseline = top + line_ * linePitch + font_.ascent * emHeight();
+    if (glyphs_.empty()) {
+      runCell_ = cell;
+      runStyle_ = style;
+      runStart_ = x_;
+    }
+    const double baseline = top + y_ * unitPitch + font_.ascent * emHeight();
     glyphs_.push_back({font_.glyphs[byte], x_, baseline});
     const std::string& text = font_.utf8[byte];
     utf8_ += text;
@@ -169,19 +137,85 @@ class Renderer {
     if (byte != ' ') shownGlyphs_ = glyphs_.size();
     shownBytes_ = byte != ' ' ? utf8_.size() : shownBytes_;
     x_ += cell;
+    runEnd_ = x_;
+  }
+
+  void carriageReturn() override {
+    flush();
+    x_ = left_;
+  }
+
+  void lineFeed(int spacing) override {
+    flush();
+    spacing_ = spacing > 0 ? spacing : spacing_;
+    nextLine(spacing);
+  }
+
+  void formFeed() override {
+    flush();
+    if (pageStarted_) endPage();
+    x_ = left_;
+  }
+
+  void tab(const PrintStyle& style) override {
+    flush();
+    const double cell = cellWidth(style);
+    const double column = std::floor((x_ - left_) / cell + 1e-6);
+    x_ = left_ + (std::floor(column / 8) + 1) * 8 * cell;
+  }
+
+  void backspace(const PrintStyle& style) override {
+    flush();
+    x_ = std::max(left_, x_ - cellWidth(style));
+  }
+
+  void finish() {
+    flush();
+    if (pageStarted_) endPage();
+  }
+
+  int pages() const { return pages_; }
+
+ private:
+  double cellWidth(const PrintStyle& style) const {
+    const int columns = style.condensed ? 13 * style.pitch : 8 * style.pitch;
+    const double normal = lineWidth_ / columns;
+    return style.wide ? 2 * normal : normal;
+  }
+
+  bool sameLook(const PrintStyle& style) const {
+    return style.bold == runStyle_.bold && style.italic == runStyle_.italic &&
+           style.underline == runStyle_.underline;
   }
 
   // Cells are exactly one line pitch high, so box-drawing glyphs join.
   double emHeight() const { return linePitch / font_.height; }
 
+  void showRun(double offset) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, runCell_ / font_.advance, 0, runStyle_.italic ? -0.2 * emHeight() : 0,
+                      emHeight(), 0, 0);
+    cairo_set_font_matrix(cr_, &m);
+    cairo_save(cr_);
+    cairo_translate(cr_, offset, 0);
+    cairo_show_text_glyphs(cr_, utf8_.data(), static_cast<int>(shownBytes_), glyphs_.data(),
+                           static_cast<int>(shownGlyphs_), clusters_.data(),
+                           static_cast<int>(shownGlyphs_), cairo_text_cluster_flags_t(0));
+    cairo_restore(cr_);
+  }
+
   void flush() {
     if (shownGlyphs_ > 0) {
-      cairo_matrix_t m;
-      cairo_matrix_init_scale(&m, runCell_ / font_.advance, emHeight());
-      cairo_set_font_matrix(cr_, &m);
-      cairo_show_text_glyphs(cr_, utf8_.data(), static_cast<int>(shownBytes_), glyphs_.data(),
-                             static_cast<int>(shownGlyphs_), clusters_.data(),
-                             static_cast<int>(shownGlyphs_), cairo_text_cluster_flags_t(0));
+      showRun(0);
+      // Bold as the printer does it: the same dots a little to the right.
+      if (runStyle_.bold) showRun(0.25);
+    }
+    if (runStyle_.underline && !glyphs_.empty()) {
+      const double y = glyphs_.front().y + 0.15 * emHeight();
+      cairo_set_line_width(cr_, 0.05 * emHeight());
+      cairo_move_to(cr_, runStart_, y);
+      cairo_line_to(cr_, runEnd_, y);
+      cairo_stroke(cr_);
     }
     glyphs_.clear();
     clusters_.clear();
@@ -190,31 +224,36 @@ class Renderer {
     shownBytes_ = 0;
   }
 
-  void nextLine() {
+  void nextLine(int spacing) {
     pageStarted_ = true;
-    if (++line_ >= linesPerPage) endPage();
+    y_ += spacing;
+    if (y_ + defaultLineSpacing > pageUnits) endPage();
   }
 
   void endPage() {
     cairo_show_page(cr_);
     ++pages_;
-    line_ = 0;
+    y_ = 0;
     pageStarted_ = false;
   }
 
   cairo_t* cr_;
   const MonoFont& font_;
+  const double left_;
+  const double lineWidth_;
   std::vector<cairo_glyph_t> glyphs_;
   std::vector<cairo_text_cluster_t> clusters_;
   std::string utf8_;
   std::size_t shownGlyphs_ = 0;  // up to the last non-blank
   std::size_t shownBytes_ = 0;
   double runCell_ = 0;
-  double x_ = left;
-  int line_ = 0;
+  PrintStyle runStyle_;
+  double runStart_ = 0;
+  double runEnd_ = 0;
+  double x_;
+  int y_ = 0;  // from the top of the page, 1/216 inch
+  int spacing_ = defaultLineSpacing;
   bool pageStarted_ = false;
-  bool condensed_ = false;
-  bool wide_ = false;
   int pages_ = 0;
 };
 
@@ -223,42 +262,57 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
-}  // namespace
-
-int pdfLinesPerPage() {
-  return linesPerPage;
+cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto& out = *static_cast<std::ostream*>(closure);
+  out.write(reinterpret_cast<const char*>(data), length);
+  return out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-std::string renderPrintStreamPdf(std::string_view stream) {
-  std::string pdf;
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(appendBytes, &pdf, pageWidth, pageHeight);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Vendrax");
-  cairo_t* cr = cairo_create(surface);
-  int pages = 0;
-  try {
-    Renderer renderer(cr);
-    renderer.render(stream);
-    pages = renderer.pages();
-  } catch (...) {
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    throw;
-  }
+// Renders what read hands to the reader onto a PDF surface writing through
+// write.
+template <typename Feed>
+void renderPdf(cairo_write_func_t write, void* closure, const PdfPaper& paper, Feed feed) {
+  const Surface surface(cairo_pdf_surface_create_for_stream(write, closure, pageWidth, pageHeight));
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Vendrax");
+  const Context cr(cairo_create(surface.get()));
+  Renderer renderer(cr.get(), paper);
+  PrintStreamReader reader(renderer);
+  feed(reader);
+  reader.finish();
+  renderer.finish();
   // A document needs a page, even an empty one.
-  if (pages == 0) cairo_show_page(cr);
-  const cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t finished = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+  if (renderer.pages() == 0) cairo_show_page(cr.get());
+  const cairo_status_t status = cairo_status(cr.get());
+  cairo_surface_finish(surface.get());
+  const cairo_status_t finished = cairo_surface_status(surface.get());
   if (status != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
     throw ProcessingError(
         errorcode::illegalCall,
         std::string("PDF rendering failed: ") +
             cairo_status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished));
   }
+}
+
+}  // namespace
+
+int pdfLinesPerPage() {
+  return linesPerPage;
+}
+
+std::string renderPrintStreamPdf(std::string_view stream, const PdfPaper& paper) {
+  std::string pdf;
+  renderPdf(appendBytes, &pdf, paper, [&](PrintStreamReader& reader) { reader.read(stream); });
   return pdf;
+}
+
+void renderPrintStreamPdf(std::istream& in, std::ostream& out, const PdfPaper& paper) {
+  renderPdf(writeBytes, &out, paper, [&](PrintStreamReader& reader) {
+    std::vector<char> buffer(1 << 16);
+    while (in) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      reader.read(std::string_view(buffer.data(), static_cast<std::size_t>(in.gcount())));
+    }
+  });
 }
 
 }  // namespace vendrax

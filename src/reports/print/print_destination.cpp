@@ -1,8 +1,10 @@
 #include "print/print_destination.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include "platform/child_process.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
@@ -33,7 +36,6 @@ PrinterSetting& current() {
 }
 int deviceTimeoutMs = 30000;
 int commandTimeoutMs = 60000;
-std::string deliveredNotice;
 
 // Logs why the destination is not ready, once while the reason stays the
 // same (the warning loop asks several times a second).
@@ -140,10 +142,10 @@ void runCommand(const std::vector<std::string>& command, std::string_view input)
     const std::string why = outcome.end == ProgramEnd::timedOut
                                 ? "did not end within " + std::to_string(commandTimeoutMs) + " ms"
                                 : "was stopped with Esc";
-    const std::string ended = outcome.end == ProgramEnd::timedOut
-                                  ? "hat nach " + std::to_string(commandTimeoutMs / 1000) +
-                                        " Sekunden nicht geendet"
-                                  : "wurde mit Esc abgebrochen";
+    const std::string ended =
+        outcome.end == ProgramEnd::timedOut
+            ? "hat nach " + std::to_string(commandTimeoutMs / 1000) + " Sekunden nicht geendet"
+            : "wurde mit Esc abgebrochen";
     logWarning("Der Druckbefehl " + command[0] + " " + ended +
                "; seine Prozesse wurden beendet. Drucker prüfen und den Druck wiederholen, "
                "oder printer_timeout in vendrax.cfg erhöhen (printer command " +
@@ -179,7 +181,9 @@ int destinationStatus() {
     case PrinterKind::pdf:
     case PrinterKind::file:
       if (folderWritable(folderPath(s.folder))) return printerStatusWithoutPort;
-      logNotReady("printer folder " + folderPath(s.folder).string() + " cannot be written");
+      logNotReady("Der Druckordner " + folderPath(s.folder).string() +
+                  " kann nicht beschrieben werden; prüfen Sie den Ordner, seine Rechte und die "
+                  "Einstellung printer.");
       return printerStatusNoDevice;
     case PrinterKind::device: {
       const PrinterDeviceStatus status = printerDeviceStatus(s.device);
@@ -189,7 +193,8 @@ int destinationStatus() {
     case PrinterKind::command:
     case PrinterKind::commandRaw:
       if (findProgram(s.command[0])) return printerStatusWithoutPort;
-      logNotReady("printer command " + s.command[0] + " not found");
+      logNotReady("Das Druckprogramm " + s.command[0] +
+                  " wird nicht gefunden; prüfen Sie die Einstellung printer.");
       return printerStatusNoDevice;
   }
   return printerStatusNoDevice;
@@ -197,7 +202,7 @@ int destinationStatus() {
 
 }  // namespace
 
-std::optional<PrinterSetting> parsePrinterSetting(std::string_view value, std::string& error) {
+PrinterSetting parsePrinterSetting(std::string_view value) {
   const std::string text = trim(value);
   const auto blank = text.find_first_of(" \t");
   const std::string kind = text.substr(0, blank);
@@ -210,8 +215,8 @@ std::optional<PrinterSetting> parsePrinterSetting(std::string_view value, std::s
   }
   if (kind == "device") {
     if (rest.empty()) {
-      error = "printer = device braucht den Pfad des Druckers, z. B. /dev/usb/lp0";
-      return std::nullopt;
+      throw PrinterSettingError(
+          "printer = device braucht den Pfad des Druckers, z. B. /dev/usb/lp0");
     }
     s.kind = PrinterKind::device;
     s.device = rest;
@@ -220,15 +225,14 @@ std::optional<PrinterSetting> parsePrinterSetting(std::string_view value, std::s
   if (kind == "command" || kind == "command-raw") {
     auto words = splitWords(rest);
     if (!words || words->empty()) {
-      error = "printer = " + kind + " braucht ein Programm, z. B. lp -d Drucker";
-      return std::nullopt;
+      throw PrinterSettingError("printer = " + kind + " braucht ein Programm, z. B. lp -d Drucker");
     }
     s.kind = kind == "command" ? PrinterKind::command : PrinterKind::commandRaw;
     s.command = std::move(*words);
     return s;
   }
-  error = "unbekannte Druckerausgabe \"" + kind + "\" (pdf, file, device, command, command-raw)";
-  return std::nullopt;
+  throw PrinterSettingError("unbekannte Druckerausgabe \"" + kind +
+                            "\" (pdf, file, device, command, command-raw)");
 }
 
 void setPrinterSetting(const PrinterSetting& setting) {
@@ -253,32 +257,58 @@ int printerStatus() {
   return status;
 }
 
-std::string deliverPrintJob(const PrintJob& job, std::string_view documentName) {
+Delivery deliverPrintJob(const PrintJob& job, std::string_view documentName) {
   const PrinterSetting& s = current();
+  Delivery delivery;
+  delivery.kind = s.kind;
   switch (s.kind) {
-    case PrinterKind::pdf: {
-      const std::string pdf = renderPrintStreamPdf(job.bytes());
-      deliveredNotice = shownName(writeFolderFile(s.folder, documentName, ".pdf", pdf));
-      return deliveredNotice;
-    }
+    case PrinterKind::pdf:
+      delivery.file = writeFolderFile(s.folder, documentName, ".pdf",
+                                      renderPrintStreamPdf(job.bytes(), s.paper));
+      delivery.where = shownName(delivery.file);
+      break;
     case PrinterKind::file:
-      deliveredNotice = shownName(writeFolderFile(s.folder, documentName, ".prn", job.bytes()));
-      return deliveredNotice;
+      delivery.file = writeFolderFile(s.folder, documentName, ".prn", job.bytes());
+      delivery.where = shownName(delivery.file);
+      break;
     case PrinterKind::device:
       writePrinterDevice(s.device, job.bytes(), deviceTimeoutMs);
-      return s.device;
+      delivery.where = s.device;
+      break;
     case PrinterKind::command:
-      runCommand(s.command, renderPrintStreamPdf(job.bytes()));
-      return s.command[0];
+      runCommand(s.command, renderPrintStreamPdf(job.bytes(), s.paper));
+      delivery.where = s.command[0];
+      break;
     case PrinterKind::commandRaw:
       runCommand(s.command, job.bytes());
-      return s.command[0];
+      delivery.where = s.command[0];
+      break;
   }
-  return {};
+  return delivery;
 }
 
-std::string takeDeliveredFileNotice() {
-  return std::exchange(deliveredNotice, std::string());
+Delivery rejectDelivery(const Delivery& delivery) {
+  if (delivery.file.empty() || delivery.rejected) return delivery;
+  Delivery rejected = delivery;
+  fs::path name = delivery.file.stem();
+  name += "_verworfen";
+  name += delivery.file.extension();
+  rejected.file = delivery.file.parent_path() / name;
+  // Never over another file: the name is the printed one's with a suffix,
+  // so a file of that name can only be one the user made.
+  if (::renameat2(AT_FDCWD, delivery.file.c_str(), AT_FDCWD, rejected.file.c_str(),
+                  RENAME_NOREPLACE) != 0) {
+    throw ProcessingError::fromErrno(errno, "rename to " + rejected.file.string(),
+                                     delivery.file.string());
+  }
+  rejected.where = shownName(rejected.file);
+  rejected.rejected = true;
+  return rejected;
+}
+
+std::string deliveryNotice(const Delivery& delivery) {
+  if (delivery.file.empty()) return {};
+  return (delivery.rejected ? "Verworfen: " : "Gedruckt: ") + utf8ToCp437(delivery.where);
 }
 
 }  // namespace vendrax

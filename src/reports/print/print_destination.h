@@ -11,11 +11,13 @@
 // enclosed in double quotes to hold blanks.
 #pragma once
 
-#include <optional>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "print/pdf_render.h"
 #include "print/print_job.h"
 
 namespace vendrax {
@@ -27,11 +29,17 @@ struct PrinterSetting {
   std::string folder = "Druck";  // pdf and file
   std::string device;            // device
   std::vector<std::string> command;
+  PdfPaper paper;  // pdf and command
 };
 
-// The setting's value; an empty value is the default (pdf). nullopt with a
-// German message in error when the value is not understood.
-std::optional<PrinterSetting> parsePrinterSetting(std::string_view value, std::string& error);
+// A value of the setting that is not understood; what() is a German message.
+struct PrinterSettingError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The setting's value; an empty value is the default (pdf). Throws
+// PrinterSettingError when the value is not understood.
+PrinterSetting parsePrinterSetting(std::string_view value);
 
 // The destination of the run (set at start-up; pdf until then).
 void setPrinterSetting(const PrinterSetting& setting);
@@ -43,12 +51,30 @@ const PrinterSetting& printerSetting();
 // destination that is not ready has its reason written to the log.
 int printerStatus();
 
+// Where a job went.
+struct Delivery {
+  PrinterKind kind = PrinterKind::pdf;
+  // The file's name relative to the data directory for the folders (UTF-8),
+  // the device's path, or the program's name.
+  std::string where;
+  std::filesystem::path file;  // the file written, for the folders
+  bool rejected = false;       // renamed by rejectDelivery
+};
+
 // Sends the finished job to the destination. documentName names the
-// document in file names ("Liste-Kassen"). Returns where it went: the
-// file's name relative to the data directory for the folders, the device's
-// path, or the program's name. Failures raise a ProcessingError and leave
-// no partial file.
-std::string deliverPrintJob(const PrintJob& job, std::string_view documentName);
+// document in file names ("Liste-Kassen"). Failures raise a ProcessingError
+// and leave no partial file.
+Delivery deliverPrintJob(const PrintJob& job, std::string_view documentName);
+
+// A document the user did not accept: a file in a folder gets the suffix
+// "_verworfen" before its extension, so that the folder's plain names are
+// the accepted documents; what a device or a program printed stays as it
+// is. A failed rename raises a ProcessingError.
+Delivery rejectDelivery(const Delivery& delivery);
+
+// The bottom row's notice of a delivery (code page 437): "Gedruckt: FILE"
+// or "Verworfen: FILE" for the folders, "" for a device or a program.
+std::string deliveryNotice(const Delivery& delivery);
 
 // Milliseconds a device may refuse data before the job fails (30 s unless
 // set).
@@ -57,9 +83,5 @@ void setPrinterDeviceTimeout(int ms);
 // fails (60 s unless set). While it runs, Esc stops it too; with a console,
 // the printer check's warning then offers to try again.
 void setPrinterCommandTimeout(int ms);
-
-// The file the last job went to, once, for the main screen's notice ("" when
-// there is nothing new).
-std::string takeDeliveredFileNotice();
 
 }  // namespace vendrax

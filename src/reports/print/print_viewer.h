@@ -1,0 +1,65 @@
+// A print job on the screen, laid out as the printer would put it on paper:
+// 80 columns, or up to 130 in condensed print (wider pages scroll
+// sideways), double-width text as spaced-out wide letters, bold and
+// underline in colours of their own, and a rule with the page number where
+// a form feed or a full page starts the next page. Full screen: rows 1 to
+// 23 the paper, row 24 the status line with the page, row 25 the keys.
+// Cursor keys scroll by a line or ten columns, PgUp/PgDn by a screen,
+// Ctrl+PgUp/Ctrl+PgDn to the previous or next page, Home/End to the start
+// or end; Esc returns with the screen as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vendrax {
+
+// One row of the laid-out job: characters and their attributes (code page
+// 437), and the page it belongs to (1-based). A rule between two pages has
+// pageRule set and names the page that follows.
+struct PrintViewRow {
+  std::string text;
+  std::string attrs;
+  int page = 1;
+  bool pageRule = false;
+};
+
+struct PrintView {
+  std::vector<PrintViewRow> rows;
+  int pages = 1;
+  int width = 80;  // the widest line, at least 80 (130 with condensed print)
+};
+
+// The layout of a whole print stream.
+PrintView layoutPrintView(std::string_view stream);
+
+inline constexpr int printViewRows = 23;
+
+class PrintViewer {
+ public:
+  PrintViewer(std::string_view stream, std::string_view title);
+  // Shows the job until Esc, then puts the screen back.
+  void run();
+
+  const PrintView& view() const { return view_; }
+  // Times the screen was drawn (once at the start, then once for each key
+  // that moved the view).
+  int repaints() const { return repaints_; }
+
+ private:
+  void draw();
+  bool handle(const std::string& key);
+  int lastTop() const;
+
+  PrintView view_;
+  std::string title_;
+  int top_ = 0;   // first row shown
+  int left_ = 0;  // first column shown
+  int repaints_ = 0;
+};
+
+// PrintViewer(stream, title).run().
+void viewPrintStream(std::string_view stream, std::string_view title);
+
+}  // namespace vendrax

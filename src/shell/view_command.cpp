@@ -1,0 +1,83 @@
+#include "shell/view_command.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/terminal_console.h"
+#include "print/print_viewer.h"
+#include "shell/command_options.h"
+#include "ui/mouse.h"
+#include "ui/screen.h"
+
+namespace vendrax {
+
+namespace {
+
+constexpr const char* viewUsage = "Aufruf: vendrax view DATEI.prn\n";
+
+// The file's bytes, or nullopt after a German message.
+std::optional<std::string> readPrintFile(const std::filesystem::path& file, std::ostream& err) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    err << "vendrax view: " << file.string() << " kann nicht gelesen werden\n";
+    return std::nullopt;
+  }
+  if (fs::file_size(file, ec) > maxViewedFileSize) {
+    err << "vendrax view: " << file.string() << " ist zu groß für die Ansicht (höchstens "
+        << (maxViewedFileSize >> 20) << " MiB); vendrax print macht daraus ein PDF\n";
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in.is_open() || in.bad()) {
+    err << "vendrax view: " << file.string() << " kann nicht gelesen werden\n";
+    return std::nullopt;
+  }
+  return bytes.str();
+}
+
+}  // namespace
+
+int runViewCommand(const CommandArgs& args) {
+  std::optional<std::string> input;
+  try {
+    const CommandOptions options(args, {}, {}, 1);
+    if (!options.operands().empty()) input = options.operands()[0];
+  } catch (const UsageError& e) {
+    std::cerr << "vendrax view: " << e.message << "\n" << viewUsage;
+    return 2;
+  }
+  if (!input) {
+    std::cerr << "vendrax view: die Druckdatei fehlt\n" << viewUsage;
+    return 2;
+  }
+  const std::optional<std::string> stream = readPrintFile(*input, std::cerr);
+  if (!stream) return 1;
+  try {
+    TerminalOptions options;
+    options.mouse = false;
+    TerminalConsole terminal(options);
+    setConsole(&terminal);
+    setMouseDisabled(true);
+    initScreen();
+    viewPrintStream(*stream, utf8ToCp437(std::filesystem::path(*input).filename().string(), '?'));
+    setConsole(nullptr);
+  } catch (const std::runtime_error& e) {
+    setConsole(nullptr);
+    std::cerr << "vendrax view: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vendrax

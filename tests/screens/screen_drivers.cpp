@@ -1,0 +1,570 @@
+#include "screens/screen_drivers.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+#include "data/client_file.h"
+#include "data/employee_file.h"
+#include "data/file_names.h"
+#include "data/fund_file.h"
+#include "data/number_text.h"
+#include "editor/editor_colours.h"
+#include "editor/text_editor.h"
+#include "masterdata/client_dialog.h"
+#include "masterdata/employee_entry.h"
+#include "masterdata/employee_selection.h"
+#include "masterdata/fund_entry.h"
+#include "payroll/payroll_computation.h"
+#include "payrun/payroll_run.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "print/print_destination.h"
+#include "reports/contribution_statement.h"
+#include "reports/master_data_lists.h"
+#include "reports/payroll_account.h"
+#include "services/data_backup.h"
+#include "services/notes_pad.h"
+#include "services/result_deletion.h"
+#include "session/backup_drives.h"
+#include "session/main_screen.h"
+#include "session/state.h"
+#include "shell/demo_command.h"
+#include "shell/main_loop.h"
+#include "shell/menu_table.h"
+#include "ui/menu.h"
+#include "ui/screen.h"
+#include "ui/window_stack.h"
+#include "ui/windows.h"
+
+namespace vendrax::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* runDate = "15.03.1993";
+constexpr int escapesAfterScript = 40;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+// What tells that a file was written: its identity, size and time.
+FileStamp stampOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<std::uint64_t>(st.st_ino), static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+void emptyFolder(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The record length of a record file by its name; 0 for other files.
+std::size_t recordLength(const std::string& name) {
+  const std::string n = lower(name);
+  if (n == clientFileName) return ClientRecord::length;
+  if (n == fundFileName) return FundRecord::length;
+  if (n == companyNumberFileName) return CompanyNumberRecord::length;
+  if (n.ends_with("arbne.dat")) return EmployeeRecord::length;
+  if (n.starts_with("ja") && n.ends_with(".dat")) return yearResultRecordLength;
+  return 0;
+}
+
+bool isOneOf(const std::string& key, std::initializer_list<std::string> keys) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool isCharacter(const std::string& key, std::string_view chars) {
+  return key.size() == 1 && chars.find(key[0]) != std::string_view::npos;
+}
+
+bool editorMoves(const std::string& key) {
+  return isOneOf(key,
+                 {keyUp, keyDown, keyLeft, keyRight, keyHome, keyEnd, keyPgUp, keyPgDn, keyCtrlLeft,
+                  keyCtrlRight, keyCtrlHome, keyCtrlEnd, keyCtrlPgUp, keyCtrlPgDn, keyEsc, keyIns});
+}
+
+// The writes of the editor (F5 index card, F8 notes pad) count as saving.
+bool opensEditor(const std::string& key) {
+  return key == keyF[5] || key == keyF[8];
+}
+
+bool savesNothing(const std::string&) {
+  return false;
+}
+
+void printList(int list) {
+  switch (list) {
+    case 0:
+      printEmployeeList();
+      break;
+    case 1:
+      printFundList();
+      break;
+    case 2:
+      printContributionStatements();
+      break;
+    default:
+      printPayrollAccounts([] { return selectEmployee(3); });
+  }
+}
+
+std::vector<ScreenDriver> makeDrivers() {
+  std::vector<ScreenDriver> drivers;
+  // Pages 1 to 4 of the first, a middle and the last employee.
+  drivers.push_back({
+      .name = "employee_pages",
+      .variants = 12,
+      .run =
+          [](int v) {
+            constexpr std::array<int, 3> employees = {1, 50, 99};
+            employeeEntry(v % 4 + 1, employees[static_cast<std::size_t>(v / 4 % 3)], showIndexCard);
+          },
+      .saves =
+          [](const std::string& k) {
+            return isOneOf(k, {keyF[10], keyEnter, keyDown}) || opensEditor(k);
+          },
+      .favouredKeys = {keyDown, keyUp, keyEnter, keyPgDn, keyPgUp, keyF[9], keyF[10], "?", ";"},
+  });
+  drivers.push_back({
+      .name = "employee_selection",
+      .variants = 4,
+      .run = [](int v) { selectEmployee(v + 1); },
+      .saves = savesNothing,
+      .restoresScreen = true,
+      .favouredKeys = {keyPgDn, keyPgUp, keyEnter, keyDown, keyUp},
+  });
+  drivers.push_back({
+      .name = "fund_entry",
+      .run = [](int) { fundEntry(); },
+      .saves =
+          [](const std::string& k) {
+            return isOneOf(k, {keyEnter, keyDown});
+          },
+      .favouredKeys = {keyEnter, keyDown, keyUp, keyPgDn, keyPgUp, keyF[1], "1", "2", "3"},
+  });
+  drivers.push_back({
+      .name = "client_dialog",
+      .variants = 2,
+      .run =
+          [](int v) {
+            clientDialog(v == 0 ? ClientDialogMode::select : ClientDialogMode::enter, maxClients,
+                         activeClientNo, activeClient, showNotesPad);
+          },
+      .saves =
+          [](const std::string& k) {
+            return isOneOf(k, {keyEnter, keyDown, keyF[10]}) || opensEditor(k);
+          },
+      .favouredKeys = {keyEnter, keyDown, keyUp, keyPgDn, keyF[10], "1", "2"},
+  });
+  drivers.push_back({
+      .name = "payroll_run",
+      .run = [](int) { runPayroll(resultItems, payrollServices()); },
+      .saves = [](const std::string& k) { return isCharacter(k, "Jj") || opensEditor(k); },
+      .favouredKeys = {keyEnter, keyDown, keyUp, "1", "3", "4", "D", "A", "V", "J", "N", "?"},
+      // The first tax-free amount changed for the month goes to the employee.
+      .writtenFreely = {"1arbne.dat"},
+  });
+  drivers.push_back({
+      .name = "deletion",
+      .run = [](int) { deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees); },
+      .saves = [](const std::string& k) { return isCharacter(k, "Jj"); },
+      .favouredKeys = {keyEnter, keyUp, "1", "9", "3", "0", "J", "N"},
+  });
+  drivers.push_back({
+      .name = "backup",
+      .run = [](int) { setActionNotice(backupData()); },
+      .saves = savesNothing,
+      .favouredKeys = {keyEnter, "a", "b", "B", keyBackspace, keyDel},
+      // One field of one letter; most scripts write and flush an archive.
+      .scriptDivisor = 4,
+  });
+  // The employee list, the fund list, the contribution statements and the
+  // payroll accounts.
+  drivers.push_back({
+      .name = "lists",
+      .variants = 4,
+      .run = printList,
+      .saves = savesNothing,
+      .favouredKeys = {keyEnter, "J", "N", "j", "1", "3", "0"},
+  });
+  // The notes pad with its 100 lines, the short index card of employee 1
+  // and the missing one of employee 7.
+  drivers.push_back({
+      .name = "editor",
+      .variants = 3,
+      .run =
+          [](int v) {
+            if (v == 0) {
+              showNotesPad();
+            } else {
+              showIndexCard(1, v == 1 ? 1 : 7);
+            }
+          },
+      .saves = [](const std::string& k) { return !editorMoves(k); },
+      .restoresScreen = true,
+      .favouredKeys = {keyDown, keyUp, keyEnter, keyCtrlN, keyCtrlP, keyCtrlY, keyCtrlEnd,
+                       keyCtrlPgDn, keyPgDn, keyCtrlB, keyCtrlE, keyCtrlL, keyCtrlR, keyCtrlF},
+  });
+  return drivers;
+}
+
+// The main screen as the main loop leaves it for an action, and with the
+// program window it shows between two actions.
+struct MainScreen {
+  std::array<Cell, screenCols * screenRows> plain{};
+  std::array<Cell, screenCols * screenRows> withWindows{};
+};
+
+void drawMainScreenWithWindows() {
+  drawMainScreen(mainMenuBar());
+  showActiveClient(activeClient);
+}
+
+// Every screen writes its own status line (row 24), and the main loop its own
+// after it.
+bool sameOutsideStatusLine(const std::array<Cell, screenCols * screenRows>& a,
+                           const std::array<Cell, screenCols * screenRows>& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (i / screenCols != 23 && !(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
+std::string describeDifference(const std::array<Cell, screenCols * screenRows>& before,
+                               const std::string& what) {
+  const Console& c = console();
+  std::string out = what + ":";
+  for (int r = 1; r <= screenRows; ++r) {
+    std::string was, now;
+    bool differs = false;
+    for (int col = 1; col <= screenCols; ++col) {
+      const Cell& b = before[static_cast<std::size_t>((r - 1) * screenCols + col - 1)];
+      const Cell& a = c.cell(col, r);
+      was += static_cast<char>(b.ch);
+      if (!(a == b)) differs = true;
+    }
+    if (!differs) continue;
+    now = c.textRow(r);
+    out += "\n  row " + std::to_string(r) + " was |" + cp437ToUtf8(was) + "|\n         is  |" +
+           now + "|";
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<ScreenDriver>& screenDrivers() {
+  static const std::vector<ScreenDriver> drivers = makeDrivers();
+  return drivers;
+}
+
+const ScreenDriver& screenDriver(const std::string& name) {
+  for (const auto& d : screenDrivers()) {
+    if (d.name == name) return d;
+  }
+  throw std::invalid_argument("no screen driver " + name);
+}
+
+const std::vector<std::string>& keyAlphabet() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> k = {keyEsc,      keyEnter,   keyBackspace, keyTab,       keyCtrlEnter,
+                                  keyRight,    keyLeft,    keyUp,        keyDown,      keyHome,
+                                  keyEnd,      keyDel,     keyIns,       keyCtrlRight, keyCtrlLeft,
+                                  keyCtrlHome, keyCtrlEnd, keyPgUp,      keyPgDn,      keyCtrlPgUp,
+                                  keyCtrlPgDn, keyAltX};
+    for (int f = 1; f <= 10; ++f) k.push_back(keyF[static_cast<std::size_t>(f)]);
+    for (char c = 1; c <= 26; ++c) {
+      const std::string key(1, c);
+      if (std::find(k.begin(), k.end(), key) == k.end()) k.push_back(key);
+    }
+    for (const char* text :
+         {"0", "1", "2", "3", "5", "9", " ", ".", ",", "-", "/", "a", "b", "c", "x", "A",
+          "B", "D", "G", "J", "N", "V", "j", "n", "v", ";", "<", "=", ">", "?", "@", "\x7f"}) {
+      k.emplace_back(text);
+    }
+    for (const char* text : {"ä", "ö", "ü", "ß", "Ä", "═", "│"}) k.push_back(utf8ToCp437(text));
+    return k;
+  }();
+  return keys;
+}
+
+KeyScript keysFromBytes(const std::uint8_t* data, std::size_t size) {
+  static constexpr std::array<int, 16> repeats = {2,  3,  4,  5,  8,  10,  16,  20,
+                                                  30, 50, 64, 98, 99, 100, 101, 128};
+  constexpr std::size_t maxKeys = 4000;
+  const auto& alphabet = keyAlphabet();
+  KeyScript keys;
+  for (std::size_t i = 0; i < size && keys.size() < maxKeys; ++i) {
+    const std::uint8_t b = data[i];
+    if (b < 0xF0) {
+      keys.push_back(alphabet[b % alphabet.size()]);
+    } else if (!keys.empty()) {
+      const std::string last = keys.back();
+      for (int n = 1; n < repeats[static_cast<std::size_t>(b - 0xF0)]; ++n) keys.push_back(last);
+    }
+  }
+  return keys;
+}
+
+KeyScript randomScript(std::mt19937& random, const ScreenDriver& screen, bool withoutSaving) {
+  static constexpr std::array<int, 8> longRuns = {20, 50, 98, 99, 100, 101, 120, 150};
+  const auto pick = [&](int n) {
+    return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(random));
+  };
+  const auto& alphabet = keyAlphabet();
+  KeyScript keys;
+  const int runs = 1 + pick(30);
+  for (int r = 0; r < runs; ++r) {
+    std::string key;
+    do {
+      if (!screen.favouredKeys.empty() && pick(10) < 4) {
+        key = screen.favouredKeys[static_cast<std::size_t>(
+            pick(static_cast<int>(screen.favouredKeys.size())))];
+      } else {
+        key = alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
+      }
+      // Esc ends most screens: rarer than the rest.
+    } while ((withoutSaving && screen.saves(key)) || (key == keyEsc && pick(4) != 0));
+    const int kind = pick(20);
+    const int length = kind < 12   ? 1
+                       : kind < 17 ? 2 + pick(9)
+                                   : longRuns[static_cast<std::size_t>(pick(8))];
+    keys.insert(keys.end(), static_cast<std::size_t>(length), key);
+  }
+  return keys;
+}
+
+std::string describeScript(const KeyScript& keys) {
+  std::string out;
+  for (std::size_t i = 0; i < keys.size();) {
+    std::size_t n = 1;
+    while (i + n < keys.size() && keys[i + n] == keys[i]) ++n;
+    if (!out.empty()) out += ' ';
+    out += keyName(keys[i]);
+    if (n > 1) out += " x " + std::to_string(n);
+    i += n;
+  }
+  return out;
+}
+
+ScreenHarness::ScreenHarness() {
+  console_ = std::make_unique<MemoryConsole>();
+  setConsole(console_.get());
+  resetSessionState();
+  setDataDirectory(data_.path());
+  writeDemoInstallation();
+  startRun();
+  // A full employee file: records 6 to 99 copy the five demo employees.
+  for (int n = 6; n <= maxEmployees; ++n) {
+    EmployeeRecord e = readEmployee(1, (n - 1) % 5 + 1);
+    e.setName("Mitarbeiter " + std::to_string(n) + ", Nr.");
+    writeEmployee(1, n, e);
+  }
+  // January and February paid for the demo employees.
+  for (int n = 1; n <= 5; ++n) {
+    EmployeeRecord e = readEmployee(1, n);
+    int fundNo = static_cast<int>(readNumber(e.fundNo()));
+    const FundRecord fund = readFund(fundNo);
+    for (int month = 1; month <= 2; ++month) {
+      ResultItems items;
+      items[resultitem::hoursWorked] = isMonthlyPay(e) ? "1" : payrollInputText("160", 8);
+      items[resultitem::overtimeHours] = payrollInputText("", 8);
+      items[resultitem::oneOffAllowance] = payrollInputText("", 9);
+      computePayroll(e, fund, month, items);
+      setEmployeeTextItems(e, items);
+      storeMonthResults(n, fund, month, items);
+    }
+  }
+  // A notes pad of 100 lines and a short index card.
+  std::string notes;
+  for (int line = 1; line <= maxTextLines; ++line) {
+    notes += "Notiz Zeile " + std::to_string(line) + " mit etwas Text\r\n";
+  }
+  writeAll(data_.path() / "Notiz", notes);
+  writeAll(data_.path() / indexCardFileName(1, 1), "Karteikarte\r\nzweite Zeile\r\n");
+  snapshotFiles();
+  setConsole(nullptr);
+}
+
+ScreenHarness::~ScreenHarness() {
+  setConsole(nullptr);
+  resetSessionState();
+  resetWindowStack();
+  setDataDirectory(".");
+}
+
+// What the program sets up before its main loop, on a fresh console.
+void ScreenHarness::startRun() {
+  initScreen();
+  setupDialogColours();
+  setupMenuColours();
+  setupEditorColours();
+  resetSessionState();
+  resetEditorRunState();
+  resetWindowStack();
+  activeClientNo = 1;
+  maxClients = 99;
+  setDataDirectory(data_.path());
+  ownerName = "Beispiel Lohnbüro"_cp;
+  installationSetUp = true;
+  enteredPassword = "x";
+  PrinterSetting printer;
+  printer.kind = PrinterKind::file;
+  printer.folder = printFolder_.path().string();
+  setPrinterSetting(printer);
+  setBackupDrives(driveA_.path(), driveB_.path());
+  startUp(runDate);
+}
+
+void ScreenHarness::snapshotFiles() {
+  files_.clear();
+  for (const auto& entry : fs::directory_iterator(data_.path())) {
+    if (!entry.is_regular_file()) continue;
+    files_[entry.path().filename().string()] = {readAll(entry.path()), stampOf(entry.path())};
+  }
+}
+
+std::map<std::string, std::string> ScreenHarness::writtenFiles() const {
+  std::map<std::string, std::string> written;
+  for (const auto& entry : fs::directory_iterator(data_.path())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    const auto was = files_.find(name);
+    if (was == files_.end() || !(was->second.stamp == stampOf(entry.path()))) {
+      written[name] = readAll(entry.path());
+    }
+  }
+  return written;
+}
+
+std::string ScreenHarness::checkFiles(const ScreenDriver& screen, const KeyScript& keys,
+                                      const std::map<std::string, std::string>& written) {
+  std::string failure;
+  for (const auto& [name, bytes] : written) {
+    const std::size_t length = recordLength(name);
+    if (length != 0 && bytes.size() % length != 0) {
+      failure += "\n  " + name + " holds " + std::to_string(bytes.size()) +
+                 " bytes, not whole records of " + std::to_string(length);
+    }
+  }
+  if (std::any_of(keys.begin(), keys.end(), screen.saves)) return failure;
+  const auto& freely = screen.writtenFreely;
+  for (const auto& [name, bytes] : written) {
+    if (lower(name) == "vendrax.log") continue;
+    if (std::find(freely.begin(), freely.end(), lower(name)) != freely.end()) continue;
+    const auto was = files_.find(name);
+    if (was == files_.end()) {
+      failure += "\n  " + name + " was created without a saving key";
+    } else if (was->second.bytes != bytes) {
+      failure += "\n  " + name + " changed without a saving key";
+    }
+  }
+  for (const auto& [name, file] : files_) {
+    if (!fs::exists(data_.path() / name)) {
+      failure += "\n  " + name + " was removed without a saving key";
+    }
+  }
+  return failure;
+}
+
+void ScreenHarness::restoreFiles(const std::map<std::string, std::string>& written) {
+  for (const auto& entry : fs::directory_iterator(data_.path())) {
+    const std::string name = entry.path().filename().string();
+    if (!files_.contains(name)) fs::remove_all(entry.path());
+  }
+  for (auto& [name, file] : files_) {
+    const fs::path path = data_.path() / name;
+    const auto is = written.find(name);
+    if (is != written.end() && is->second == file.bytes) {
+      file.stamp = stampOf(path);
+    } else if (is != written.end() || !fs::exists(path)) {
+      writeAll(path, file.bytes);
+      file.stamp = stampOf(path);
+    }
+  }
+  emptyFolder(printFolder_.path());
+  emptyFolder(driveA_.path());
+  emptyFolder(driveB_.path());
+}
+
+ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int variant,
+                                          const KeyScript& keys) {
+  console_ = std::make_unique<MemoryConsole>();
+  setConsole(console_.get());
+  startRun();
+  MainScreen before;
+  drawMainScreenWithWindows();
+  before.withWindows = console_->cells();
+  restoreRect(16, 4, 46, 20);
+  before.plain = console_->cells();
+  const int clientBefore = activeClientNo;
+  const std::string clientRecordBefore = activeClient;
+
+  for (const auto& key : keys) console_->pushKey(key);
+  for (int i = 0; i < escapesAfterScript; ++i) console_->pushKey(keyEsc);
+
+  Outcome outcome;
+  std::string failure;
+  try {
+    screen.run(variant);
+    if (windowStackDepth() != 0) {
+      failure += "\n  the window stack holds " + std::to_string(windowStackDepth()) +
+                 " rectangles after the screen returned";
+    } else {
+      if (screen.restoresScreen && !sameOutsideStatusLine(console_->cells(), before.plain)) {
+        failure += "\n  " + describeDifference(before.plain, "the screen differs after it");
+      }
+      // A client chosen or changed shows in the program window.
+      if (activeClientNo == clientBefore && activeClient == clientRecordBefore) {
+        drawMainScreenWithWindows();
+        if (console_->cells() != before.withWindows) {
+          failure +=
+              "\n  " + describeDifference(before.withWindows, "the main screen redrawn differs");
+        }
+      }
+    }
+  } catch (const KeyScriptExhausted&) {
+    outcome.unfinished = true;
+  } catch (const ProcessingError& e) {
+    failure += "\n  processing error " + std::to_string(e.code()) + ": " + e.what();
+  } catch (const ProgramExit& e) {
+    failure += "\n  the program ended (" + std::to_string(e.status) + "): " + e.message;
+  } catch (const std::exception& e) {
+    failure += std::string("\n  exception: ") + e.what();
+  }
+  const auto written = writtenFiles();
+  failure += checkFiles(screen, keys, written);
+  if (!failure.empty()) {
+    outcome.failure = screen.name + " variant " + std::to_string(variant) + " on keys " +
+                      describeScript(keys) + ":" + failure;
+  }
+  restoreFiles(written);
+  resetWindowStack();
+  setConsole(nullptr);
+  return outcome;
+}
+
+}  // namespace vendrax::test

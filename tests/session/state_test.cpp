@@ -1,0 +1,81 @@
+#include "session/state.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_files.h"
+#include "platform/memory_console.h"
+#include "session/backup_drives.h"
+#include "session/run_environment.h"
+#include "support/temp_dir.h"
+#include "ui/mouse.h"
+#include "ui/window_stack.h"
+
+namespace vendrax {
+namespace {
+
+int failEveryStep(FileStep, const std::filesystem::path&) {
+  return 5;
+}
+
+// Every piece of the run that a screen or a command may leave behind is back
+// at its start-up value, so that the next test in the process starts clean.
+TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
+  MemoryConsole console(false, true);
+  setConsole(&console);
+  test::TempDir dir;
+
+  activeClientNo = 7;
+  activeClient = "Muster GmbH";
+  today = "15.03.1993";
+  maxClients = 3;
+  maxEmployees = 4;
+  ownerName = "Beispiel";
+  accessPasswordHash = "hash";
+  installationSetUp = true;
+  enteredPassword = "geheim";
+  infoLines[3] = "Hinweis";
+  resultItems[resultitem::hoursWorked] = "160";
+  editorRun.carried.searchText = "Tag";
+  editorRun.carried.searchIgnoreCase = "n";
+  editorRun.carried.replaceWith = "Nacht";
+  editorRun.carried.replacements = 10;
+  editorRun.carried.lastDirection = 2;
+  editorRun.textMemoryBudget = 5;
+  setBackupDrives(dir.path(), dir.path());
+  setDriveMap({{'C', dir.path().string()}});
+  saveRect(1, 1, 10, 2);
+  setMouseDisabled(true);
+  setDataDirectory(dir.path());
+  setFileFaultHook(failEveryStep);
+
+  resetSessionState();
+
+  EXPECT_EQ(activeClientNo, 1);
+  EXPECT_EQ(activeClient, "");
+  EXPECT_EQ(today, "");
+  EXPECT_EQ(maxClients, 99);
+  EXPECT_EQ(maxEmployees, 99);
+  EXPECT_EQ(ownerName, "");
+  EXPECT_EQ(accessPasswordHash, "");
+  EXPECT_FALSE(installationSetUp);
+  EXPECT_EQ(enteredPassword, "");
+  for (const std::string& line : infoLines) EXPECT_EQ(line, "");
+  EXPECT_EQ(resultItems, ResultItems{});
+  EXPECT_EQ(editorRun.carried.searchText, "");
+  EXPECT_EQ(editorRun.carried.searchIgnoreCase, "j");
+  EXPECT_EQ(editorRun.carried.replaceWith, "");
+  EXPECT_EQ(editorRun.carried.replacements, 0);
+  EXPECT_EQ(editorRun.carried.lastDirection, 0);
+  EXPECT_EQ(editorRun.textMemoryBudget, 64 * 1024);
+  EXPECT_TRUE(backupDrive('a').empty());
+  EXPECT_TRUE(backupDrive('B').empty());
+  EXPECT_TRUE(driveMap().empty());
+  EXPECT_EQ(windowStackDepth(), 0);
+  EXPECT_EQ(mouseReset(), -1);
+  EXPECT_EQ(dataDirectory(), ".");
+  EXPECT_EQ(injectedFileFault(FileStep::write, "x"), 0);
+  setConsole(nullptr);
+}
+
+}  // namespace
+}  // namespace vendrax

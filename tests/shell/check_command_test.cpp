@@ -1,0 +1,108 @@
+#include "shell/check_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "data/employee_file.h"
+#include "data/fund_file.h"
+#include "platform/dos_files.h"
+#include "shell/demo_command.h"
+#include "support/temp_dir.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Overwrites bytes of a file at offset, or cuts it to a length.
+void patch(const fs::path& file, std::size_t offset, const std::string& bytes) {
+  std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>(offset));
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void setEmployeeFund(int employee, const std::string& fund) {
+  EmployeeRecord e = readEmployee(1, employee);
+  e.setFundNo(fund);
+  writeEmployee(1, employee, e);
+}
+
+TEST(CheckCommand, DamagedDirectories) {
+  using Damage = std::function<void(const fs::path&)>;
+  const struct {
+    const char* what;
+    Damage damage;
+    std::string finding;  // "" for none
+  } cases[] = {
+      {"intact", [](const fs::path&) {}, ""},
+      {"short fund file",
+       [](const fs::path& d) { fs::resize_file(d / "kasse.dat", 99 * 299 - 10); },
+       "kasse.dat: Länge 29591 ist kein Vielfaches der Satzlänge 299 (289 Bytes zu viel)"},
+      {"control byte in a client",
+       [](const fs::path& d) { patch(d / "mandant.dat", 10, std::string(1, '\0')); },
+       "mandant.dat: Satz 1, Feld 2 (Firma): weder frei (\"@\") noch gefüllt (Steuerzeichen 0x00)"},
+      {"fund number not a number", [](const fs::path&) { setEmployeeFund(2, "x1"); },
+       "1arbne.dat: Satz 2, Feld 15 (Kassennr.): \"x1\" ist keine Zahl"},
+      {"no fund", [](const fs::path&) { setEmployeeFund(3, ""); },
+       "1arbne.dat: Satz 3, Feld 15 (Kassennr.): keine Kasse"},
+      {"free fund", [](const fs::path&) { setEmployeeFund(1, "7"); },
+       "1arbne.dat: Satz 1, Feld 15 (Kassennr.): Kasse 7 ist nicht erfaßt"},
+      {"fund rate not a number",
+       [](const fs::path&) {
+         int n = 1;
+         FundRecord f = readFund(n);
+         f.setField(6, "1x.5");
+         writeFund(n, f);
+       },
+       "kasse.dat: Satz 1, Feld 6: \"1x.5\" ist keine Zahl"},
+      {"year file of a free employee",
+       [](const fs::path& d) { std::ofstream(d / "Ja9319.dat") << std::string(12000, ' '); },
+       "Ja9319.dat: Jahresdatei von Arbeitnehmer 9 des Mandanten 1, den es nicht gibt"},
+      {"short year file",
+       [](const fs::path& d) { std::ofstream(d / "Ja9311.dat") << std::string(11999, ' '); },
+       "Ja9311.dat: Länge 11999 statt 12000 (50 Sätze zu 240 Zeichen)"},
+      {"company numbers of a free client",
+       [](const fs::path& d) { patch(d / "kasse1.dat", 4 * 1485 + 3, "12345678"); },
+       "kasse1.dat: Satz 5: Betriebsnummern für Mandant 5, den es nicht gibt"},
+      {"names that differ in case",
+       [](const fs::path& d) { fs::copy_file(d / "kasse.dat", d / "KASSE.DAT"); },
+       "KASSE.DAT: Dateinamen unterscheiden sich nur in der Groß-/Kleinschreibung: KASSE.DAT, "
+       "kasse.dat"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    setDataDirectory(dir.path());
+    writeDemoInstallation();
+    c.damage(dir.path());
+    const auto before = fs::last_write_time(dir.path() / "kasse.dat");
+    std::ostringstream out, err;
+    const int status = runCheckCommand({"--data", dir.path().string()}, out, err);
+    setDataDirectory(".");
+    EXPECT_EQ(fs::last_write_time(dir.path() / "kasse.dat"), before) << c.what;
+    if (c.finding.empty()) {
+      EXPECT_EQ(status, 0) << c.what << "\n" << out.str();
+      EXPECT_EQ(out.str(), "Keine Befunde in " + dir.path().string() + ".\n");
+      continue;
+    }
+    EXPECT_EQ(status, 1) << c.what;
+    // The finding, and only the findings that follow from it.
+    EXPECT_NE(out.str().find(c.finding + "\n"), std::string::npos) << c.what << "\n" << out.str();
+    EXPECT_NE(out.str().find(" in " + dir.path().string() + ".\n"), std::string::npos);
+  }
+}
+
+TEST(CheckCommand, ADirectoryThatCannotBeReadIsStatus2) {
+  test::TempDir dir;
+  std::ostringstream out, err;
+  EXPECT_EQ(runCheckCommand({"--data", (dir.path() / "fehlt").string()}, out, err), 2);
+  EXPECT_NE(err.str().find("kann nicht gelesen werden"), std::string::npos) << err.str();
+  EXPECT_EQ(runCheckCommand({"--datei"}, out, err), 2);
+}
+
+}  // namespace
+}  // namespace vendrax

@@ -1,0 +1,195 @@
+#include "shell/export_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/employee_file.h"
+#include "data/file_names.h"
+#include "data/number_text.h"
+#include "data/result_captions.h"
+#include "data/year_results.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "shell/compute_command.h"
+#include "shell/demo_command.h"
+#include "support/temp_dir.h"
+
+namespace vendrax {
+namespace {
+
+TEST(ExactDecimal, StoredTextsBecomePlainDecimals) {
+  const struct {
+    const char* text;
+    const char* decimal;  // "" for none
+  } cases[] = {
+      {" 3000", "3000"},
+      {"-12.5", "-12,5"},
+      {" .5", "0,5"},
+      {" 4906.724569999999", "4906,724569999999"},
+      {" 1.234568E+07", "12345680"},
+      {" 3.333333E-03", "0,003333333"},
+      {" 1E-08", "0,00000001"},
+      {"-0", "0"},
+      {"", ""},
+      {"   ", ""},
+      {"G", ""},
+      {" 12,50", "12"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(exactDecimal(c.text, ',').value_or(""), c.decimal) << c.text;
+  }
+}
+
+// The demo installation with months stored as "compute" computes them.
+class ExportCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setDataDirectory(dir.path());
+    writeDemoInstallation();
+    // A name that needs quoting in the CSV.
+    EmployeeRecord first = readEmployee(1, 1);
+    first.setName("Kühn; \"Sohn\""_cp);
+    writeEmployee(1, 1, first);
+    for (int e = 1; e <= 5; ++e) {
+      for (const int month : {1, 3}) {
+        std::ostringstream out, err;
+        ASSERT_EQ(runComputeCommand({"--data", dir.path().string(), "--client", "1", "--employee",
+                                     std::to_string(e), "--month", std::to_string(month), "--hours",
+                                     "160", "--overtime", "4"},
+                                    out, err),
+                  0)
+            << err.str();
+        ResultItems items;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) {
+          items[std::stoi(line.substr(0, 2))] = utf8ToCp437(line.size() > 3 ? line.substr(3) : "");
+        }
+        computed.push_back(items);
+        storeResultMonth(yearResultFileName(1993, 1, e), month, items);
+      }
+    }
+  }
+  void TearDown() override { setDataDirectory("."); }
+
+  test::TempDir dir;
+  std::vector<ResultItems> computed;  // by employee, then month
+};
+
+std::vector<std::string> split(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, separator)) fields.push_back(field);
+  if (!line.empty() && line.back() == separator) fields.emplace_back();
+  return fields;
+}
+
+TEST_F(ExportCommand, CsvRowsHoldTheComputedItems) {
+  std::ostringstream out, err;
+  ASSERT_EQ(runExportCommand({"--year", "1993", "--data", dir.path().string()}, out, err), 0)
+      << err.str();
+  std::istringstream lines(out.str());
+  std::string line;
+  std::getline(lines, line);
+  ASSERT_EQ(line.back(), '\r');
+  const auto header = split(line.substr(0, line.size() - 1), ';');
+  ASSERT_EQ(header.size(), 5u + 46u);
+  EXPECT_EQ(header[4], "month");
+  EXPECT_EQ(header[5], "hoursWorked");
+  EXPECT_EQ(header[5 + 39], "payout");
+  EXPECT_EQ(header[5 + 5], "item6");
+  std::size_t row = 0;
+  for (; std::getline(lines, line); ++row) {
+    ASSERT_LT(row, computed.size());
+    line.pop_back();  // CR
+    if (row < 2) {    // the quoted name: a ";" in quotes, quotes doubled
+      ASSERT_EQ(line.rfind("1;1;\"Kühn; \"\"Sohn\"\"\";", 0), 0u) << line;
+      line = "1;1;name" + line.substr(line.find("\";") + 1);
+    }
+    const auto fields = split(line, ';');
+    ASSERT_EQ(fields.size(), header.size()) << line;
+    EXPECT_EQ(fields[1], std::to_string(row / 2 + 1));
+    EXPECT_EQ(fields[4], row % 2 == 0 ? "1" : "3");
+    for (int k = 1; k <= 46; ++k) {
+      const std::string& text = computed[row][k];
+      std::string cell = fields[static_cast<std::size_t>(4 + k)];
+      if (readNumberDouble(text) == 0 && cell.empty()) continue;  // an empty item
+      for (char& c : cell)
+        if (c == ',') c = '.';
+      EXPECT_EQ(std::strtod(cell.c_str(), nullptr), readNumberDouble(text))
+          << "row " << row << " item " << k << ": " << fields[static_cast<std::size_t>(4 + k)];
+    }
+  }
+  EXPECT_EQ(row, computed.size());
+}
+
+TEST_F(ExportCommand, PythonReadsTheCsvBackInTheSameDialect) {
+  const std::string file = (dir.path() / "jahr.csv").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(runExportCommand({"--year", "1993", "--data", dir.path().string(), "--client", "1",
+                              "--output", file},
+                             out, err),
+            0)
+      << err.str();
+  const std::string script =
+      "import csv,sys\n"
+      "rows=list(csv.DictReader(open(sys.argv[1],newline='',encoding='utf-8'),delimiter=';'))\n"
+      "print(len(rows), len(rows[0]), rows[0]['name'], rows[3]['month'],\n"
+      "      float(rows[2]['basePay'].replace(',','.')))\n";
+  const std::string scriptFile = (dir.path() / "lesen.py").string();
+  std::FILE* f = std::fopen(scriptFile.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(script.c_str(), f);
+  std::fclose(f);
+  std::FILE* pipe = ::popen(("python3 '" + scriptFile + "' '" + file + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[256] = {};
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+  ASSERT_EQ(::pclose(pipe), 0);
+  std::ostringstream expected;
+  expected << "10 51 Kühn; \"Sohn\" 3 "
+           << std::to_string(readNumberDouble(computed[2][4])).substr(0, 6);
+  EXPECT_EQ(std::string(buffer, n).substr(0, expected.str().size()), expected.str());
+}
+
+TEST_F(ExportCommand, JsonStatusesAndNothingStored) {
+  std::ostringstream out, err;
+  ASSERT_EQ(runExportCommand({"--year", "1993", "--data", dir.path().string(), "--format", "json"},
+                             out, err),
+            0);
+  const std::string json = out.str();
+  EXPECT_EQ(json.substr(0, 3), "[\n ");
+  EXPECT_NE(json.find("\"name\": \"Kühn; \\\"Sohn\\\"\""), std::string::npos)
+      << json.substr(0, 400);
+  EXPECT_NE(json.find("\"basePay\": " + exactDecimal(computed[0][4], '.').value()),
+            std::string::npos);
+  const struct {
+    CommandArgs args;
+    int status;
+  } cases[] = {
+      {{"--year", "1994"}, 1},
+      {{"--year", "1993", "--client", "2"}, 1},
+      {{}, 2},
+      {{"--year", "93x"}, 2},
+      {{"--year", "1993", "--format", "xls"}, 2},
+      {{"--year", "1993", "--client", "100"}, 2},
+  };
+  for (const auto& c : cases) {
+    CommandArgs args = c.args;
+    args.insert(args.end(), {"--data", dir.path().string()});
+    std::ostringstream o, e;
+    EXPECT_EQ(runExportCommand(args, o, e), c.status) << e.str();
+    EXPECT_EQ(o.str(), "");
+    if (c.status == 1) {
+      EXPECT_NE(e.str().find("kein Monat gespeichert"), std::string::npos) << e.str();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vendrax
