@@ -282,6 +282,14 @@ InterruptedFileSet finishInterruptedFileSet() {
   const fs::path dir = dataDirectory();
   const fs::path journal = dir / std::string(fileSetJournalName);
   InterruptedFileSet result;
+  // Files of this user, or of the directory's owner (a file system without
+  // owners, such as a DOS one, shows that owner for every file); never
+  // another user's in a directory others may write to.
+  struct stat dirStat;
+  if (::stat(dir.c_str(), &dirStat) != 0) fail(errno, "stat", dir);
+  const auto ownOrDirectorys = [&](uid_t uid) {
+    return uid == ::geteuid() || uid == dirStat.st_uid;
+  };
   std::string text;
   {
     UniqueFd fd(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -293,7 +301,7 @@ InterruptedFileSet finishInterruptedFileSet() {
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", journal);
     if (!S_ISREG(st.st_mode)) untrustedJournal(journal, "not a regular file");
-    if (st.st_uid != ::geteuid()) untrustedJournal(journal, "owned by another user");
+    if (!ownOrDirectorys(st.st_uid)) untrustedJournal(journal, "owned by another user");
     if (static_cast<std::size_t>(st.st_size) > maxJournalBytes)
       untrustedJournal(journal, "damaged");
     char buffer[65536];
@@ -317,7 +325,7 @@ InterruptedFileSet finishInterruptedFileSet() {
       // A new file still to be renamed is the one the set wrote: a regular
       // file of this user with the journal's inode and no other name.
       if (!S_ISREG(temp.st_mode) || temp.st_ino != e.inode || temp.st_nlink != 1 ||
-          temp.st_uid != ::geteuid()) {
+          !ownOrDirectorys(temp.st_uid)) {
         untrustedJournal(journal, e.temp + " is not the file the journal names");
       }
       continue;

@@ -198,6 +198,23 @@ TEST_F(FileSetTest, KeepsTheRightsAndSetsTheTimes) {
 }
 
 // A journal that is not one of the program's is refused, not acted on.
+// The owner of the directory may have left the journal and its files (a
+// file system without owners shows that owner for every file).
+TEST_F(FileSetTest, AJournalOfTheDirectorysOwnerIsFinished) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root gives files away";
+  renamesBeforeKill = 0;
+  replaceInChild(killAtRename);
+  for (const auto& name : realNames()) {
+    ASSERT_EQ(::chown((dir.path() / name).c_str(), 65534, 65534), 0) << name;
+  }
+  ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+  EXPECT_EQ(lockDataDirectory().outcome, InterruptedFileSet::Outcome::finished);
+  unlockDataDirectory();
+  auto files = contents();
+  files[".vendrax.lock"] = "";
+  EXPECT_EQ(files, newContents);
+}
+
 TEST_F(FileSetTest, ADamagedJournalIsRefused) {
   for (const std::string text :
        {"", "vendrax-journal 1\n", "vendrax-journal 1\nend\nmore\n",
