@@ -649,6 +649,22 @@ TEST_F(BackupArchive, AnArchiveOfMoreThanOneGibibyteIsNotRead) {
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"mandant.dat"});
 }
 
+// The stop is at 1 GiB exactly, headers counted: an entry that ends there
+// is still looked at (and then refused for its size), one byte more is not.
+TEST_F(BackupArchive, TheStopIsAtOneGibibyteExactly) {
+  const std::uintmax_t oneGiB = std::uintmax_t{1} << 30;
+  for (const std::uintmax_t size : {oneGiB - 512, oneGiB - 511}) {
+    target.write("bombe.tar", tarHeader("BOMBE.DAT", size) + std::string(65536, '\0'));
+    try {
+      restoreBackupArchive(target.path() / "bombe.tar", RestoredSettings::take);
+      ADD_FAILURE() << "read to the end";
+    } catch (const ProcessingError& e) {
+      const bool stopped = std::string(e.what()).find("mehr als 1 GiB") != std::string::npos;
+      EXPECT_EQ(stopped, size > oneGiB - 512) << e.what();
+    }
+  }
+}
+
 // Files above what a restore takes, one alone or several together, are
 // refused by the sizes in their headers before their data is read.
 TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedBeforeItIsRead) {
