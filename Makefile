@@ -18,10 +18,12 @@ VENDRAX := ./$(BUILD)/src/shell/vendrax
 
 .PHONY: run setup test test-sanitize deps build build-asan format check-format bench package
 
+# The demo goes into a directory that holds nothing but the lock a refused
+# setup may leave.
 run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vendrax
 	mkdir -p $(DATA)
-	test -n "$$(ls -A $(DATA))" || $(VENDRAX) demo --data $(DATA)
+	test -n "$$(ls -A $(DATA) | grep -vxF .vendrax.lock)" || $(VENDRAX) demo --data $(DATA)
 	$(VENDRAX) --data $(DATA) $(ARGS)
 
 # The installation settings of the same data directory that `make run` uses.

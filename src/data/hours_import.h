@@ -17,7 +17,7 @@ inline constexpr std::string_view hoursImportConfigName = "Tempra.cfg";
 // their roots ('c' -> "/srv/zeiterfassung").
 using DriveMap = std::map<char, std::string>;
 
-// The first item of a text file as a BASIC INPUT # statement reads it:
+// The first item of a comma-separated text file, read as a list item:
 // leading blanks skipped; a quoted item runs to the closing quote, any other
 // up to a comma or the line end (CR LF, LF or CR), trailing blanks trimmed;
 // Ctrl+Z ends the text.

@@ -10,7 +10,8 @@
 //   12345678 -> " 1.234568E+07"   1e-8 -> " 1E-08"   1/300 -> " 3.333333E-03"
 // The 7 digits do not always tell the float apart: the float nearest 1E+28
 // writes " 1E+28", which reads back as a neighbouring float (" 9.999999E+27");
-// likewise near 1E-38. The old program wrote them so.
+// likewise near 1E-38. They are written so all the same: the 7 digits
+// are the text of the records.
 // numberTextDouble is the same for a double with up to 16 significant
 // digits: the shortest such text that reads back as the same double
 // (2003.125 -> " 2003.125", 0.1 -> " .1"); a double that needs 17 digits

@@ -13,7 +13,7 @@ inline float single(double exact) {
   return static_cast<float>(exact);
 }
 
-// 0.01 as the program holds it: the nearest float, for Pfennig to DM.
+// 0.01 as its nearest float, for Pfennig to DM.
 inline constexpr double onePfennig = 0.01f;
 
 // The exact quotient num / den rounded once to float; num and den must be

@@ -11,7 +11,7 @@ namespace vendrax {
 namespace {
 
 // Constants of the 1993 wage tax, annual DM unless stated. Decimal rates
-// are held as the program holds them: their nearest floats.
+// are held as their nearest floats.
 
 // Income-tax tariff: tax-free below the limit, then a lower proportional
 // zone, the progression zone (a quadratic in y = (x - origin) / scale) and

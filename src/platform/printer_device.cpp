@@ -24,7 +24,7 @@ UniqueFd openDevice(const std::string& path) {
   return UniqueFd(fd);
 }
 
-// The printer errors of the old BASIC numbers: paper out and device fault
+// The printer errors by their DOS numbers: paper out and device fault
 // are what the lp driver reports with ENOSPC and EIO.
 [[noreturn]] void failPrinter(int errnum, const std::string& path) {
   int code = errorCodeFromErrno(errnum);

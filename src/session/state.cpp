@@ -4,6 +4,7 @@
 #include "platform/dos_files.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
+#include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/window_stack.h"
 
@@ -45,6 +46,7 @@ void resetSessionState() {
   setDriveMap({});
   resetWindowStack();
   setMouseDisabled(false);
+  forgetHeldButton();
   setDataDirectory(".");
   setFileFaultHook(nullptr);
 }

@@ -61,7 +61,7 @@ extern EditorRunState editorRun;
 // one: client 1 without its record, no date, owner or password, blank
 // information lines, the editor's run state as at start, an empty result
 // table, no backup drives and no drive map, an empty window stack, the mouse
-// not switched off, the current directory as the data directory and no file
+// not switched off and no button held, the current directory as the data directory and no file
 // fault hook (tests run screens one after another in one process).
 void resetSessionState();
 

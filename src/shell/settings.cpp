@@ -267,6 +267,12 @@ std::string dayOfRun(const std::optional<std::string>& commandLineDate, const Se
 Settings parseSettings(std::string_view text, const std::string& file) {
   Settings settings;
   settings.present = true;
+  // Some editors begin a UTF-8 file with a byte order mark; it is no part
+  // of the first line.
+  constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, byteOrderMark.size()) == byteOrderMark) {
+    text.remove_prefix(byteOrderMark.size());
+  }
   // A file of an earlier version holds its texts in code page 437 and is
   // seldom valid UTF-8; the next save writes it in UTF-8.
   const bool utf8 = isValidUtf8(text);

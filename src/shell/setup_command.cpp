@@ -336,7 +336,8 @@ void createDriveFolders(const std::vector<DriveChange>& drives, std::ostream& ou
     fs::create_directory(drive.create, ec);
     if (ec) {
       throw SetupRefused{"Der Ordner " + drive.create.string() + " für Laufwerk " + drive.letter +
-                         ": kann nicht angelegt werden: " + ec.message()};
+                         ": kann nicht angelegt werden; prüfen Sie die Rechte von " +
+                         drive.create.parent_path().string() + ": " + ec.message()};
     }
     out << "Ordner " << drive.create.string() << " für Laufwerk " << drive.letter
         << ": angelegt.\n";
@@ -410,9 +411,13 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     err << commandName << ": " << e.what() << "\n";
     return 1;
   } catch (const ProcessingError& e) {
-    err << commandName
-        << ": Die Einstellungen können nicht gespeichert werden: " << processingErrorText(e)
-        << "\n";
+    err << commandName << ": Die Einstellungen können nicht gespeichert werden: ";
+    if (e.code() == errorcode::permissionDenied) {
+      err << "Sie dürfen in " << request.dataDir.string()
+          << " nicht schreiben; prüfen Sie die Rechte oder wählen Sie mit --data ein anderes "
+             "Verzeichnis. ";
+    }
+    err << processingErrorText(e) << "\n";
     return 1;
   }
   out << "Einstellungen gespeichert in "

@@ -56,6 +56,10 @@ bool holdsKey(std::string_view list, std::string_view key) {
   return false;
 }
 
+void forgetHeldButton() {
+  buttonDownSince.reset();
+}
+
 std::string waitKey() {
   Console& c = console();
   if (!mousePresent()) {

@@ -23,6 +23,10 @@ bool holdsKey(std::string_view list, std::string_view key);
 // button keyEsc.
 std::string waitKey();
 
+// Forgets a button seen held by an earlier wait, as at start-up: the next
+// button down is a new press.
+void forgetHeldButton();
+
 // The key waiting now, or "" when there is none; never waits.
 std::string pollKey();
 

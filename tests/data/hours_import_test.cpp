@@ -24,7 +24,7 @@ std::string tmqFile(int specialRecord = 0, const std::string& special = "") {
   return bytes;
 }
 
-TEST(FirstInputItem, ReadsLikeBasicInput) {
+TEST(FirstInputItem, ReadsTheFirstListItem) {
   const struct {
     std::string text, item;
   } cases[] = {

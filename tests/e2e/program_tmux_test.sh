@@ -68,9 +68,10 @@ for pause in 0 0.15; do
   tm send-keys -t e2e x
   wait_for "Lohnabrechnung drucken"
   tm send-keys -t e2e Down
-  tm send-keys -t e2e -H $press
-  sleep $pause
-  tm send-keys -t e2e -H $release
+  # Press, pause and release in one tmux command queue, so that starting a
+  # tmux client on a loaded machine cannot stretch the pause past the
+  # button's repeat delay (400 ms).
+  tm send-keys -t e2e -H $press \; run-shell "sleep $pause" \; send-keys -t e2e -H $release
   wait_for "erst an, wenn"
   # That nothing closes it can only be watched for a while: longer than the
   # button's repeat delay, after which a held button would give Enter.

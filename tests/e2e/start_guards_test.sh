@@ -3,7 +3,8 @@
 # a huge settings file under a memory limit, a settings line that is not
 # understood, two starts on one data
 # directory (and one after the first was killed), and Ctrl+C or Ctrl+\ at
-# the password prompt of setup, after which the terminal must echo again.
+# the password prompt of setup, after which the terminal must echo again;
+# and a setup on a directory the user may not write to.
 set -uo pipefail
 
 bin=$1
@@ -24,6 +25,24 @@ for args in "" "setup --no-password"; do
   [ "$status" -eq 1 ] || fail "deleted directory ($args): status $status: $out"
   echo "$out" | grep -q "^vendrax" || fail "deleted directory ($args): no message: $out"
 done
+
+# setup on a directory the user may not write to: what to do, status 1.
+mkdir "$work/readonly"
+chmod 755 "$work"
+chmod 555 "$work/readonly"
+as_user=""
+if [ "$(id -u)" -eq 0 ]; then
+  # root may write anywhere: run as an ordinary user instead.
+  command -v setpriv >/dev/null || { echo "SKIP: setpriv missing"; exit 0; }
+  as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+fi
+run $as_user "$bin" setup --data "$work/readonly" --owner Firma
+[ "$status" -eq 1 ] || fail "read-only setup: status $status: $out"
+echo "$out" | grep -q "nicht schreiben; prüfen Sie die Rechte" || fail "read-only setup: $out"
+[ -e "$work/readonly/vendrax.cfg" ] && fail "read-only setup wrote its settings"
+run $as_user "$bin" setup --data "$work/readonly" --drive-a neu
+[ "$status" -eq 2 ] || fail "drive folder in a read-only directory: status $status: $out"
+echo "$out" | grep -q "prüfen Sie die Rechte von $work/readonly" || fail "drive folder: $out"
 
 # A 2 GiB settings file under a 512 MiB memory limit.
 mkdir "$work/big"

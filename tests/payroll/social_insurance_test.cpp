@@ -156,6 +156,13 @@ TEST(PensionAndUnemployment, OneOffPartRoundedDown) {
   // 525.08 of 5,999.99 DM plus INT(21.0) Pfennig.
   p = computePensionAndUnemployment(inputs(6000, 0.01f, 6), true);
   EXPECT_EQ(text(p.pensionEmployee), "525.29");
+  // 8,434.56 DM with 1,234.56 DM one-off in January: in single precision the
+  // regular wage is 719999.9375 Pfennig, a sixteenth of a Pfennig below the
+  // ceiling. Its step middle 7197.90 is the base (62982 Pfennig a half), and
+  // the sixteenth left of the annual ceiling still adds INT(21.0) and INT(7.56).
+  p = computePensionAndUnemployment(inputs(8434.56f, 1234.56f, 1), true);
+  EXPECT_EQ(text(p.pensionEmployee), "630.03");
+  EXPECT_EQ(text(p.unemploymentEmployee), "226.8");
 }
 
 TEST(PensionAndUnemployment, LimitsAtTheirBounds) {
@@ -176,6 +183,8 @@ TEST(PensionAndUnemployment, LimitsAtTheirBounds) {
       {535, 500, 0, "46.67", "46.67", "16.8", "16.8"},
       // One Pfennig: step middle 2.40, 21.0 and 7.56 a half.
       {0.01f, 610, 1, ".21", ".21", ".08", ".08"},
+      // A twentieth of a Pfennig is still a wage: only none pays nothing.
+      {0.0005f, 610, 1, ".21", ".21", ".08", ".08"},
   };
   for (const auto& c : cases) {
     ContributionInputs in = inputs(c.wage);

@@ -19,7 +19,7 @@ WageTaxInput month(float pfennig, int taxClass, float children = 0, float church
   return in;
 }
 
-TEST(IncomeTaxTariff, SingleConstantsGiveTheProgramsResults) {
+TEST(IncomeTaxTariff, SinglePrecisionConstantsAtTheZoneBounds) {
   const struct {
     float income;
     float tax;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_files.h"
+#include "platform/keys.h"
 #include "platform/memory_console.h"
 #include "session/backup_drives.h"
 #include "session/run_environment.h"
 #include "support/temp_dir.h"
+#include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/window_stack.h"
 
@@ -35,12 +37,14 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
   enteredPassword = "geheim";
   infoLines[3] = "Hinweis";
   resultItems[resultitem::hoursWorked] = "160";
-  editorRun.carried.searchText = "Tag";
+  editorRun.carried.searchText = "Lohn";
   editorRun.carried.searchIgnoreCase = "n";
-  editorRun.carried.replaceWith = "Nacht";
-  editorRun.carried.replacements = 10;
+  editorRun.carried.searchWholeWord = "j";
+  editorRun.carried.replaceSearch = "DM";
+  editorRun.carried.replaceWith = "Mark";
+  editorRun.carried.replacements = 3;
   editorRun.carried.lastDirection = 2;
-  editorRun.textMemoryBudget = 5;
+  editorRun.textMemoryBudget = 100;
   setBackupDrives(dir.path(), dir.path());
   setDriveMap({{'C', dir.path().string()}});
   saveRect(1, 1, 10, 2);
@@ -61,11 +65,14 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
   EXPECT_EQ(enteredPassword, "");
   for (const std::string& line : infoLines) EXPECT_EQ(line, "");
   EXPECT_EQ(resultItems, ResultItems{});
-  EXPECT_EQ(editorRun.carried.searchText, "");
-  EXPECT_EQ(editorRun.carried.searchIgnoreCase, "j");
-  EXPECT_EQ(editorRun.carried.replaceWith, "");
-  EXPECT_EQ(editorRun.carried.replacements, 0);
-  EXPECT_EQ(editorRun.carried.lastDirection, 0);
+  const EditorRunState::Carried& carried = editorRun.carried;
+  EXPECT_EQ(carried.searchText, "");
+  EXPECT_EQ(carried.searchIgnoreCase, "j");
+  EXPECT_EQ(carried.searchWholeWord, "n");
+  EXPECT_EQ(carried.replaceSearch, "");
+  EXPECT_EQ(carried.replaceWith, "");
+  EXPECT_EQ(carried.replacements, 0);
+  EXPECT_EQ(carried.lastDirection, 0);
   EXPECT_EQ(editorRun.textMemoryBudget, 64 * 1024);
   EXPECT_TRUE(backupDrive('a').empty());
   EXPECT_TRUE(backupDrive('B').empty());
@@ -74,6 +81,26 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
   EXPECT_EQ(mouseReset(), -1);
   EXPECT_EQ(dataDirectory(), ".");
   EXPECT_EQ(injectedFileFault(FileStep::write, "x"), 0);
+  setConsole(nullptr);
+}
+
+// A button still down from one run is a new press in the next: Enter at
+// once, not a wait for the release of an earlier click.
+TEST(SessionState, AButtonHeldBeforeTheResetIsANewPressAfterIt) {
+  MemoryConsole console(false, true);
+  setConsole(&console);
+  ASSERT_EQ(mouseReset(), -1);
+  setMouseButtonKeys(keyEnter, keyEsc);
+  console.pushMouse({40, 12, 0});
+  console.readKey(0);
+  console.pushMouse({40, 12, 1});
+  EXPECT_EQ(waitKey(), keyEnter);
+
+  resetSessionState();
+  console.type("\"x\"");
+  EXPECT_EQ(waitKey(), keyEnter);
+  EXPECT_EQ(waitKey(), "x");
+  resetSessionState();
   setConsole(nullptr);
 }
 

@@ -144,7 +144,9 @@ TEST_F(DemoInstallation, PayrollsFromTheMenuStoreWhatComputeGives) {
   screen().type(script + "Esc");
   std::optional<ProgramResult> result;
   try {
-    result = runProgram(screen(), {dir.path(), "15.03.1993", loadSettings()});
+    // No --date: the demo's working date makes it a payroll of 1993.
+    result =
+        runProgram(screen(), {dir.path(), dayOfRun(std::nullopt, loadSettings()), loadSettings()});
   } catch (const KeyScriptExhausted&) {
   }
   clearMenuActions();

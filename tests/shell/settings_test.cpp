@@ -132,13 +132,21 @@ TEST_F(SettingsTest, SetupRefusesBadValues) {
       {{"--data", d, "--printer", "pdf\nowner = x"}, ""},
       {{"--data", d, "--printer", "pdf a\tb"}, ""},
       {{"--data", d, "--drive-b", "a\tb"}, ""},
+      // Typed in another encoding than UTF-8, or without a code page 437
+      // form.
+      {{"--data", d, "--drive-b", "/media/B\xFCro"}, ""},
+      {{"--data", d, "--printer", "pdf B\xFCro"}, ""},
+      {{"--data", d, "--password-stdin"}, "5€uro\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(setup(c.args, c.input), 2) << c.args.back() << " / " << c.input;
   }
   EXPECT_EQ(dir.read("vendrax.cfg"), "");
-  EXPECT_EQ(setup({"--data", d, "--owner", std::string(37, 'x'), "--password-stdin"}, "achtZeic\n"),
+  // The limits count characters, not the bytes of UTF-8.
+  EXPECT_EQ(setup({"--data", d, "--owner", "Müller" + std::string(31, 'x'), "--password-stdin"},
+                  "Küchenß1\n"),
             0);
+  EXPECT_TRUE(passwordMatches(loadSettings().passwordHash, normalisePassword("Küchenß1"_cp)));
 }
 
 TEST_F(SettingsTest, ReadsEveryKnownKeyAndSavesWhatReadsBackTheSame) {
@@ -270,6 +278,17 @@ TEST_F(SettingsTest, AFileInUtf8IsReadIntoCodePage437) {
   EXPECT_EQ(dir.read("vendrax.cfg"),
             "# Vendrax installation settings (UTF-8)\nowner = Müller GmbH\npassword = \nbell = 1\n"
             "mouse = 1\ndate = 15.03.1993\ndrive_a = /media/Bücher\n");
+}
+
+// What editors add to a file typed by hand: a byte order mark, carriage
+// returns before the line feeds.
+TEST_F(SettingsTest, AByteOrderMarkAndCrLfLineEndsAreNoPartOfTheValues) {
+  dir.write("vendrax.cfg", "\xEF\xBB\xBFowner = Müller GmbH\r\ndate = 15.03.1993\r\n");
+  const Settings s = loadSettings();
+  EXPECT_EQ(s.ownerName, "Müller GmbH"_cp);
+  EXPECT_EQ(s.date, "15.03.1993");
+  dir.write("vendrax.cfg", "\xEF\xBB\xBF# Firma\r\nmouse = 0\r\n");
+  EXPECT_FALSE(loadSettings().mouse);
 }
 
 // A file of an earlier version holds the owner in code page 437 (not valid

@@ -50,7 +50,14 @@ TEST_F(SetupCommand, AsksForThePasswordOnlyWhenAnOptionOrTheFirstSetupSaysSo) {
       {"date alone", true, {"--date", "01.04.1993"}, true, "", 0, 0, "alt"},
       {"--password", true, {"--password"}, true, "Neu\nNeu\n", 0, 2, "neu"},
       {"--password, too long", true, {"--password"}, true, "neunZeich\nneunZeich\n", 2, 1, "alt"},
-      {"--password, mismatch", true, {"--password"}, true, "eins\nzwei\n", 2, 2, "alt"},
+      {"--password, mismatch",
+       true,
+       {"--password", "--drive-a", "neu"},
+       true,
+       "eins\nzwei\n",
+       2,
+       2,
+       "alt"},
       {"--password, empty", true, {"--password"}, true, "\n", 2, 1, "alt"},
       {"--password, no terminal", true, {"--password"}, false, "neu\nneu\n", 2, 0, "alt"},
       {"--password-stdin", true, {"--password-stdin"}, false, "neu\n", 0, 1, "neu"},
@@ -71,6 +78,7 @@ TEST_F(SetupCommand, AsksForThePasswordOnlyWhenAnOptionOrTheFirstSetupSaysSo) {
       EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
       EXPECT_EQ(run.err.find("Aufruf"), std::string::npos) << run.err;
       EXPECT_EQ(fs::exists(dir.path() / "vendrax.cfg"), c.before);
+      EXPECT_FALSE(fs::exists(dir.path() / "neu"));
     }
   }
 }
@@ -105,11 +113,19 @@ TEST_F(SetupCommand, ADriveFolderIsCreatedWhenItsParentExistsAndRefusedOtherwise
   EXPECT_EQ(test::runSetup({"--data", d(), "--drive-a", outside.string()}).status, 0);
   const std::string before = dir.read("vendrax.cfg");
   dir.write("datei", "");
-  for (const std::string& folder :
-       {(dir.path() / "fehlt" / "a").string(), std::string("datei"), std::string("fehlt/a")}) {
-    const test::SetupRun refused = test::runSetup({"--data", d(), "--drive-a", folder});
-    EXPECT_EQ(refused.status, 2) << folder;
+  const struct {
+    std::string folder;
+    const char* says;
+  } refusals[] = {
+      {(dir.path() / "fehlt" / "a").string(), "fehlt, und "},
+      {"fehlt/a", "fehlt, und "},
+      {"datei", "ist kein Ordner"},
+  };
+  for (const auto& r : refusals) {
+    const test::SetupRun refused = test::runSetup({"--data", d(), "--drive-a", r.folder});
+    EXPECT_EQ(refused.status, 2) << r.folder;
     EXPECT_NE(refused.err.find("Laufwerk a:"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(r.says), std::string::npos) << refused.err;
   }
   EXPECT_FALSE(fs::exists(dir.path() / "fehlt"));
   EXPECT_EQ(dir.read("vendrax.cfg"), before);
