@@ -153,6 +153,15 @@ ProgramOutcome runProgramWithInput(const std::vector<std::string>& argv, std::st
                                    const ProgramWait& wait) {
   if (argv.empty()) throw ProcessingError(errorcode::illegalCall, "no program to start");
   Child child = startProgram(argv);
+  // A wait that an exception ends (the terminal gone, a signal to end)
+  // leaves no program running: its process group is ended and reaped.
+  struct Reaper {
+    pid_t pid;
+    bool reaped = false;
+    ~Reaper() {
+      if (!reaped) endProcessGroup(pid);
+    }
+  } reaper{child.pid};
   if (input.empty()) child.in.reset();
   ProgramOutcome outcome;
   const auto start = std::chrono::steady_clock::now();
@@ -176,6 +185,7 @@ ProgramOutcome runProgramWithInput(const std::vector<std::string>& argv, std::st
     if (wait.timeoutMs > 0) tick = static_cast<int>(std::min<long>(tick, wait.timeoutMs - elapsed));
     exchangeData(child, input, outcome.output, tick);
   }
+  reaper.reaped = true;
   // What the program wrote before it ended; nothing is waited for.
   child.in.reset();
   std::string_view rest;

@@ -95,17 +95,21 @@ std::string journalText(const std::vector<JournalEntry>& entries) {
   return text + std::string(journalEnd) + "\n";
 }
 
-// Names in a journal are single file names of the directory.
-bool plainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of(std::string_view("/\t\n\0", 4)) == std::string_view::npos;
+// A journal the program cannot trust is left as it is, with nothing
+// renamed: the user decides, with the backup at hand.
+[[noreturn]] void untrustedJournal(const fs::path& journal, const std::string& why) {
+  throw ProcessingError(
+      errorcode::pathFileAccessError, "read " + journal.string() + ": " + why, journal.string(),
+      "Die Datei " + std::string(fileSetJournalName) +
+          " einer unterbrochenen Wiederherstellung ist beschädigt oder stammt nicht von diesem "
+          "Benutzer; es wurde nichts umbenannt. Entfernen Sie die Datei und spielen Sie die "
+          "letzte Sicherung mit vendrax restore --replace zurück.");
 }
 
 std::vector<JournalEntry> parseJournal(const std::string& text, const fs::path& file) {
-  const auto damaged = [&] {
-    throw ProcessingError(errorcode::pathFileAccessError, "read " + file.string() + ": damaged",
-                          file.string());
-  };
+  const auto damaged = [&] { untrustedJournal(file, "damaged"); };
+  std::set<std::string> temps;
+  std::set<std::string> targets;
   std::vector<JournalEntry> entries;
   std::size_t pos = 0;
   const auto nextLine = [&](std::string_view& line) {
@@ -129,7 +133,10 @@ std::vector<JournalEntry> parseJournal(const std::string& text, const fs::path& 
     e.target = std::string(line.substr(tab2 + 1));
     char* end = nullptr;
     e.inode = static_cast<ino_t>(std::strtoull(inode.c_str(), &end, 10));
-    if (inode.empty() || *end != '\0' || !isTemporaryFileName(e.temp) || !plainName(e.target)) {
+    // Only the names a file set writes: temporary files and DOS names of
+    // this directory, each once (no path, no dot name, no link elsewhere).
+    if (inode.empty() || *end != '\0' || !isTemporaryFileName(e.temp) || !isDosName(e.target) ||
+        !temps.insert(e.temp).second || !targets.insert(upperName(e.target)).second) {
       damaged();
     }
     entries.push_back(std::move(e));
@@ -275,23 +282,28 @@ InterruptedFileSet finishInterruptedFileSet() {
   const fs::path dir = dataDirectory();
   const fs::path journal = dir / std::string(fileSetJournalName);
   InterruptedFileSet result;
-  struct stat st;
-  if (::lstat(journal.c_str(), &st) != 0) {
-    if (errno == ENOENT) return result;
-    fail(errno, "stat", journal);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    throw ProcessingError(errorcode::pathFileAccessError,
-                          "open " + journal.string() + ": not a regular file", journal.string());
-  }
-  if (static_cast<std::size_t>(st.st_size) > maxJournalBytes) {
-    throw ProcessingError(errorcode::pathFileAccessError, "read " + journal.string() + ": damaged",
-                          journal.string());
-  }
+  // Files of this user, or of the directory's owner (a file system without
+  // owners, such as a DOS one, shows that owner for every file); never
+  // another user's in a directory others may write to.
+  struct stat dirStat;
+  if (::stat(dir.c_str(), &dirStat) != 0) fail(errno, "stat", dir);
+  const auto ownOrDirectorys = [&](uid_t uid) {
+    return uid == ::geteuid() || uid == dirStat.st_uid;
+  };
   std::string text;
   {
-    UniqueFd fd(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) fail(errno, "open", journal);
+    UniqueFd fd(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+      if (errno == ENOENT) return result;
+      if (errno == ELOOP) untrustedJournal(journal, "a link");
+      fail(errno, "open", journal);
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", journal);
+    if (!S_ISREG(st.st_mode)) untrustedJournal(journal, "not a regular file");
+    if (!ownOrDirectorys(st.st_uid)) untrustedJournal(journal, "owned by another user");
+    if (static_cast<std::size_t>(st.st_size) > maxJournalBytes)
+      untrustedJournal(journal, "damaged");
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -309,7 +321,15 @@ InterruptedFileSet finishInterruptedFileSet() {
   bool anyInPlace = false;
   for (const auto& e : entries) {
     struct stat temp;
-    if (::lstat((dir / e.temp).c_str(), &temp) == 0) continue;
+    if (::lstat((dir / e.temp).c_str(), &temp) == 0) {
+      // A new file still to be renamed is the one the set wrote: a regular
+      // file of this user with the journal's inode and no other name.
+      if (!S_ISREG(temp.st_mode) || temp.st_ino != e.inode || temp.st_nlink != 1 ||
+          !ownOrDirectorys(temp.st_uid)) {
+        untrustedJournal(journal, e.temp + " is not the file the journal names");
+      }
+      continue;
+    }
     struct stat target;
     if (::lstat((dir / e.target).c_str(), &target) == 0 && target.st_ino == e.inode) {
       anyInPlace = true;

@@ -342,16 +342,22 @@ class ArchiveReader {
     return entry;
   }
 
-  // The entry's data, refused when it is larger than limit.
+  // The entry's data, refused when it is larger than limit: by the size
+  // its header gives before anything is read, or else once it is passed.
   std::string data(archive_entry* entry, std::size_t limit) {
+    const auto tooMuch = [&] {
+      throw ProcessingError(errorcode::pathFileAccessError,
+                            "read " + path_.string() + ": " + entryName(entry) + ": more than " +
+                                std::to_string(maxArchiveDataBytes) + " bytes of data",
+                            path_.string());
+    };
+    if (archive_entry_size_is_set(entry) &&
+        static_cast<std::uintmax_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) > limit) {
+      tooMuch();
+    }
     std::string contents;
     readData([&](const char* bytes, std::size_t n) {
-      if (contents.size() + n > limit) {
-        throw ProcessingError(errorcode::pathFileAccessError,
-                              "read " + path_.string() + ": " + entryName(entry) + ": more than " +
-                                  std::to_string(maxArchiveDataBytes) + " bytes of data",
-                              path_.string());
-      }
+      if (contents.size() + n > limit) tooMuch();
       contents.append(bytes, n);
     });
     return contents;

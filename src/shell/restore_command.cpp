@@ -220,6 +220,14 @@ int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream
 // The German line for a failure: reading the archive, or writing the files.
 void reportFailure(const RestoreRequest& request, const ProcessingError& e, std::ostream& err) {
   err << commandName << ": ";
+  const fs::path journal = dataDirectory() / std::string(fileSetJournalName);
+  if (e.file() == journal.string()) {
+    // The lock found a journal it cannot finish: it stays for the user.
+    err << "Eine unterbrochene Wiederherstellung kann nicht abgeschlossen werden; nichts "
+           "wiederhergestellt: "
+        << processingErrorText(e) << "\n";
+    return;
+  }
   if (e.file() == request.archive.string()) {
     err << "Das Archiv " << request.archive.string() << " kann nicht gelesen werden";
   } else {
@@ -227,7 +235,7 @@ void reportFailure(const RestoreRequest& request, const ProcessingError& e, std:
         << " geschrieben werden";
   }
   struct stat st;
-  if (::lstat((dataDirectory() / std::string(fileSetJournalName)).c_str(), &st) == 0) {
+  if (::lstat(journal.c_str(), &st) == 0) {
     err << "; die Wiederherstellung wurde unterbrochen, der nächste Start von Vendrax schließt sie "
            "ab: ";
   } else {

@@ -131,7 +131,7 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
     return 1;
   } catch (const vendrax::ProcessingError& e) {
     std::fprintf(stderr, "vendrax: Das Datenverzeichnis %s kann nicht gesperrt werden: %s\n",
-                 absolute.c_str(), e.what());
+                 absolute.c_str(), vendrax::processingErrorText(e).c_str());
     return 1;
   }
   vendrax::ProgramResult result;

@@ -65,4 +65,17 @@ run_program
 start_list K l
 wait_for_same "$work/lp0" "$prn"
 tm kill-server 2>/dev/null
+
+# A printer command that never ends is ended at its time limit
+# (printer_timeout, far below the 60 s default here), which brings up the
+# printer warning; Esc there gives up with error 24.
+"$bin" setup --data "$data" --printer "command /bin/sleep 1000" >/dev/null ||
+  fail "setup --printer command"
+echo "printer_timeout = 1" >>"$data/vendrax.cfg"
+run_program
+start_list K l
+wait_for "ist nicht ok"
+tm send-keys -t e2e Escape
+wait_for "Fehlercode: 24"
+tm kill-server 2>/dev/null
 echo "OK"

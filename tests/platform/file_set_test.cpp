@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 
 #include <sys/stat.h>
@@ -195,14 +198,145 @@ TEST_F(FileSetTest, KeepsTheRightsAndSetsTheTimes) {
 }
 
 // A journal that is not one of the program's is refused, not acted on.
+// The owner of the directory may have left the journal and its files (a
+// file system without owners shows that owner for every file).
+TEST_F(FileSetTest, AJournalOfTheDirectorysOwnerIsFinished) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root gives files away";
+  renamesBeforeKill = 0;
+  replaceInChild(killAtRename);
+  for (const auto& name : realNames()) {
+    ASSERT_EQ(::chown((dir.path() / name).c_str(), 65534, 65534), 0) << name;
+  }
+  ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+  EXPECT_EQ(lockDataDirectory().outcome, InterruptedFileSet::Outcome::finished);
+  unlockDataDirectory();
+  auto files = contents();
+  files[".vendrax.lock"] = "";
+  EXPECT_EQ(files, newContents);
+}
+
 TEST_F(FileSetTest, ADamagedJournalIsRefused) {
   for (const std::string text :
-       {"", "vendrax-journal 1\n", "vendrax-journal 1\n../x\t1\tA\nend\n",
+       {"", "vendrax-journal 1\n", "vendrax-journal 1\nend\nmore\n",
+        "vendrax-journal 1\n../x\t1\tA\nend\n",
         "vendrax-journal 1\n.vendrax-abcdef\t1\t../../etc/passwd\nend\n"}) {
     dir.write(std::string(fileSetJournalName), text);
     EXPECT_THROW(lockDataDirectory(), ProcessingError) << text;
     unlockDataDirectory();
     EXPECT_EQ(dir.read("Notiz"), "alt 3");
+  }
+}
+
+// A journal that would rename anything but the set's own new files over
+// the set's own names (another user's, a link, a file with a second name
+// elsewhere, a dot name, a name twice) is refused with advice, and nothing
+// is renamed, in the directory or outside it.
+TEST_F(FileSetTest, AJournalNamingAnythingButItsOwnNewFilesRenamesNothing) {
+  test::TempDir outside;
+  const fs::path secret = outside.path() / "secret";
+  const fs::path journalPath = dir.path() / std::string(fileSetJournalName);
+  const auto outsideFile = [](const fs::path& file, const char* text) {
+    std::ofstream(file) << text;
+  };
+  // Rewrites the first line of the journal's entries with the temporary
+  // file given a new body and inode.
+  const auto firstEntry = [&](std::string& temp) {
+    const std::string text = dir.read(std::string(fileSetJournalName));
+    const auto start = text.find('\n') + 1;
+    temp = text.substr(start, text.find('\t', start) - start);
+    return text;
+  };
+  const auto withInodeOf = [&](const std::string& temp, const fs::path& file) {
+    struct stat st;
+    EXPECT_EQ(::lstat(file.c_str(), &st), 0);
+    std::string text = dir.read(std::string(fileSetJournalName));
+    const auto at = text.find(temp + "\t") + temp.size() + 1;
+    text.replace(at, text.find('\t', at) - at, std::to_string(st.st_ino));
+    dir.write(std::string(fileSetJournalName), text);
+  };
+  const struct {
+    const char* what;
+    std::function<bool()> tamper;  // false: not possible here
+  } cases[] = {
+      {"a dot name as target",
+       [&] {
+         std::string temp, text = firstEntry(temp);
+         const auto tab = text.rfind('\t', text.find('\n', text.find(temp)));
+         text.replace(tab + 1, text.find('\n', tab) - tab - 1, ".vendrax.lock");
+         dir.write(std::string(fileSetJournalName), text);
+         return true;
+       }},
+      {"one target twice",
+       [&] {
+         std::string text = dir.read(std::string(fileSetJournalName));
+         text.replace(text.find("K101.KAR"), 8, "Notiz");
+         dir.write(std::string(fileSetJournalName), text);
+         return true;
+       }},
+      {"a link in place of a new file",
+       [&] {
+         std::string temp;
+         firstEntry(temp);
+         fs::remove(dir.path() / temp);
+         fs::create_symlink(secret, dir.path() / temp);
+         withInodeOf(temp, dir.path() / temp);
+         return true;
+       }},
+      {"a second name of an outside file",
+       [&] {
+         std::string temp;
+         firstEntry(temp);
+         fs::remove(dir.path() / temp);
+         std::error_code ec;
+         fs::create_hard_link(secret, dir.path() / temp, ec);
+         if (ec) return false;
+         withInodeOf(temp, dir.path() / temp);
+         return true;
+       }},
+      {"another file under the temporary name",
+       [&] {
+         std::string temp;
+         firstEntry(temp);
+         // Written beside it first, so that it cannot get the same inode.
+         outsideFile(dir.path() / "fremd", "fremd");
+         fs::rename(dir.path() / "fremd", dir.path() / temp);
+         return true;
+       }},
+      {"the journal a link",
+       [&] {
+         fs::rename(journalPath, outside.path() / "journal");
+         fs::create_symlink(outside.path() / "journal", journalPath);
+         return true;
+       }},
+      {"the journal another user's",
+       [&] { return ::geteuid() == 0 && ::chown(journalPath.c_str(), 65534, 65534) == 0; }},
+  };
+  for (const auto& c : cases) {
+    for (const auto& name : realNames()) fs::remove(dir.path() / name);
+    SetUp();
+    outsideFile(secret, "geheim");
+    renamesBeforeKill = 0;
+    replaceInChild(killAtRename);
+    if (!c.tamper()) continue;
+    try {
+      lockDataDirectory();
+      ADD_FAILURE() << c.what;
+    } catch (const ProcessingError& e) {
+      EXPECT_NE(e.advice().find("nichts umbenannt"), std::string::npos) << c.what;
+    }
+    unlockDataDirectory();
+    for (const auto& [name, bytes] : oldSet) {
+      EXPECT_EQ(dir.read(name), bytes) << c.what;
+      EXPECT_FALSE(fs::is_symlink(dir.path() / name)) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "K101.KAR")) << c.what;
+    for (const auto& name : realNames()) {
+      if (isTemporaryFileName(name) || name == fileSetJournalName) continue;
+      EXPECT_NE(dir.read(name).rfind("neu", 0), 0u) << c.what << ": " << name;
+    }
+    EXPECT_TRUE(fs::exists(outside.path() / "secret")) << c.what;
+    std::ifstream in(secret);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "geheim") << c.what;
   }
 }
 

@@ -334,6 +334,7 @@ TEST_F(Destinations, EscStopsAPrinterCommandAndTheWarningOffersAnotherTry) {
   setConsole(&screen);
   use("command-raw sleep 1000");
   screen.pushKey("");
+  screen.pushKey("a");     // any other key is passed over
   screen.pushKey(keyEsc);  // stops the first run
   screen.pushKey("x");     // the warning: try again
   screen.pushKey(keyEsc);  // stops the second run

@@ -462,10 +462,11 @@ struct Entry {
 };
 
 // An archive as anyone could write it.
-fs::path writeArchive(const fs::path& file, const std::vector<Entry>& entries) {
+fs::path writeArchive(const fs::path& file, const std::vector<Entry>& entries,
+                      int (*filter)(archive*) = archive_write_add_filter_gzip) {
   archive* a = archive_write_new();
   archive_write_set_format_pax_restricted(a);
-  archive_write_add_filter_gzip(a);
+  EXPECT_EQ(filter(a), ARCHIVE_OK);
   EXPECT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
   for (const auto& e : entries) {
     archive_entry* entry = archive_entry_new();
@@ -560,6 +561,16 @@ TEST_F(BackupArchive, RestoreRefusesNamesTakenByOtherThanRegularFiles) {
   }
 }
 
+// Only gzip or no compression: no other filter (some of which start an
+// outside program) reads an archive.
+TEST_F(BackupArchive, AnArchiveInAnotherCompressionIsNotRead) {
+  const fs::path archive =
+      writeArchive(target.path() / "sicherung.tar.uu", {{"GUT.DAT", AE_IFREG, "gut"}},
+                   archive_write_add_filter_uuencode);
+  EXPECT_THROW(restoreBackupArchive(archive, RestoredSettings::take), ProcessingError);
+  EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
 // The root folder entry of "tar -C dir ." is no skipped entry.
 TEST_F(BackupArchive, TheArchiveRootIsNoSkippedEntry) {
   const fs::path archive = writeArchive(target.path() / "tar.tar.gz",
@@ -636,6 +647,45 @@ TEST_F(BackupArchive, AnArchiveOfMoreThanOneGibibyteIsNotRead) {
     EXPECT_EQ(e.file(), (target.path() / "bombe.tar").string());
   }
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"mandant.dat"});
+}
+
+// The stop is at 1 GiB exactly, headers counted: an entry that ends there
+// is still looked at (and then refused for its size), one byte more is not.
+TEST_F(BackupArchive, TheStopIsAtOneGibibyteExactly) {
+  const std::uintmax_t oneGiB = std::uintmax_t{1} << 30;
+  for (const std::uintmax_t size : {oneGiB - 512, oneGiB - 511}) {
+    target.write("bombe.tar", tarHeader("BOMBE.DAT", size) + std::string(65536, '\0'));
+    try {
+      restoreBackupArchive(target.path() / "bombe.tar", RestoredSettings::take);
+      ADD_FAILURE() << "read to the end";
+    } catch (const ProcessingError& e) {
+      const bool stopped = std::string(e.what()).find("mehr als 1 GiB") != std::string::npos;
+      EXPECT_EQ(stopped, size > oneGiB - 512) << e.what();
+    }
+  }
+}
+
+// Files above what a restore takes, one alone or several together, are
+// refused by the sizes in their headers before their data is read.
+TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedBeforeItIsRead) {
+  const std::string small = tarHeader("GUT.DAT", 3) + "gut" + std::string(509, '\0');
+  const std::string cases[] = {
+      tarHeader("GROSS.DAT", maxArchiveDataBytes + 1),
+      small + tarHeader("GROSS.DAT", maxArchiveDataBytes - 2),
+  };
+  dir.write("mandant.dat", "alt");
+  for (const std::string& start : cases) {
+    target.write("gross.tar", start + std::string(65536, '\0'));
+    try {
+      restoreBackupArchive(target.path() / "gross.tar", RestoredSettings::take);
+      ADD_FAILURE() << "read to the end";
+    } catch (const ProcessingError& e) {
+      EXPECT_NE(std::string(e.what()).find("GROSS.DAT: more than 268435456 bytes"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"mandant.dat"});
+  }
 }
 
 }  // namespace

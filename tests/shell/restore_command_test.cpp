@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -286,6 +287,37 @@ TEST_F(RestoreCommand, TheNextCommandFinishesAnInterruptedRestoreAndSaysSo) {
     EXPECT_EQ(dir.read("Notiz"), "neu");
     EXPECT_FALSE(fs::exists(dir.path() / std::string(fileSetJournalName)));
   }
+}
+
+// A failure after the journal is stored says that the next start finishes
+// the restore, which it does; a journal the lock cannot finish is named as
+// such and left.
+TEST_F(RestoreCommand, AFailureAfterTheJournalIsNamedAsAnInterruptedRestore) {
+  const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
+  dir.write("mandant.dat", "alt");
+  dir.write("vendrax.cfg", "drive_a = " + backups.path().string() + "\n");
+  setFileFaultHook([](FileStep step, const fs::path& file) {
+    return step == FileStep::rename && file.filename() == "mandant.dat" ? EACCES : 0;
+  });
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
+  setFileFaultHook(nullptr);
+  EXPECT_NE(errors.find("die Wiederherstellung wurde unterbrochen, der nächste Start von Vendrax "
+                        "schließt sie ab: Verarbeitungsfehler 70"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("nichts wiederhergestellt"), std::string::npos) << errors;
+  EXPECT_EQ(lockDataDirectory().outcome, InterruptedFileSet::Outcome::finished);
+  unlockDataDirectory();
+  EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
+
+  dir.write(std::string(fileSetJournalName), "vendrax-journal 1\n.vendrax-abc123\t1\tNotiz\n");
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
+  EXPECT_NE(errors.find("Eine unterbrochene Wiederherstellung kann nicht abgeschlossen werden; "
+                        "nichts wiederhergestellt: Verarbeitungsfehler 75"),
+            std::string::npos)
+      << errors;
+  EXPECT_TRUE(fs::exists(dir.path() / std::string(fileSetJournalName)));
+  EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
 }
 
 }  // namespace

@@ -145,7 +145,14 @@ void runCommand(const std::vector<std::string>& command, std::string_view input)
     const std::string why = outcome.end == ProgramEnd::timedOut
                                 ? "did not end within " + std::to_string(commandTimeoutMs) + " ms"
                                 : "was stopped with Esc";
-    logWarning("printer command " + command[0] + " " + why + "; its processes were ended");
+    const std::string ended =
+        outcome.end == ProgramEnd::timedOut
+            ? "hat nach " + std::to_string(commandTimeoutMs / 1000) + " Sekunden nicht geendet"
+            : "wurde mit Esc abgebrochen";
+    logWarning("Der Druckbefehl " + command[0] + " " + ended +
+               "; seine Prozesse wurden beendet. Drucker prüfen und den Druck wiederholen, "
+               "oder printer_timeout in vendrax.cfg erhöhen (printer command " +
+               command[0] + " " + why + ")");
     if (hasConsole() && printerFaultRetry("LPT1")) continue;
     throw ProcessingError(errorcode::deviceTimeout, "printer command " + command[0] + " " + why,
                           command[0]);
