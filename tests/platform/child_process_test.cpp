@@ -13,19 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/process_state.h"
 #include "support/temp_dir.h"
 
 namespace vendrax {
 namespace {
-
-// True while the process exists and is no zombie.
-bool running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
-}
 
 // A wait that ends by an exception (the terminal gone while the program
 // runs) still ends the program and whatever it started, and reaps it.
@@ -49,7 +41,7 @@ TEST(ChildProcess, AWaitEndedByAnExceptionEndsTheProgramsGroup) {
   EXPECT_EQ(errno, ECHILD);
   bool childGone = false;
   for (int i = 0; i < 100 && !childGone; ++i) {
-    childGone = !running(static_cast<pid_t>(child));
+    childGone = !test::processRunning(static_cast<pid_t>(child));
     if (!childGone) ::usleep(10000);
   }
   EXPECT_TRUE(childGone);

@@ -22,6 +22,7 @@
 #include "platform/printer_device.h"
 #include "print/printer_check.h"
 #include "support/data_dir_test.h"
+#include "support/process_state.h"
 
 namespace vendrax {
 namespace {
@@ -281,15 +282,6 @@ pid_t pidIn(const test::TempDir& dir, const std::string& name) {
   return static_cast<pid_t>(std::atol(dir.read(name).c_str()));
 }
 
-// Gone, or a zombie no one has reaped yet: no longer running.
-bool running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
-}
-
 // A command that never ends fails the job as a device time-out when its
 // time is up, and its whole process group is ended.
 TEST_F(Destinations, APrinterCommandThatNeverEndsIsEndedAtItsTimeLimit) {
@@ -309,9 +301,9 @@ TEST_F(Destinations, APrinterCommandThatNeverEndsIsEndedAtItsTimeLimit) {
   const pid_t child = pidIn(dir, "child");
   ASSERT_GT(shell, 0);
   ASSERT_GT(child, 0);
-  EXPECT_FALSE(running(shell));
-  for (int i = 0; i < 100 && running(child); ++i) ::usleep(10000);
-  EXPECT_FALSE(running(child));
+  EXPECT_FALSE(test::processRunning(shell));
+  for (int i = 0; i < 100 && test::processRunning(child); ++i) ::usleep(10000);
+  EXPECT_FALSE(test::processRunning(child));
 }
 
 // A command that ends at once but leaves a process holding its output is
@@ -323,7 +315,7 @@ TEST_F(Destinations, APrinterCommandIsDoneWhenItEndsNotWhenItsOutputCloses) {
   const pid_t left = pidIn(dir, "left");
   ASSERT_GT(left, 0);
   // Back while the process it left behind still holds the output.
-  EXPECT_TRUE(running(left));
+  EXPECT_TRUE(test::processRunning(left));
   ::kill(left, SIGKILL);
 }
 
