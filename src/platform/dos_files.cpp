@@ -526,13 +526,13 @@ void syncDirectory(const fs::path& dir, const fs::path& target) {
   }
 }
 
+}  // namespace
+
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
-
-}  // namespace
 
 void setDataDirectory(const fs::path& dir) {
   dataDir() = dir.empty() ? fs::path(".") : dir;

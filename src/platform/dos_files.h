@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace vendrax {
 
 // The directory that holds the data files; the current directory until the
@@ -144,6 +146,9 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& dir,
 // rights: where a file is written before it is renamed over target, so that
 // a file of the user's is never taken for the temporary one.
 std::filesystem::path createTemporaryBeside(const std::filesystem::path& target);
+
+// The rights of a new file: read and write for all, less the umask.
+mode_t newFileMode();
 
 // Writes a scratch file that lives only while an operation runs (the
 // contribution statement's accumulators): replaced in place, not flushed to

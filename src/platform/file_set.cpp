@@ -66,12 +66,6 @@ void syncDirectory(const fs::path& dir) {
   if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno, "sync", dir);
 }
 
-mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // A new temporary file in dir: its descriptor and name.
 UniqueFd createTemporary(const fs::path& dir, std::string& name, const fs::path& target) {
   std::string path = (dir / ".vendrax-XXXXXX").string();
