@@ -475,13 +475,10 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
   while (archive_entry* entry = reader.nextEntry()) {
     const std::string name = entryName(entry);
     const std::optional<SkippedBecause> skip = reasonToSkip(entry, name, seen, settings);
-    if (!skip && name.empty()) {
+    // A skipped entry, or the archive's root, is read past.
+    if (skip || name.empty()) {
       reader.skipData(entry);
-      continue;
-    }
-    if (skip) {
-      reader.skipData(entry);
-      report.skipped.push_back({name, *skip});
+      if (skip) report.skipped.push_back({name, *skip});
       continue;
     }
     const std::string contents =
