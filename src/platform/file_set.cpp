@@ -118,8 +118,8 @@ bool parseInode(const std::string& text, ino_t& inode) {
       errorcode::pathFileAccessError, "read " + journal.string() + ": " + why, journal.string(),
       "Die Datei " + std::string(fileSetJournalName) +
           " einer unterbrochenen Wiederherstellung ist beschädigt oder stammt nicht von diesem "
-          "Benutzer; es wurde nichts umbenannt. Entfernen Sie die Datei und spielen Sie die "
-          "letzte Sicherung mit vendrax restore --replace zurück.");
+          "Benutzer; es wurde nichts umbenannt und nichts entfernt. Entfernen Sie die Datei und "
+          "spielen Sie die letzte Sicherung mit vendrax restore --replace zurück.");
 }
 
 std::vector<JournalEntry> parseJournal(const std::string& text, const fs::path& file) {
