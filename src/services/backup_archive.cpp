@@ -492,7 +492,7 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
   // The directory then holds the archive's files only: what the backup
   // would have taken and the archive lacks goes, but the log, and the
   // settings unless the archive's are taken.
-  std::set<std::string> stay = {"VENDRAX.LOG"};
+  std::set<std::string> stay = {upperName(std::string(logFileName))};
   if (settings == RestoredSettings::keep) stay.insert("VENDRAX.CFG");
   report.removed = files.removeOthers(stay);
   // An archive without a single data file (the wrong one, or one packed
