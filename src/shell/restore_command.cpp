@@ -7,8 +7,8 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 
@@ -95,7 +95,7 @@ std::optional<RestoreRequest> parseRequest(const CommandArgs& args, std::ostream
     request.settings = options.has("--settings");
     return request;
   } catch (const UsageError& e) {
-    err << commandName << ": " << e.message << "\n" << restoreUsage;
+    reportUsageError(err, commandName, e, restoreUsage);
     return std::nullopt;
   }
 }
@@ -286,10 +286,6 @@ int runRestoreCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     }
   }
   return status;
-}
-
-int runRestoreCommand(const CommandArgs& args) {
-  return runRestoreCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax

@@ -374,8 +374,7 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   try {
     request = parseArguments(args);
   } catch (const UsageError& e) {
-    err << commandName << ": " << e.message << "\n" << setupUsage;
-    return 2;
+    return reportUsageError(err, commandName, e, setupUsage);
   }
   try {
     const SetupChanges changes = checkRequest(request);
@@ -428,10 +427,6 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
 int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   TerminalSecretInput input(err);
   return runSetupCommand(args, out, err, input);
-}
-
-int runSetupCommand(const CommandArgs& args) {
-  return runSetupCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax
