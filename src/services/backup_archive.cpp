@@ -491,9 +491,14 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
   }
   // The directory then holds the archive's files only: what the backup
   // would have taken and the archive lacks goes, but the log, and the
-  // settings unless the archive's are taken.
+  // settings unless the archive's are taken. An archive without settings
+  // never takes the current ones away: that would drop the password.
   std::set<std::string> stay = {upperName(std::string(logFileName))};
-  if (settings == RestoredSettings::keep) stay.insert("VENDRAX.CFG");
+  const bool settingsTaken =
+      std::any_of(report.restored.begin(), report.restored.end(),
+                  [](const std::string& n) { return upperName(n) == "VENDRAX.CFG"; });
+  if (settings == RestoredSettings::take && !settingsTaken) report.settingsNotInArchive = true;
+  if (!settingsTaken) stay.insert("VENDRAX.CFG");
   report.removed = files.removeOthers(stay);
   // An archive without a single data file (the wrong one, or one packed
   // with a folder) would leave the directory empty: nothing is done.

@@ -59,6 +59,9 @@ struct RestoreReport {
   // The archive holds no data file to put back while the directory holds
   // some: nothing was changed.
   bool noDataFile = false;
+  // The settings were to be taken but the archive holds none: the current
+  // settings file stayed (with the owner and the password).
+  bool settingsNotInArchive = false;
 };
 
 // Puts the data files of an archive back into the data directory: top-level
@@ -67,8 +70,8 @@ struct RestoreReport {
 // settings says take. Each file replaces the existing file of that name
 // whatever its case and gets its modification time. Every other file that
 // a backup takes (a regular file with a DOS name) is removed, but the log,
-// and the settings file unless settings says take: the directory then holds
-// the archive's data files only. An archive that puts back no file but
+// and the settings file unless settings says take and the archive holds one:
+// the directory then holds the archive's data files only. An archive that puts back no file but
 // would remove some changes nothing (noDataFile). All of it is done together or none
 // (FileSet), so a damaged archive, a full disk or a name that a link, a
 // device or a folder takes in the data directory (refused, never written

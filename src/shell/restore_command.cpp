@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -175,13 +174,14 @@ void printReport(const RestoreRequest& request, const RestoreReport& report, boo
   if (!report.removed.empty()) {
     out << report.removed.size() << " Dateien entfernt, die das Archiv nicht enthält"
         << (safetyWritten ? "; sie stehen in der Sicherung des bisherigen Stands.\n" : ".\n");
-    const bool settingsRemoved =
-        std::any_of(report.removed.begin(), report.removed.end(),
-                    [](const std::string& n) { return isSettingsFile(n); });
-    if (settingsRemoved && !settingsRestored) {
-      out << "Das Archiv enthält keine Einstellungen: das Datenverzeichnis hat damit keine "
-             "(kein Inhaber, kein Paßwort); einrichten mit vendrax setup.\n";
-    }
+  }
+  if (report.settingsNotInArchive) {
+    out << (hadSettings
+                ? "Das Archiv enthält keine Einstellungen (vendrax.cfg); die jetzigen wurden "
+                  "behalten, mit Inhaber und Paßwort. Ändern mit vendrax setup.\n"
+                : "Das Archiv enthält keine Einstellungen (vendrax.cfg), und das "
+                  "Datenverzeichnis hat keine (kein Inhaber, kein Paßwort); einrichten mit "
+                  "vendrax setup.\n");
   }
 }
 

@@ -564,7 +564,8 @@ TEST_F(BackupArchive, RestoreRefusesNamesTakenByOtherThanRegularFiles) {
 // Afterwards the directory holds the archive's data files only: every file
 // a backup of it would have taken and the archive lacks is gone (a second
 // spelling of a restored name too), but the log, and the settings unless
-// the archive's are taken; what a backup leaves out stays.
+// the archive's are taken (an archive without settings never takes them
+// away); what a backup leaves out stays.
 TEST_F(BackupArchive, RestoreRemovesWhatABackupWouldTakeAndTheArchiveLacks) {
   const fs::path archive =
       writeArchive(target.path() / "teil.tar.gz",
@@ -582,7 +583,7 @@ TEST_F(BackupArchive, RestoreRemovesWhatABackupWouldTakeAndTheArchiveLacks) {
       setDataDirectory(copy.path());
       for (const auto& name : restoreBackupArchive(backup, RestoredSettings::take).restored) {
         const bool stays = name == "mandant.dat" || name == "Notiz" || name == "vendrax.log" ||
-                           (name == "vendrax.cfg" && settings == RestoredSettings::keep);
+                           name == "vendrax.cfg";
         if (!stays) gone.push_back(name);
       }
       fs::remove(backup);
@@ -605,7 +606,8 @@ TEST_F(BackupArchive, RestoreRemovesWhatABackupWouldTakeAndTheArchiveLacks) {
     }
     EXPECT_EQ(dir.read("Druck/LISTE.TXT"), "Liste");
     EXPECT_EQ(dir.read("mandant.dat"), "neu");
-    EXPECT_EQ(fs::exists(dir.path() / "vendrax.cfg"), settings == RestoredSettings::keep);
+    EXPECT_TRUE(fs::exists(dir.path() / "vendrax.cfg"));
+    EXPECT_EQ(report.settingsNotInArchive, settings == RestoredSettings::take);
   }
 }
 

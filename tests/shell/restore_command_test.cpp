@@ -178,8 +178,8 @@ TEST_F(RestoreCommand, ReplacesDataOnlyWhenAskedAndKeepsASafetyArchive) {
 // Files of the directory the archive lacks go, as the year results of an
 // employee who did not yet exist when the archive was made: the output
 // counts them, the safety archive holds them. An archive with no data file
-// (packed with its folder) changes nothing; the settings go only with
-// --settings, when the archive has none.
+// (packed with its folder) changes nothing; an archive without settings
+// leaves the current ones (owner, password) even with --settings.
 TEST_F(RestoreCommand, RemovesTheFilesTheArchiveLacksAndSaysSo) {
   source.write("1arbne.dat", "Arbeitnehmer");
   const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
@@ -221,12 +221,24 @@ TEST_F(RestoreCommand, RemovesTheFilesTheArchiveLacksAndSaysSo) {
   EXPECT_EQ(realNames(),
             (std::vector<std::string>{"1arbne.dat", "mandant.dat", "vendrax.cfg", "vendrax.log"}));
 
+  const std::string settings = dir.read("vendrax.cfg");
   EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace", "--settings"}),
             0)
       << errors;
-  EXPECT_FALSE(fs::exists(dir.path() / "vendrax.cfg"));
-  EXPECT_NE(printed.find("entfernt: vendrax.cfg\n"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("Das Archiv enthält keine Einstellungen"), std::string::npos) << printed;
+  EXPECT_EQ(dir.read("vendrax.cfg"), settings);
+  EXPECT_EQ(printed.find("entfernt: vendrax.cfg"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Das Archiv enthält keine Einstellungen (vendrax.cfg); die jetzigen "
+                         "wurden behalten, mit Inhaber und Paßwort."),
+            std::string::npos)
+      << printed;
+  fs::remove(dir.path() / "vendrax.cfg");
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace", "--settings"}),
+            0)
+      << errors;
+  EXPECT_NE(printed.find("und das Datenverzeichnis hat keine (kein Inhaber, kein Paßwort); "
+                         "einrichten mit vendrax setup."),
+            std::string::npos)
+      << printed;
 }
 
 // A safety archive that cannot be written stops the restore, with the
