@@ -156,9 +156,13 @@ std::vector<JournalEntry> parseJournal(const std::string& text, const fs::path& 
     // Only the names a file set writes: temporary files and DOS names of
     // this directory, each once (no path, no dot name, no link elsewhere).
     // A removal names a file by its real spelling, which may differ from a
-    // rename's target in case only (a second spelling of a data file).
+    // rename's target in case only (a second spelling of a data file); the
+    // log is never removed.
     if (first == removalTag) {
-      if (!removals || !removed.insert(e.target).second) damaged();
+      if (!removals || upperName(e.target) == upperName(logFileName) ||
+          !removed.insert(e.target).second) {
+        damaged();
+      }
     } else {
       e.temp = first;
       if (!isTemporaryFileName(e.temp) || !temps.insert(e.temp).second ||
@@ -266,7 +270,7 @@ std::vector<std::string> FileSet::removeOthers(const std::set<std::string>& kept
   if (::stat(dir_.c_str(), &dirStat) != 0) fail(errno, "stat", dir_);
   std::vector<std::string> names;
   for (const auto& [upper, spellings] : names_) {
-    if (kept.count(upper) != 0) continue;
+    if (kept.count(upper) != 0 || upper == upperName(logFileName)) continue;
     for (const auto& name : spellings) {
       if (written.count(name) != 0) continue;
       const fs::path path = dir_ / name;

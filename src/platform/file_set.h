@@ -44,8 +44,8 @@ class FileSet {
            bool ownerOnly);
 
   // Removes with the set every regular file of the directory with a DOS
-  // name that the set does not write, but those whose names are in kept
-  // (upper case; every spelling of such a name stays). Call it after the
+  // name that the set does not write, but the log and those whose names are
+  // in kept (upper case; every spelling of such a name stays). Call it after the
   // last add. A file with a second name, a write-protected file or another
   // user's is refused with a ProcessingError, as a replacement would be.
   // Returns the real names to be removed, sorted.

@@ -113,7 +113,10 @@ TEST_F(FileSetTest, AKillAfterTheJournalIsFinishedByTheNextLock) {
     SetUp();
     renamesBeforeKill = done;
     replaceInChild(killAtRename);
-    EXPECT_TRUE(fs::exists(dir.path() / std::string(fileSetJournalName))) << done;
+    // Without removals the journal stays readable by a program that knows
+    // only renames.
+    EXPECT_EQ(dir.read(std::string(fileSetJournalName)).rfind("vendrax-journal 1\n", 0), 0u)
+        << done;
     const InterruptedFileSet found = lockDataDirectory();
     EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::finished) << done;
     EXPECT_EQ(found.files, 4u);
@@ -183,6 +186,8 @@ TEST_F(FileSetTest, RemovalsAreFinishedOrTakenBackWithTheSet) {
     for (const auto& name : realNames()) fs::remove(dir.path() / name);
     SetUp();
     writeStale();
+    // A second spelling in capitals of the name a new file keeps as spelt.
+    dir.write("NOTIZ", "alt 7");
     renamesBeforeKill = c.before;
     removalsBeforeKill = c.before;
     replaceInChild(c.hook, true);
@@ -199,11 +204,13 @@ TEST_F(FileSetTest, RemovalsAreFinishedOrTakenBackWithTheSet) {
     }
     const InterruptedFileSet found = lockDataDirectory();
     unlockDataDirectory();
-    EXPECT_EQ(found.removed, 2u) << what;
+    EXPECT_EQ(found.removed, 3u) << what;
     auto files = contents();
     if (c.loseNext && c.before == 0) {
       EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::rolledBack) << what;
-      EXPECT_EQ(files, oldWithStale()) << what;
+      auto old = oldWithStale();
+      old["NOTIZ"] = "alt 7";
+      EXPECT_EQ(files, old) << what;
     } else if (c.loseNext) {
       EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::incomplete) << what;
       EXPECT_EQ(files["Notiz"], "alt 3") << what;
@@ -212,7 +219,7 @@ TEST_F(FileSetTest, RemovalsAreFinishedOrTakenBackWithTheSet) {
     } else {
       EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::finished) << what;
       EXPECT_NE(found.notice().find("alle 4 Dateien aus dem Archiv sind jetzt im "
-                                    "Datenverzeichnis; 2 Dateien, die das Archiv nicht enthält, "
+                                    "Datenverzeichnis; 3 Dateien, die das Archiv nicht enthält, "
                                     "sind entfernt."),
                 std::string::npos)
           << found.notice();
@@ -245,6 +252,14 @@ TEST_F(FileSetTest, RemovesOnlyWhatABackupTakes) {
   }
   EXPECT_EQ(realNames(), (std::vector<std::string>{".notiz", "DRUCK", "LINK.DAT", "Notiz",
                                                    "VENDRAX.CFG", "vendrax.log"}));
+  {
+    // A set of removals only; the log stays unasked.
+    FileSet set;
+    EXPECT_EQ(set.removeOthers({"VENDRAX.CFG"}), std::vector<std::string>{"Notiz"});
+    set.commit();
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "Notiz"));
+  dir.write("Notiz", "neu");
 
   dir.write("ZWEI.DAT", "zwei Namen");
   fs::create_hard_link(dir.path() / "ZWEI.DAT", outside.path() / "zwei");
@@ -260,6 +275,35 @@ TEST_F(FileSetTest, RemovesOnlyWhatABackupTakes) {
   }
   EXPECT_EQ(dir.read("Notiz"), "neu");
   EXPECT_EQ(dir.read("ZWEI.DAT"), "zwei Namen");
+}
+
+fs::path laterFile;
+// Puts another file under laterFile's name at the first rename, once the
+// set has chosen its removals.
+int replaceAtRename(FileStep step, const fs::path&) {
+  if (step == FileStep::rename && !laterFile.empty()) {
+    std::ofstream(laterFile.string() + "~") << "später";
+    fs::rename(laterFile.string() + "~", laterFile);
+    laterFile.clear();
+  }
+  return 0;
+}
+
+// A file that took a removal's name after the set chose it stays.
+TEST_F(FileSetTest, AFileThatTookTheNameOfARemovalStays) {
+  writeStale();
+  laterFile = dir.path() / "Mandant.dat";
+  setFileFaultHook(replaceAtRename);
+  {
+    FileSet set;
+    for (const auto& [name, bytes] : newSet) set.add(name, bytes, 1000, 0, false);
+    EXPECT_EQ(set.removeOthers({}).size(), 2u);
+    set.commit();
+  }
+  setFileFaultHook(nullptr);
+  EXPECT_EQ(dir.read("Mandant.dat"), "später");
+  EXPECT_FALSE(fs::exists(dir.path() / "Ja93112.dat"));
+  EXPECT_EQ(dir.read("Notiz"), "neu 3");
 }
 
 FileStep failingStep;
@@ -336,10 +380,10 @@ TEST_F(FileSetTest, AJournalOfTheDirectorysOwnerIsFinished) {
 }
 
 TEST_F(FileSetTest, ADamagedJournalIsRefused) {
-  for (const std::string text :
-       {"", "vendrax-journal 1\n", "vendrax-journal 1\nend\nmore\n",
-        "vendrax-journal 1\n../x\t1\tA\nend\n",
-        "vendrax-journal 1\n.vendrax-abcdef\t1\t../../etc/passwd\nend\n"}) {
+  for (const std::string text : {"", "vendrax-journal 1\n", "vendrax-journal 1\nend\nmore\n",
+                                 "vendrax-journal 1\n../x\t1\tA\nend\n",
+                                 "vendrax-journal 1\n.vendrax-abcdef\t1\t../../etc/passwd\nend\n",
+                                 "vendrax-journal 1\n.vendrax-abcdef\t\tNotiz\nend\n"}) {
     dir.write(std::string(fileSetJournalName), text);
     EXPECT_THROW(lockDataDirectory(), ProcessingError) << text;
     unlockDataDirectory();
@@ -461,9 +505,10 @@ TEST_F(FileSetTest, AJournalNamingAnythingButItsOwnNewFilesRenamesNothing) {
 }
 
 // A removal entry for anything but the file the set chose (no DOS name,
-// the lock file, a link, a second name, another file, another user's, a
-// rename's target, a name twice, a version 1 journal) is refused with
-// advice, and nothing is renamed or removed.
+// the lock file, the log, a link, a second name, another file, another
+// user's, a rename's target before or after its rename, a name twice, a
+// version 1 journal) is refused with advice, and nothing is renamed or
+// removed.
 TEST_F(FileSetTest, AJournalRemovingAnythingButTheChosenFileChangesNothing) {
   test::TempDir outside;
   const fs::path secret = outside.path() / "secret";
@@ -491,11 +536,26 @@ TEST_F(FileSetTest, AJournalRemovingAnythingButTheChosenFileChangesNothing) {
   };
   const struct {
     const char* what;
-    std::function<bool()> tamper;  // false: not possible here
+    std::function<bool()> tamper;       // false: not possible here
+    FileFaultHook kill = killAtRename;  // killAtRemoval: every rename is done
   } cases[] = {
       {"a path", [&] { return withTarget("../x"), true; }},
       {"the lock file", [&] { return withTarget(".vendrax.lock"), true; }},
       {"a rename's target", [&] { return withTarget("Notiz"), true; }},
+      {"a rename's target, renamed already",
+       [&] {
+         withInodeOf(dir.path() / "Notiz");
+         withTarget("Notiz");
+         return true;
+       },
+       killAtRemoval},
+      {"the log",
+       [&] {
+         dir.write("vendrax.log", "Protokoll");
+         withInodeOf(dir.path() / "vendrax.log");
+         withTarget("vendrax.log");
+         return true;
+       }},
       {"a name twice",
        [&] {
          editRemoval([](const std::string& line) { return line + line; });
@@ -541,9 +601,11 @@ TEST_F(FileSetTest, AJournalRemovingAnythingButTheChosenFileChangesNothing) {
     writeStale();
     std::ofstream(secret) << "geheim";
     renamesBeforeKill = 0;
-    replaceInChild(killAtRename, true);
+    removalsBeforeKill = 0;
+    replaceInChild(c.kill, true);
     if (!c.tamper()) continue;
     const auto before = realNames();
+    const auto beforeContents = contents();
     try {
       lockDataDirectory();
       ADD_FAILURE() << c.what;
@@ -553,8 +615,7 @@ TEST_F(FileSetTest, AJournalRemovingAnythingButTheChosenFileChangesNothing) {
     }
     unlockDataDirectory();
     EXPECT_EQ(realNames(), before) << c.what;
-    for (const auto& [name, bytes] : oldSet) EXPECT_EQ(dir.read(name), bytes) << c.what;
-    EXPECT_EQ(dir.read("Mandant.dat"), "alt 6") << c.what;
+    EXPECT_EQ(contents(), beforeContents) << c.what;
     std::ifstream in(secret);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "geheim") << c.what;
   }

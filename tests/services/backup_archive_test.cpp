@@ -612,20 +612,25 @@ TEST_F(BackupArchive, RestoreRemovesWhatABackupWouldTakeAndTheArchiveLacks) {
 }
 
 // A file the archive lacks that cannot go as a removal would (a second name
-// of it elsewhere, write protection), or an archive with no data file at
-// all, changes nothing.
+// of it elsewhere, write protection, another user's), or an archive with no
+// data file at all, changes nothing.
 TEST_F(BackupArchive, ARestoreThatCannotRemoveChangesNothing) {
   const fs::path archive =
       writeArchive(target.path() / "teil.tar.gz", {{"Notiz", AE_IFREG, "neu"}});
   const fs::path wrong =
       writeArchive(target.path() / "ordner.tar.gz", {{"daten/Notiz", AE_IFREG, "neu"}});
-  enum Case { secondName, writeProtected, noDataFile };
-  for (const Case c : {secondName, writeProtected, noDataFile}) {
+  enum Case { secondName, writeProtected, anotherUser, noDataFile };
+  for (const Case c : {secondName, writeProtected, anotherUser, noDataFile}) {
     test::TempDir data;
     data.write("Notiz", "alt");
     data.write("KASSE.DAT", "alt");
     if (c == secondName) fs::create_hard_link(data.path() / "KASSE.DAT", target.path() / "k2");
     if (c == writeProtected) fs::permissions(data.path() / "KASSE.DAT", fs::perms::owner_read);
+    // Only root can give a file away.
+    if (c == anotherUser &&
+        (::geteuid() != 0 || ::chown((data.path() / "KASSE.DAT").c_str(), 65534, 65534) != 0)) {
+      continue;
+    }
     setDataDirectory(data.path());
     if (c == noDataFile) {
       const RestoreReport report = restoreBackupArchive(wrong, RestoredSettings::take);

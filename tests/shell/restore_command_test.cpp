@@ -214,6 +214,10 @@ TEST_F(RestoreCommand, RemovesTheFilesTheArchiveLacksAndSaysSo) {
                               folder.string() + "' '" + source.path().filename().string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   EXPECT_EQ(restore({folder.string(), "--data", dir.path().string(), "--replace"}), 1);
+  EXPECT_NE(errors.find("übersprungen: " + source.path().filename().string() +
+                        "/1arbne.dat (kein DOS-Dateiname"),
+            std::string::npos)
+      << errors;
   EXPECT_NE(errors.find("enthält keine Datei des Datenverzeichnisses; nichts wiederhergestellt, "
                         "nichts entfernt."),
             std::string::npos)
