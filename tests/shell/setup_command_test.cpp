@@ -196,6 +196,21 @@ TEST_F(SetupCommand, ARefusedSetupLeavesTheFileSystemAsItFoundIt) {
     EXPECT_FALSE(fs::exists(dir.path() / "neu"));
     EXPECT_EQ(tree(existing), before);
   }
+  // A data directory that cannot be made: what to do, status 1, and the
+  // folder made on the way to it goes again.
+  const test::SetupRun failed =
+      test::runSetup({"--data", (dir.path() / "neu" / std::string(300, 'x')).string()});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("mit --data ein anderes Verzeichnis: Verarbeitungsfehler"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "neu"));
+  // Through a link the directory is the one the system finds there.
+  fs::create_directories(dir.path() / "echt" / "innen");
+  fs::create_directory_symlink(dir.path() / "echt" / "innen", dir.path() / "link");
+  ASSERT_EQ(test::runSetup({"--data", (dir.path() / "link" / ".." / "daten").string()}).status, 0);
+  EXPECT_TRUE(fs::exists(dir.path() / "echt" / "daten" / "vendrax.cfg"));
+  EXPECT_FALSE(fs::exists(dir.path() / "daten"));
 
   // Accepted, the same setup makes what it names, and no lock file stays.
   const fs::path fresh = dir.path() / "neu" / "tief";
