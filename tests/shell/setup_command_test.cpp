@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -35,6 +37,21 @@ std::map<std::string, std::string> tree(const fs::path& root) {
   }
   return found;
 }
+
+// A terminal at which nothing of a new directory is there yet while the
+// password is typed: a setup broken off at the prompt leaves nothing.
+class NothingMadeAtThePrompt : public test::ScriptedSecretInput {
+ public:
+  NothingMadeAtThePrompt(const std::string& typed, fs::path watched)
+      : ScriptedSecretInput(typed, true), watched_(std::move(watched)) {}
+  std::optional<std::string> readLine(const char* prompt) override {
+    EXPECT_FALSE(fs::exists(watched_)) << prompt;
+    return ScriptedSecretInput::readLine(prompt);
+  }
+
+ private:
+  fs::path watched_;
+};
 
 class SetupCommand : public test::DataDirTest {
  protected:
@@ -214,9 +231,12 @@ TEST_F(SetupCommand, ARefusedSetupLeavesTheFileSystemAsItFoundIt) {
 
   // Accepted, the same setup makes what it names, and no lock file stays.
   const fs::path fresh = dir.path() / "neu" / "tief";
-  const test::SetupRun run = test::runSetup({"--data", fresh.string(), "--drive-a", "sicherung"},
-                                            "geheim\ngeheim\n", true);
-  ASSERT_EQ(run.status, 0) << run.err;
+  NothingMadeAtThePrompt input("geheim\ngeheim\n", dir.path() / "neu");
+  std::ostringstream out, err;
+  ASSERT_EQ(runSetupCommand({"--data", fresh.string(), "--drive-a", "sicherung"}, out, err, input),
+            0)
+      << err.str();
+  EXPECT_EQ(input.prompts.size(), 2u);
   std::vector<std::string> made;
   for (const auto& [name, bytes] : tree(dir.path() / "neu")) made.push_back(name);
   EXPECT_EQ(made, (std::vector<std::string>{"tief", "tief/sicherung", "tief/vendrax.cfg"}));

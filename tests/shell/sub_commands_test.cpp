@@ -25,6 +25,7 @@ TEST(SubCommands, RefuseAnUnknownOptionWithTheirUsage) {
   }
   EXPECT_EQ(findSubCommand("compute")->name, "compute");
   EXPECT_EQ(findSubCommand("--bogus"), nullptr);
+  EXPECT_EQ(findSubCommand("computer"), nullptr);
 }
 
 }  // namespace
