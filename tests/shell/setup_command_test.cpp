@@ -1,6 +1,7 @@
 #include "shell/setup_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/file_set.h"
 #include "setup_input.h"
 #include "shell/settings.h"
 #include "support/data_dir_test.h"
@@ -242,6 +244,23 @@ TEST_F(SetupCommand, ARefusedSetupLeavesTheFileSystemAsItFoundIt) {
   EXPECT_EQ(made, (std::vector<std::string>{"tief", "tief/sicherung", "tief/vendrax.cfg"}));
   setDataDirectory(fresh);
   EXPECT_TRUE(passwordIs("geheim"));
+}
+
+// Taking the directory finishes a replacement that a killed restore left,
+// and setup says so.
+TEST_F(SetupCommand, SaysThatItFinishedAnInterruptedRestore) {
+  dir.write("Notiz", "alt");
+  dir.write(".vendrax-abc123", "neu");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / ".vendrax-abc123").c_str(), &st), 0);
+  dir.write(std::string(fileSetJournalName),
+            "vendrax-journal 1\n.vendrax-abc123\t" + std::to_string(st.st_ino) + "\tNotiz\nend\n");
+  const test::SetupRun run = test::runSetup({"--data", d(), "--no-password"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("vendrax setup: Eine unterbrochene Wiederherstellung wurde abgeschlossen"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(dir.read("Notiz"), "neu");
 }
 
 TEST_F(SetupCommand, SetsAndRemovesTheWorkingDate) {
