@@ -23,6 +23,18 @@ namespace vendrax {
 // "-5", " 1.234568E+07"; anything the program reads as a number).
 std::string formatNumber(std::string_view picture, std::string_view numberText);
 
+// Room for one formatted number: the text is built in place, and only a
+// number too long for it goes to the string.
+struct NumberBuffer {
+  char fixed[160];
+  std::string spill;
+};
+
+// formatNumber without a new string for each number, for the printouts'
+// many amounts: the view points into buffer.
+std::string_view formatNumberInto(std::string_view picture, std::string_view numberText,
+                                  NumberBuffer& buffer);
+
 // A float from its 7-digit number text.
 std::string formatNumber(std::string_view picture, float value);
 

@@ -191,6 +191,62 @@ std::string formatDigits(const DecimalDigits& d, int limit) {
   return out;
 }
 
+// Exact powers of ten: 10^k is a float up to k = 10 and a double up to
+// k = 22, since 5^k fits the mantissa.
+template <typename T>
+struct ExactPowers;
+template <>
+struct ExactPowers<float> {
+  static constexpr int maxDigits = 7;  // below 2^24
+  static constexpr int maxScale = 10;
+};
+template <>
+struct ExactPowers<double> {
+  static constexpr int maxDigits = 15;  // below 2^53
+  static constexpr int maxScale = 22;
+};
+
+template <typename T>
+T exactPowerOfTen(int k) {
+  T p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;  // exact at every step
+  return p;
+}
+
+// A plain decimal text (no exponent) of few significant digits: its digits
+// and the power of ten are exact in T, so one division rounds the decimal
+// value correctly, as the general conversion does. nullopt for any other
+// text. pos is at the first digit or point after the sign.
+template <typename T>
+std::optional<T> plainDecimal(std::string_view text, std::size_t pos, bool negative) {
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int scale = 0;
+  bool anyDigit = false;
+  bool afterPoint = false;
+  for (; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c == '.' && !afterPoint) {
+      afterPoint = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    anyDigit = true;
+    if (afterPoint) ++scale;
+    if (mantissa == 0 && c == '0') continue;
+    if (++digits > ExactPowers<T>::maxDigits) return std::nullopt;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (pos < text.size() && anyDigit &&
+      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
+    return std::nullopt;
+  }
+  if (mantissa == 0) return T(0);
+  if (scale > ExactPowers<T>::maxScale) return std::nullopt;
+  const T value = static_cast<T>(mantissa) / exactPowerOfTen<T>(scale);
+  return negative ? -value : value;
+}
+
 // The longest leading number of the text, parsed into type T.
 template <typename T>
 T readLeadingNumber(std::string_view text) {
@@ -204,6 +260,7 @@ T readLeadingNumber(std::string_view text) {
     negative = text[pos] == '-';
     ++pos;
   }
+  if (const std::optional<T> plain = plainDecimal<T>(text, pos, negative)) return *plain;
   std::string mantissa;
   std::size_t pointIndex = std::string::npos;
   while (digitAt(pos)) mantissa += text[pos++];
