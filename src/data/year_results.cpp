@@ -89,14 +89,29 @@ std::string readResultSlot(std::string_view fileName, int item, int month) {
       .substr(static_cast<std::size_t>(month - 1) * resultSlotWidth, resultSlotWidth);
 }
 
-ResultItems readResultMonth(std::string_view fileName, int month) {
-  checkMonth(month);
-  const std::string contents = wholeFile(fileName);
+namespace {
+
+ResultItems monthOf(std::string contents, int month) {
+  if (contents.size() < yearResultFileLength) contents.resize(yearResultFileLength, ' ');
   ResultItems items;
   for (int item = 1; item <= resultItemCount; ++item) {
     items[item] = contents.substr(slotOffset(item, month), resultSlotWidth);
   }
   return items;
+}
+
+}  // namespace
+
+ResultItems readResultMonth(std::string_view fileName, int month) {
+  checkMonth(month);
+  return monthOf(readWholeFile(fileName).value_or(std::string()), month);
+}
+
+std::optional<ResultItems> readStoredResultMonth(std::string_view fileName, int month) {
+  checkMonth(month);
+  std::optional<std::string> contents = readRegularFile(fileName);
+  if (!contents) return std::nullopt;
+  return monthOf(std::move(*contents), month);
 }
 
 YearResults readResultYear(std::string_view fileName) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,9 @@ void createYearResultFile(std::string_view fileName);
 std::string readResultSlot(std::string_view fileName, int item, int month);
 // The month's slot of every item, as 20-character texts.
 ResultItems readResultMonth(std::string_view fileName, int month);
+// readResultMonth with one open, nullopt when there is no year file (no
+// regular file of that name).
+std::optional<ResultItems> readStoredResultMonth(std::string_view fileName, int month);
 YearResults readResultYear(std::string_view fileName);
 
 // Puts item k, cut or filled with blanks to 20 characters, into the month's
