@@ -89,15 +89,7 @@ std::string grouped(const std::string& digits) {
   return out;
 }
 
-// Where the numeric field lies in the picture and what it asks for.
-struct Field {
-  std::size_t begin = std::string_view::npos;
-  std::size_t end = 0;
-  int positions = 0;  // "#" and "," before the point
-  bool point = false;
-  std::size_t decimals = 0;
-  bool comma = false;
-};
+using Field = NumberPicture::Field;
 
 Field findField(std::string_view picture) {
   Field f;
@@ -237,35 +229,6 @@ std::optional<std::string_view> formatPlain(std::string_view picture, const Fiel
   return std::string_view(out, used);
 }
 
-// The field of the last few pictures: the printouts use a handful of them
-// over and over. (The program runs on one thread.)
-const Field& pictureField(std::string_view picture) {
-  struct Entry {
-    char picture[24];
-    std::size_t size = 0;
-    Field field;
-  };
-  static Entry cache[4];
-  static std::size_t next = 0;
-  for (const Entry& e : cache) {
-    if (e.size == picture.size() && e.size > 0 &&
-        std::memcmp(e.picture, picture.data(), e.size) == 0) {
-      return e.field;
-    }
-  }
-  static Field uncached;
-  if (picture.empty() || picture.size() > sizeof cache[0].picture) {
-    uncached = findField(picture);
-    return uncached;
-  }
-  Entry& e = cache[next];
-  next = (next + 1) % 4;
-  std::memcpy(e.picture, picture.data(), picture.size());
-  e.size = picture.size();
-  e.field = findField(picture);
-  return e.field;
-}
-
 // Any number text, digit strings of any length and exponents included.
 std::string formatGeneral(std::string_view picture, const Field& field,
                           std::string_view numberText) {
@@ -294,17 +257,18 @@ std::string formatGeneral(std::string_view picture, const Field& field,
 
 }  // namespace
 
-std::string_view formatNumberInto(std::string_view picture, std::string_view numberText,
-                                  NumberBuffer& buffer) {
-  const Field& field = pictureField(picture);
-  if (const auto plain = formatPlain(picture, field, numberText, buffer)) return *plain;
-  buffer.spill = formatGeneral(picture, field, numberText);
+NumberPicture::NumberPicture(std::string_view picture)
+    : picture_(picture), field_(findField(picture)) {}
+
+std::string_view NumberPicture::format(std::string_view numberText, NumberBuffer& buffer) const {
+  if (const auto plain = formatPlain(picture_, field_, numberText, buffer)) return *plain;
+  buffer.spill = formatGeneral(picture_, field_, numberText);
   return buffer.spill;
 }
 
 std::string formatNumber(std::string_view picture, std::string_view numberText) {
   NumberBuffer buffer;
-  return std::string(formatNumberInto(picture, numberText, buffer));
+  return std::string(NumberPicture(picture).format(numberText, buffer));
 }
 
 std::string formatNumber(std::string_view picture, float value) {

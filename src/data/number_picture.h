@@ -30,10 +30,28 @@ struct NumberBuffer {
   std::string spill;
 };
 
-// formatNumber without a new string for each number, for the printouts'
-// many amounts: the view points into buffer.
-std::string_view formatNumberInto(std::string_view picture, std::string_view numberText,
-                                  NumberBuffer& buffer);
+// A picture taken apart once, for the printouts' many amounts in the same
+// layout: format gives what formatNumber gives, without a new string.
+class NumberPicture {
+ public:
+  explicit NumberPicture(std::string_view picture);
+  // The view points into buffer.
+  std::string_view format(std::string_view numberText, NumberBuffer& buffer) const;
+
+  // Where the numeric field lies in the picture and what it asks for.
+  struct Field {
+    std::size_t begin = std::string_view::npos;
+    std::size_t end = 0;
+    int positions = 0;  // "#" and "," before the point
+    bool point = false;
+    std::size_t decimals = 0;
+    bool comma = false;
+  };
+
+ private:
+  std::string picture_;
+  Field field_;
+};
 
 // A float from its 7-digit number text.
 std::string formatNumber(std::string_view picture, float value);

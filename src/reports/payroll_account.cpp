@@ -119,6 +119,11 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
            client.postcodeTown().substr(0, 26));
   job.line(std::string(79, singleLine));
 
+  // The layouts of the amounts, each after its blank, taken apart once.
+  static const NumberPicture amount(" #####.##");
+  static const NumberPicture yearSum(" #######.##");
+  static const NumberPicture half(" ######.#");
+  static const NumberPicture whole(" ########");
   job.condensedPrint();
   job.text(" Art        ");
   for (int m = 1; m <= 12; ++m) job.text(" " + padRight(monthName[m].substr(0, 8), 8));
@@ -132,16 +137,14 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
     for (int m = 1; m <= 12; ++m) {
       const std::string_view value = year.slot(k, m);
       const float v = readNumber(value);
-      job.text(" ");
       if (v == 0) {
-        job.text("--------");
+        job.text(" --------");
       } else {
-        job.number("#####.##", value);
+        job.number(amount, value);
       }
       sum += v;
     }
-    job.text(" ");
-    job.number("#######.##", sum);
+    job.number(yearSum, sum);
     job.newLine();
   }
   for (int k = lastAmountItem + 1; k <= lastCodeItem; ++k) {
@@ -149,14 +152,13 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
     for (int m = 1; m <= 12; ++m) {
       const std::string_view value = year.slot(k, m);
       const float v = readNumber(value);
-      job.text(" ");
       if (v == 0) {
-        job.text("--------");
+        job.text(" --------");
       } else if (v != std::floor(v)) {
         // Half child allowances keep their fraction.
-        job.number("######.#", value);
+        job.number(half, value);
       } else {
-        job.number("########", value);
+        job.number(whole, value);
       }
     }
     job.newLine();
@@ -190,6 +192,8 @@ std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmp
   // employee with a fund needs it.
   const std::vector<EmployeeRecord> employees =
       readEmployees(activeClientNo, first, last - first + 1);
+  // A sheet takes about 6,100 bytes.
+  job.reserve(employees.size() * 6200);
   std::vector<FundRecord> funds;
   for (int e = first; e <= last; ++e) {
     const EmployeeRecord& employee = employees[static_cast<std::size_t>(e - first)];

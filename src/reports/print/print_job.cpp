@@ -1,6 +1,7 @@
 #include "print/print_job.h"
 
 #include "data/number_picture.h"
+#include "data/number_text.h"
 
 namespace vendrax {
 
@@ -8,7 +9,7 @@ PrintJob::PrintJob() {
   normalPrint();
 }
 
-void PrintJob::text(std::string_view cp437) {
+void PrintJob::wrappedText(std::string_view cp437) {
   // A text longer than the rest of the line goes on at the next one.
   while (!cp437.empty()) {
     if (column_ > width_) newLine();
@@ -40,12 +41,20 @@ void PrintJob::blanks(int n) {
 }
 
 void PrintJob::number(std::string_view picture, std::string_view numberText) {
-  NumberBuffer buffer;
-  text(formatNumberInto(picture, numberText, buffer));
+  number(NumberPicture(picture), numberText);
 }
 
 void PrintJob::number(std::string_view picture, float value) {
-  text(formatNumber(picture, value));
+  number(NumberPicture(picture), value);
+}
+
+void PrintJob::number(const NumberPicture& picture, std::string_view numberText) {
+  NumberBuffer buffer;
+  text(picture.format(numberText, buffer));
+}
+
+void PrintJob::number(const NumberPicture& picture, float value) {
+  number(picture, numberText(value));
 }
 
 void PrintJob::unformatted(float value) {
