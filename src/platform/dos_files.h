@@ -22,6 +22,10 @@ namespace vendrax {
 void setDataDirectory(const std::filesystem::path& dir);
 const std::filesystem::path& dataDirectory();
 
+// A path as the user is shown it: from the data directory when it lies
+// inside, else as given.
+std::string shownPath(const std::filesystem::path& path);
+
 // DOS attribute bits reported for directory entries.
 namespace dosattr {
 inline constexpr int readOnly = 0x01;
@@ -161,7 +165,7 @@ void writeScratchFile(std::string_view name, std::string_view contents);
 
 // For tests: a failure injected at a step of the write operations. The hook
 // returns the errno value to fail with, or 0 to go on; nullptr removes it.
-enum class FileStep { write, sync, rename, directorySync };
+enum class FileStep { write, sync, rename, directorySync, remove };
 using FileFaultHook = int (*)(FileStep step, const std::filesystem::path& file);
 void setFileFaultHook(FileFaultHook hook);
 // The failure the hook injects at a step of writing file, or 0: for the

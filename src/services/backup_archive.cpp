@@ -364,7 +364,7 @@ class ArchiveReader {
   }
 
   // Reads past the entry's data, counting it against the limit.
-  void skipData(archive_entry*) {
+  void skipData() {
     readData([](const char*, std::size_t) {});
   }
 
@@ -477,7 +477,7 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
     const std::optional<SkippedBecause> skip = reasonToSkip(entry, name, seen, settings);
     // A skipped entry, or the archive's root, is read past.
     if (skip || name.empty()) {
-      reader.skipData(entry);
+      reader.skipData();
       if (skip) report.skipped.push_back({name, *skip});
       continue;
     }
@@ -488,6 +488,19 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
     files.add(name, contents, archive_entry_mtime(entry), archive_entry_mtime_nsec(entry),
               upperName(name) == "VENDRAX.CFG");
     report.restored.push_back(name);
+  }
+  // The directory then holds the archive's files only: what the backup
+  // would have taken and the archive lacks goes, but the log, and the
+  // settings unless the archive's are taken.
+  std::set<std::string> stay = {upperName(std::string(logFileName))};
+  if (settings == RestoredSettings::keep) stay.insert("VENDRAX.CFG");
+  report.removed = files.removeOthers(stay);
+  // An archive without a single data file (the wrong one, or one packed
+  // with a folder) would leave the directory empty: nothing is done.
+  if (files.size() == 0 && !report.removed.empty()) {
+    report.removed.clear();
+    report.noDataFile = true;
+    return report;
   }
   files.commit();
   return report;

@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 
@@ -20,6 +21,7 @@
 #include "platform/unique_fd.h"
 #include "services/backup_archive.h"
 #include "shell/command_options.h"
+#include "shell/new_directory.h"
 #include "shell/settings.h"
 
 namespace vendrax {
@@ -95,7 +97,7 @@ std::optional<RestoreRequest> parseRequest(const CommandArgs& args, std::ostream
     request.settings = options.has("--settings");
     return request;
   } catch (const UsageError& e) {
-    err << commandName << ": " << e.message << "\n" << restoreUsage;
+    reportUsageError(err, commandName, e, restoreUsage);
     return std::nullopt;
   }
 }
@@ -104,24 +106,6 @@ std::optional<RestoreRequest> parseRequest(const CommandArgs& args, std::ostream
 void checkArchiveReadable(const fs::path& archive) {
   const UniqueFd fd(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) throw ProcessingError::fromErrno(errno, "open", archive.string());
-}
-
-// The data directory, created when missing; returns the outermost folder
-// it created (empty when it existed), which a failed restore removes again.
-fs::path createDataDirectory(const fs::path& dir) {
-  std::error_code ec;
-  fs::path outermost;
-  for (fs::path p = fs::absolute(dir, ec).lexically_normal(); !p.empty() && !fs::exists(p, ec);
-       p = p.parent_path()) {
-    outermost = p;
-    if (p == p.parent_path()) break;
-  }
-  fs::create_directories(dir, ec);
-  if (ec) {
-    throw ProcessingError(errorCodeFromErrno(ec.value()),
-                          "create " + dir.string() + ": " + ec.message(), dir.string());
-  }
-  return outermost;
 }
 
 // Data files in the directory that a restore would mix with the archive's:
@@ -152,9 +136,15 @@ fs::path safetyArchiveFolder(const fs::path& dataDir) {
   return parent.empty() ? fs::path("/") : parent;
 }
 
+bool isSettingsFile(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name == "VENDRAX.CFG";
+}
+
 void printReport(const RestoreRequest& request, const RestoreReport& report, bool hadSettings,
-                 std::ostream& out, std::ostream& err) {
+                 bool safetyWritten, std::ostream& out, std::ostream& err) {
   for (const auto& name : report.restored) out << "wiederhergestellt: " << name << "\n";
+  for (const auto& name : report.removed) out << "entfernt: " << printable(name) << "\n";
   for (const auto& skipped : report.skipped) {
     std::ostream& stream = skipped.reason == SkippedBecause::settingsKept ? out : err;
     stream << "übersprungen: " << printable(skipped.name) << " (" << reasonText(skipped.reason)
@@ -167,9 +157,7 @@ void printReport(const RestoreRequest& request, const RestoreReport& report, boo
   }
   bool settingsRestored = false;
   for (const auto& name : report.restored) {
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "VENDRAX.CFG") settingsRestored = true;
+    if (isSettingsFile(name)) settingsRestored = true;
   }
   if (settingsRestored) {
     std::string printer;
@@ -184,11 +172,23 @@ void printReport(const RestoreRequest& request, const RestoreReport& report, boo
   }
   out << report.restored.size() << " Dateien aus " << request.archive.string() << " nach "
       << request.dataDir.string() << " wiederhergestellt.\n";
+  if (!report.removed.empty()) {
+    out << report.removed.size() << " Dateien entfernt, die das Archiv nicht enthält"
+        << (safetyWritten ? "; sie stehen in der Sicherung des bisherigen Stands.\n" : ".\n");
+    const bool settingsRemoved =
+        std::any_of(report.removed.begin(), report.removed.end(),
+                    [](const std::string& n) { return isSettingsFile(n); });
+    if (settingsRemoved && !settingsRestored) {
+      out << "Das Archiv enthält keine Einstellungen: das Datenverzeichnis hat damit keine "
+             "(kein Inhaber, kein Paßwort); einrichten mit vendrax setup.\n";
+    }
+  }
 }
 
 // The restore in the locked directory: the refusal of a directory with
 // data, the safety archive, the files.
 int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream& err) {
+  bool safetyWritten = false;
   if (holdsFilesToReplace()) {
     if (!request.replace) {
       err << commandName << ": Das Datenverzeichnis " << request.dataDir.string()
@@ -200,6 +200,7 @@ int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream
     try {
       const fs::path safety = writeBackupArchive(folder, std::time(nullptr)).archive;
       out << "Sicherung des bisherigen Stands: " << safety.string() << "\n";
+      safetyWritten = true;
     } catch (const ProcessingError& e) {
       err << commandName << ": Die Sicherung des bisherigen Stands nach " << folder.string()
           << " ist fehlgeschlagen; nichts wiederhergestellt: " << processingErrorText(e) << "\n";
@@ -209,7 +210,17 @@ int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream
   const bool hadSettings = findDosFile(std::string(settingsFileName)).has_value();
   const RestoreReport report = restoreBackupArchive(
       request.archive, request.settings ? RestoredSettings::take : RestoredSettings::keep);
-  printReport(request, report, hadSettings, out, err);
+  if (report.noDataFile) {
+    for (const auto& skipped : report.skipped) {
+      err << "übersprungen: " << printable(skipped.name) << " (" << reasonText(skipped.reason)
+          << ")\n";
+    }
+    err << commandName << ": Das Archiv " << request.archive.string()
+        << " enthält keine Datei des Datenverzeichnisses; nichts wiederhergestellt, nichts "
+           "entfernt. Geben Sie eine Sicherung von Vendrax an (vendrax-….tar.gz).\n";
+    return 1;
+  }
+  printReport(request, report, hadSettings, safetyWritten, out, err);
   bool passedOver = false;
   for (const auto& skipped : report.skipped) {
     if (skipped.reason != SkippedBecause::settingsKept) passedOver = true;
@@ -257,11 +268,15 @@ int runRestoreCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
         << "\n";
     return 1;
   }
-  fs::path created;
-  try {
-    created = createDataDirectory(request->dataDir);
-  } catch (const ProcessingError& e) {
-    err << commandName << ": Das Datenverzeichnis " << request->dataDir.string()
+  // Nothing of a failed restore stays: the folders it made go again (only
+  // when empty).
+  std::error_code ec;
+  NewDirectory directory(request->dataDir, ec);
+  if (ec) {
+    const std::string dir = request->dataDir.string();
+    const ProcessingError e(errorCodeFromErrno(ec.value()), "create " + dir + ": " + ec.message(),
+                            dir);
+    err << commandName << ": Das Datenverzeichnis " << dir
         << " kann nicht angelegt werden: " << processingErrorText(e) << "\n";
     return 1;
   }
@@ -277,19 +292,8 @@ int runRestoreCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     reportFailure(*request, e, err);
   }
   unlockDataDirectory();
-  if (status != 0 && !created.empty()) {
-    // Nothing of a failed restore stays: the folders it made go again (only
-    // when empty).
-    std::error_code ec;
-    for (fs::path p = fs::absolute(request->dataDir, ec).lexically_normal();
-         !p.empty() && fs::remove(p, ec) && p != created; p = p.parent_path()) {
-    }
-  }
+  if (status == 0) directory.keep();
   return status;
-}
-
-int runRestoreCommand(const CommandArgs& args) {
-  return runRestoreCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax
