@@ -196,7 +196,7 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
   if (isNew) rec.setFirstChar(' ');
 
   const int height = page.last - page.first + 3;
-  saveRect(6, 6, page.width, height);
+  saveWindowArea(6, 6, page.width, height);
   drawWindow(6, 6, page.width, height, std::string(page.title) + "(" + trimRight(rec.name()) + ")",
              pageFrameAttr, pageAttr, windowStyle, 0);
   if (pageNo <= 3) drawWindow(50, 8, 28, 7, "Hinweis", boxFrameAttr, pageAttr, windowStyle, 0);

@@ -583,6 +583,7 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
 
   Outcome outcome;
   std::string failure;
+  setRestoreCheck(true);
   try {
     screen.run(variant);
     if (windowStackDepth() != 0) {
@@ -610,6 +611,10 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
   } catch (const std::exception& e) {
     failure += std::string("\n  exception: ") + e.what();
   }
+  if (const std::string fault = takeRestoreFault(); !fault.empty()) {
+    failure += "\n  a window did not put back what it covered: " + fault;
+  }
+  setRestoreCheck(false);
   const auto written = writtenFiles();
   failure += checkFiles(screen, keys, openingKeys, written);
   if (!failure.empty()) {
