@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/errors.h"
 #include "platform/cp437.h"
+#include "platform/errors.h"
 #include "ui/screen.h"
 
 namespace vendrax {
@@ -71,9 +71,10 @@ void checkRestore(const SavedScreen& saved, int col, int row, int width, int hei
                  " restored, but " + std::to_string(differing) +
                  " cells outside it differ from the screen it was saved from; first at col " +
                  std::to_string(firstCol) + ", row " + std::to_string(firstRow) + ": was " +
-                 describeCell(saved.cells[first]) + ", is " + describeCell(now[first]) +
-                 "\n    row " + std::to_string(firstRow) + " was |" + cp437ToUtf8(wasRow) +
-                 "|\n           is  |" + cp437ToUtf8(isRow) + "|";
+                 describeCell(saved.cells[first]) + ", is " + describeCell(now[first]);
+  const std::string was = "\n    row " + std::to_string(firstRow) + " was |";
+  restoreFault += was + cp437ToUtf8(wasRow) + "|\n" + std::string(was.size() - 6, ' ') + " is |" +
+                  cp437ToUtf8(isRow) + "|";
 }
 
 [[noreturn]] void bufferTooSmall() {
@@ -83,7 +84,6 @@ void checkRestore(const SavedScreen& saved, int col, int row, int width, int hei
   console().present();
   throw ProgramExit{1, "Window-Pufferspeicher zu klein"};
 }
-
 
 void saveRectOf(int col, int row, int width, int height, bool areaOnly) {
   const int first = start[level];
@@ -112,7 +112,6 @@ void saveRect(int col, int row, int width, int height) {
 void saveWindowArea(int col, int row, int width, int height) {
   saveRectOf(col, row, width, height, true);
 }
-
 
 void restoreRect(int col, int row, int width, int height) {
   if (level <= 1) bufferTooSmall();
