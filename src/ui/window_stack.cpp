@@ -1,7 +1,9 @@
 #include "ui/window_stack.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -23,9 +25,9 @@ int level = 1;
 // The restore check: the rectangle and the whole screen of each save.
 struct SavedScreen {
   bool kept = false;
-  bool areaOnly = false;
   int col = 0, row = 0, width = 0, height = 0;
   std::array<Cell, screenCols * screenRows> cells{};
+  std::vector<ScreenArea> beside;
 };
 bool checking = false;
 std::array<SavedScreen, indexEntries + 1> savedScreens;
@@ -50,12 +52,18 @@ void checkRestore(const SavedScreen& saved, int col, int row, int width, int hei
                    " saved, but " + describeRect(col, row, width, height) + " restored";
     return;
   }
-  if (saved.areaOnly) return;
   const auto& now = console().cells();
+  const auto drawnBeside = [&](std::size_t i) {
+    const int c = static_cast<int>(i % screenCols) + 1;
+    const int r = static_cast<int>(i / screenCols) + 1;
+    return std::any_of(saved.beside.begin(), saved.beside.end(), [&](const ScreenArea& a) {
+      return c >= a.col && c < a.col + a.width && r >= a.row && r < a.row + a.height;
+    });
+  };
   int differing = 0;
   std::size_t first = 0;
   for (std::size_t i = 0; i < now.size(); ++i) {
-    if (now[i] == saved.cells[i]) continue;
+    if (now[i] == saved.cells[i] || drawnBeside(i)) continue;
     if (differing++ == 0) first = i;
   }
   if (differing == 0) return;
@@ -85,7 +93,7 @@ void checkRestore(const SavedScreen& saved, int col, int row, int width, int hei
   throw ProgramExit{1, "Window-Pufferspeicher zu klein"};
 }
 
-void saveRectOf(int col, int row, int width, int height, bool areaOnly) {
+void saveRectOf(int col, int row, int width, int height, std::span<const ScreenArea> beside) {
   const int first = start[level];
   const int end = first + width * height;
   // A tenth outstanding save has no index entry left: treated as overflow.
@@ -94,7 +102,9 @@ void saveRectOf(int col, int row, int width, int height, bool areaOnly) {
   start[level + 1] = end;
   auto& saved = savedScreens[static_cast<std::size_t>(level)];
   saved.kept = checking;
-  if (checking) saved = {true, areaOnly, col, row, width, height, console().cells()};
+  if (checking) {
+    saved = {true, col, row, width, height, console().cells(), {beside.begin(), beside.end()}};
+  }
   ++level;
 }
 
@@ -106,11 +116,11 @@ void resetWindowStack() {
 }
 
 void saveRect(int col, int row, int width, int height) {
-  saveRectOf(col, row, width, height, false);
+  saveRectOf(col, row, width, height, {});
 }
 
-void saveWindowArea(int col, int row, int width, int height) {
-  saveRectOf(col, row, width, height, true);
+void saveWindowArea(int col, int row, int width, int height, std::span<const ScreenArea> beside) {
+  saveRectOf(col, row, width, height, beside);
 }
 
 void restoreRect(int col, int row, int width, int height) {

@@ -3,6 +3,7 @@
 // indices; saves and restores are strictly nested.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace vendrax {
@@ -15,10 +16,19 @@ void resetWindowStack();
 // full.
 void saveRect(int col, int row, int width, int height);
 
+// A screen rectangle: top-left cell and size.
+struct ScreenArea {
+  int col;
+  int row;
+  int width;
+  int height;
+};
+
 // saveRect for a window whose screen draws beside it on purpose and leaves
 // that drawing to the next redraw of the main screen (the employee page's
-// help box and fund list). Its restore is checked for the rectangle alone.
-void saveWindowArea(int col, int row, int width, int height);
+// help box, fund list and status line). The restore check lets the cells of
+// those areas differ.
+void saveWindowArea(int col, int row, int width, int height, std::span<const ScreenArea> beside);
 
 // Puts the rectangle saved last back at (col, row) and removes it. A
 // restore from an empty stack ends the program like an overflow.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,6 +115,7 @@ TEST_F(WindowStack, ResetEmptiesTheStackAndFreesTheBuffer) {
 // The restore check of the tests: what each way of covering the screen
 // leaves as the first fault.
 TEST_F(WindowStack, RestoreCheckNamesTheFirstRectangleThatLeftCellsBehind) {
+  static constexpr std::array<ScreenArea, 2> beside = {{{50, 8, 28, 7}, {1, 24, 80, 1}}};
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -149,14 +151,23 @@ TEST_F(WindowStack, RestoreCheckNamesTheFirstRectangleThatLeftCellsBehind) {
        "rectangle (col 15, row 7, 5 x 2) saved, but (col 15, row 7, 5 x 1) restored"},
       {"a window area whose screen draws beside it",
        [] {
-         saveWindowArea(15, 7, 5, 2);
-         printAt(1, 1, "x", 7);
+         saveWindowArea(15, 7, 5, 2, beside);
+         printAt(1, 24, std::string(80, 'x'), 7);
+         printAt(50, 8, "help", 7);
          restoreRect(15, 7, 5, 2);
        },
        ""},
+      {"a window area with a box past the areas beside it",
+       [] {
+         saveWindowArea(15, 7, 5, 2, beside);
+         printAt(49, 9, "box", 7);
+         restoreRect(15, 7, 5, 2);
+       },
+       "window stack level 1: rectangle (col 15, row 7, 5 x 2) restored, but 1 cells outside it "
+       "differ from the screen it was saved from; first at col 49, row 9"},
       {"a window area restored with another size",
        [] {
-         saveWindowArea(15, 7, 5, 2);
+         saveWindowArea(15, 7, 5, 2, beside);
          restoreRect(15, 7, 4, 2);
        },
        "(col 15, row 7, 5 x 2) saved, but (col 15, row 7, 4 x 2) restored"},
