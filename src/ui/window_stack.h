@@ -24,10 +24,12 @@ struct ScreenArea {
   int height;
 };
 
-// saveRect for a window whose screen draws beside it on purpose and leaves
-// that drawing to the next redraw of the main screen (the employee page's
-// help box, fund list and status line). The restore check lets the cells of
-// those areas differ.
+// saveRect for a window whose screen draws beside it on purpose while it is
+// open: the menu bar's title highlight of a pull-down; the bar, status line
+// and bottom row beside the information windows of the main loop; the help
+// box, fund list and status line beside an employee page, which stay until
+// the main screen is drawn again. The restore check lets the cells of those
+// areas differ.
 void saveWindowArea(int col, int row, int width, int height, std::span<const ScreenArea> beside);
 
 // Puts the rectangle saved last back at (col, row) and removes it. A
