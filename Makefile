@@ -18,8 +18,9 @@ VENDRAX := ./$(BUILD)/src/shell/vendrax
 
 .PHONY: run setup test test-sanitize deps build build-asan format check-format bench package
 
-# The demo goes into a directory that holds nothing but the lock a refused
-# setup may leave.
+# The demo goes into a directory that holds no data yet: nothing, or only
+# the lock file of a start that ended before the program came up (without a
+# terminal, say).
 run: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target vendrax
 	mkdir -p $(DATA)

@@ -542,6 +542,16 @@ const fs::path& dataDirectory() {
   return dataDir();
 }
 
+std::string shownPath(const fs::path& path) {
+  std::error_code ec;
+  const fs::path data = fs::absolute(dataDirectory(), ec).lexically_normal();
+  const fs::path absolute = ec ? fs::path() : fs::absolute(path, ec).lexically_normal();
+  if (ec) return path.string();
+  const fs::path relative = absolute.lexically_relative(data);
+  if (relative.empty() || *relative.begin() == "..") return path.string();
+  return relative.string();
+}
+
 bool isDosName(std::string_view name) {
   std::string_view base, ext;
   splitName(name, base, ext);

@@ -22,6 +22,10 @@ namespace vendrax {
 void setDataDirectory(const std::filesystem::path& dir);
 const std::filesystem::path& dataDirectory();
 
+// A path as the user is shown it: from the data directory when it lies
+// inside, else as given.
+std::string shownPath(const std::filesystem::path& path);
+
 // DOS attribute bits reported for directory entries.
 namespace dosattr {
 inline constexpr int readOnly = 0x01;

@@ -364,7 +364,7 @@ class ArchiveReader {
   }
 
   // Reads past the entry's data, counting it against the limit.
-  void skipData(archive_entry*) {
+  void skipData() {
     readData([](const char*, std::size_t) {});
   }
 
@@ -477,7 +477,7 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
     const std::optional<SkippedBecause> skip = reasonToSkip(entry, name, seen, settings);
     // A skipped entry, or the archive's root, is read past.
     if (skip || name.empty()) {
-      reader.skipData(entry);
+      reader.skipData();
       if (skip) report.skipped.push_back({name, *skip});
       continue;
     }

@@ -16,20 +16,7 @@
 
 namespace vendrax {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// The archive as the user finds it: from the data directory when it lies
-// inside, else the whole path.
-std::string shownPath(const fs::path& archive) {
-  const fs::path data = fs::absolute(dataDirectory()).lexically_normal();
-  const fs::path relative = fs::absolute(archive).lexically_normal().lexically_relative(data);
-  if (relative.empty() || *relative.begin() == "..") return archive.string();
-  return relative.string();
-}
-
-}  // namespace
 
 std::string backupData() {
   drawWindow(10, 10, 60, 8, " Dateien sichern ", 112, 74, 4, 1);

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* commandName = "vendrax check";
+constexpr const char* checkUsage = "Aufruf: vendrax check [--data DIR]\n";
 constexpr int highest = 99;
 // A data file is small; one larger than this is reported, not read.
 constexpr std::uintmax_t largestFile = std::uintmax_t{16} << 20;
@@ -334,8 +335,7 @@ int runCheckCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     const CommandOptions options(args, {"--data"});
     if (const auto d = options.dataDirectory()) dir = *d;
   } catch (const UsageError& e) {
-    err << commandName << ": " << e.message << "\nAufruf: vendrax check [--data DIR]\n";
-    return 2;
+    return reportUsageError(err, commandName, e, checkUsage);
   }
   DirectoryFiles files;
   std::error_code ec;
@@ -360,10 +360,6 @@ int runCheckCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   out << findings.lines.size() << (findings.lines.size() == 1 ? " Befund" : " Befunde") << " in "
       << dir.string() << ".\n";
   return 1;
-}
-
-int runCheckCommand(const CommandArgs& args) {
-  return runCheckCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax

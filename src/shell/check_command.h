@@ -17,7 +17,6 @@
 
 namespace vendrax {
 
-int runCheckCommand(const CommandArgs& args);
 int runCheckCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vendrax

@@ -1,6 +1,7 @@
 #include "shell/command_options.h"
 
 #include <algorithm>
+#include <ostream>
 
 #include "data/number_text.h"
 #include "platform/cp437.h"
@@ -159,6 +160,12 @@ std::optional<std::string> CommandOptions::dataDirectory() const {
   if (!value) return std::nullopt;
   if (value->empty()) refuse("--data", "ein Verzeichnis");
   return *value;
+}
+
+int reportUsageError(std::ostream& err, std::string_view command, const UsageError& error,
+                     std::string_view usage) {
+  err << command << ": " << error.message << '\n' << usage;
+  return 2;
 }
 
 std::string processingErrorText(const ProcessingError& error) {

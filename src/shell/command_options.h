@@ -5,6 +5,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -74,6 +75,12 @@ class CommandOptions {
 
   std::map<std::string, std::string> values_;
 };
+
+// A malformed command line as every sub-command reports it: the command's
+// name and what is wrong, then its "Aufruf: ..." lines. Returns the exit
+// status 2.
+int reportUsageError(std::ostream& err, std::string_view command, const UsageError& error,
+                     std::string_view usage);
 
 // A processing error as the sub-commands report it: the German text with
 // the error number first, the system's message after it in brackets.

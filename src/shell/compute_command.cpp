@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 
@@ -29,6 +29,10 @@ namespace vendrax {
 namespace {
 
 constexpr const char* commandName = "vendrax compute";
+constexpr const char* computeUsage =
+    "Aufruf: vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
+    "                        [--overtime O] [--one-off DM] [--date TT.MM.JJJJ]\n"
+    "                        [--format items|table|json]\n";
 
 // The month cannot be computed; the message is German, in UTF-8.
 struct ComputeError {
@@ -215,8 +219,7 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     }
     return 0;
   } catch (const UsageError& e) {
-    err << commandName << ": " << e.message << '\n';
-    return 2;
+    return reportUsageError(err, commandName, e, computeUsage);
   } catch (const ComputeError& e) {
     err << commandName << ": " << e.message << '\n';
     return 1;
@@ -224,10 +227,6 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     err << commandName << ": " << processingErrorText(e) << '\n';
     return 1;
   }
-}
-
-int runComputeCommand(const CommandArgs& args) {
-  return runComputeCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax

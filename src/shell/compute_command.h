@@ -22,9 +22,6 @@
 
 namespace vendrax {
 
-int runComputeCommand(const CommandArgs& args);
-
-// The same with the output streams given (for tests).
 int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vendrax

@@ -1,7 +1,7 @@
 #include "shell/demo_command.h"
 
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "data/client_file.h"
@@ -21,6 +21,7 @@ namespace vendrax {
 namespace {
 
 constexpr const char* commandName = "vendrax demo";
+constexpr const char* demoUsage = "Aufruf: vendrax demo [--data DIR]\n";
 
 struct DemoFund {
   const char* name;
@@ -248,8 +249,7 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
         << (dir / demoBackupFolder).string() << ".\n";
     return 0;
   } catch (const UsageError& e) {
-    err << commandName << ": " << e.message << '\n';
-    return 2;
+    return reportUsageError(err, commandName, e, demoUsage);
   } catch (const DataDirectoryInUse& e) {
     err << commandName << ": " << e.what() << '\n';
     return 1;
@@ -257,10 +257,6 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
     err << commandName << ": " << processingErrorText(e) << '\n';
     return 1;
   }
-}
-
-int runDemoCommand(const CommandArgs& args) {
-  return runDemoCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax

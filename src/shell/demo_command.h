@@ -13,7 +13,6 @@
 
 namespace vendrax {
 
-int runDemoCommand(const CommandArgs& args);
 int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 // The folder in the data directory that the demo makes drive A.

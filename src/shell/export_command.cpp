@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -211,8 +211,7 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
     output = options.text("--output");
     if (const auto dir = options.dataDirectory()) setDataDirectory(*dir);
   } catch (const UsageError& e) {
-    err << commandName << ": " << e.message << "\n" << exportUsage;
-    return 2;
+    return reportUsageError(err, commandName, e, exportUsage);
   }
   std::vector<ExportRow> rows;
   try {
@@ -238,10 +237,6 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
     return out ? 0 : 1;
   }
   return writeFile(*output, text.str(), err) ? 0 : 1;
-}
-
-int runExportCommand(const CommandArgs& args) {
-  return runExportCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax

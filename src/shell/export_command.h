@@ -25,7 +25,6 @@
 
 namespace vendrax {
 
-int runExportCommand(const CommandArgs& args);
 int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 // A stored number text as a plain decimal with the given decimal point,

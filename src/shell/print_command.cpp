@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/dos_files.h"
@@ -27,16 +27,12 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   PdfPaper paper;
   try {
     const CommandOptions options(args, {"--output", "--margin"}, {}, 1);
-    if (!options.operands().empty()) input = options.operands()[0];
+    if (options.operands().empty()) throw UsageError{"die Druckdatei fehlt"};
+    input = options.operands()[0];
     if (const auto value = options.text("--output")) output = *value;
     paper.leftMarginMm = options.integer("--margin", 8, 100, defaultPdfLeftMarginMm);
   } catch (const UsageError& e) {
-    err << "vendrax print: " << e.message << "\n" << printUsage;
-    return 2;
-  }
-  if (!input) {
-    err << "vendrax print: die Druckdatei fehlt\n" << printUsage;
-    return 2;
+    return reportUsageError(err, "vendrax print", e, printUsage);
   }
   if (!output) output = fs::path(*input).replace_extension(".pdf");
   if (fs::weakly_canonical(*output) == fs::weakly_canonical(*input)) {
@@ -90,10 +86,6 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   }
   out << output->string() << "\n";
   return 0;
-}
-
-int runPrintCommand(const CommandArgs& args) {
-  return runPrintCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax

@@ -14,9 +14,6 @@
 
 namespace vendrax {
 
-int runPrintCommand(const CommandArgs& args);
-
-// The same with the output streams given (for tests).
 int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vendrax

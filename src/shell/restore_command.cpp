@@ -7,8 +7,8 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 
@@ -20,6 +20,7 @@
 #include "platform/unique_fd.h"
 #include "services/backup_archive.h"
 #include "shell/command_options.h"
+#include "shell/new_directory.h"
 #include "shell/settings.h"
 
 namespace vendrax {
@@ -95,7 +96,7 @@ std::optional<RestoreRequest> parseRequest(const CommandArgs& args, std::ostream
     request.settings = options.has("--settings");
     return request;
   } catch (const UsageError& e) {
-    err << commandName << ": " << e.message << "\n" << restoreUsage;
+    reportUsageError(err, commandName, e, restoreUsage);
     return std::nullopt;
   }
 }
@@ -104,24 +105,6 @@ std::optional<RestoreRequest> parseRequest(const CommandArgs& args, std::ostream
 void checkArchiveReadable(const fs::path& archive) {
   const UniqueFd fd(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) throw ProcessingError::fromErrno(errno, "open", archive.string());
-}
-
-// The data directory, created when missing; returns the outermost folder
-// it created (empty when it existed), which a failed restore removes again.
-fs::path createDataDirectory(const fs::path& dir) {
-  std::error_code ec;
-  fs::path outermost;
-  for (fs::path p = fs::absolute(dir, ec).lexically_normal(); !p.empty() && !fs::exists(p, ec);
-       p = p.parent_path()) {
-    outermost = p;
-    if (p == p.parent_path()) break;
-  }
-  fs::create_directories(dir, ec);
-  if (ec) {
-    throw ProcessingError(errorCodeFromErrno(ec.value()),
-                          "create " + dir.string() + ": " + ec.message(), dir.string());
-  }
-  return outermost;
 }
 
 // Data files in the directory that a restore would mix with the archive's:
@@ -257,11 +240,15 @@ int runRestoreCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
         << "\n";
     return 1;
   }
-  fs::path created;
-  try {
-    created = createDataDirectory(request->dataDir);
-  } catch (const ProcessingError& e) {
-    err << commandName << ": Das Datenverzeichnis " << request->dataDir.string()
+  // Nothing of a failed restore stays: the folders it made go again (only
+  // when empty).
+  std::error_code ec;
+  NewDirectory directory(request->dataDir, ec);
+  if (ec) {
+    const std::string dir = request->dataDir.string();
+    const ProcessingError e(errorCodeFromErrno(ec.value()), "create " + dir + ": " + ec.message(),
+                            dir);
+    err << commandName << ": Das Datenverzeichnis " << dir
         << " kann nicht angelegt werden: " << processingErrorText(e) << "\n";
     return 1;
   }
@@ -277,19 +264,8 @@ int runRestoreCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     reportFailure(*request, e, err);
   }
   unlockDataDirectory();
-  if (status != 0 && !created.empty()) {
-    // Nothing of a failed restore stays: the folders it made go again (only
-    // when empty).
-    std::error_code ec;
-    for (fs::path p = fs::absolute(request->dataDir, ec).lexically_normal();
-         !p.empty() && fs::remove(p, ec) && p != created; p = p.parent_path()) {
-    }
-  }
+  if (status == 0) directory.keep();
   return status;
-}
-
-int runRestoreCommand(const CommandArgs& args) {
-  return runRestoreCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax

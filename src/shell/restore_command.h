@@ -13,6 +13,5 @@ namespace vendrax {
 // archive of the current files is written first). The current settings
 // file stays unless --settings is given.
 int runRestoreCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
-int runRestoreCommand(const CommandArgs& args);
 
 }  // namespace vendrax

@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "print/print_destination.h"
 #include "shell/dates.h"
+#include "ui/strings.h"
 
 namespace vendrax {
 
@@ -22,13 +23,6 @@ namespace {
 
 void ensureSodium() {
   if (sodium_init() < 0) throw ProcessingError(errorcode::illegalCall, "libsodium cannot start");
-}
-
-std::string trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t");
-  return std::string(s.substr(first, last - first + 1));
 }
 
 std::string inQuotes(std::string_view cp437) {

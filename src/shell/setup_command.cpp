@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/errors.h"
 #include "print/print_destination.h"
 #include "shell/command_options.h"
+#include "shell/new_directory.h"
 #include "shell/settings.h"
 
 namespace vendrax {
@@ -315,32 +317,45 @@ std::optional<std::string> readPassword(PasswordChange change, bool firstSetup,
   return std::exchange(password.text, {});
 }
 
-// Creates the data directory and takes it for this process.
-void openDataDirectory(const fs::path& dataDir, std::ostream& out) {
+// The data directory taken for this process, and released on every way
+// out, so that no lock file stays.
+class HeldDataDirectory {
+ public:
+  HeldDataDirectory() = default;
+  ~HeldDataDirectory() { unlockDataDirectory(); }
+  HeldDataDirectory(const HeldDataDirectory&) = delete;
+  HeldDataDirectory& operator=(const HeldDataDirectory&) = delete;
+
+  void take(std::ostream& out) {
+    if (const std::string notice = lockDataDirectory().notice(); !notice.empty()) {
+      out << commandName << ": " << notice << "\n";
+    }
+  }
+};
+
+// The data directory made when missing, with the folders on the way to it.
+void makeDataDirectory(std::optional<NewDirectory>& made, const fs::path& dataDir) {
   std::error_code ec;
-  fs::create_directories(dataDir, ec);
+  made.emplace(dataDir, ec);
   if (ec) {
+    made.reset();
     throw SetupFailed{"Das Datenverzeichnis " + dataDir.string() +
                       " kann nicht angelegt werden: " + ec.message()};
   }
-  setDataDirectory(dataDir);
-  if (const std::string notice = lockDataDirectory().notice(); !notice.empty()) {
-    out << commandName << ": " << notice << "\n";
-  }
 }
 
-void createDriveFolders(const std::vector<DriveChange>& drives, std::ostream& out) {
+// The drive folders that are missing, each kept in made.
+void createDriveFolders(const std::vector<DriveChange>& drives, std::list<NewDirectory>& made) {
   for (const DriveChange& drive : drives) {
     if (drive.create.empty()) continue;
     std::error_code ec;
-    fs::create_directory(drive.create, ec);
+    made.emplace_back(drive.create, ec);
     if (ec) {
+      made.pop_back();
       throw SetupRefused{"Der Ordner " + drive.create.string() + " für Laufwerk " + drive.letter +
                          ": kann nicht angelegt werden; prüfen Sie die Rechte von " +
                          drive.create.parent_path().string() + ": " + ec.message()};
     }
-    out << "Ordner " << drive.create.string() << " für Laufwerk " << drive.letter
-        << ": angelegt.\n";
   }
 }
 
@@ -374,13 +389,28 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   try {
     request = parseArguments(args);
   } catch (const UsageError& e) {
-    err << commandName << ": " << e.message << "\n" << setupUsage;
-    return 2;
+    return reportUsageError(err, commandName, e, setupUsage);
   }
   try {
     const SetupChanges changes = checkRequest(request);
-    openDataDirectory(request.dataDir, out);
-    Settings settings = loadSettings();
+    // What is made here goes again on the way out unless the settings are
+    // saved: the drive folders, then the data directory. The lock file goes
+    // in any case, before them.
+    std::optional<NewDirectory> madeDataDir;
+    std::list<NewDirectory> madeDrives;
+    HeldDataDirectory held;
+    setDataDirectory(request.dataDir);
+    Settings settings;
+    const auto open = [&] {
+      makeDataDirectory(madeDataDir, request.dataDir);
+      held.take(out);
+      settings = loadSettings();
+    };
+    // An existing directory is taken before the password is asked, so that
+    // one in use is refused at once; a missing one is made only after it.
+    std::error_code ec;
+    const bool existed = fs::exists(request.dataDir, ec);
+    if (existed) open();
     std::optional<std::string> password = readPassword(changes.password, !settings.present, input);
     // Wiped whichever way this block is left.
     const struct Wipe {
@@ -389,9 +419,17 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
         if (text) wipePassword(*text);
       }
     } wipe{password};
-    createDriveFolders(changes.drives, out);
+    if (!existed) open();
+    createDriveFolders(changes.drives, madeDrives);
     applyChanges(changes, password, settings);
     saveSettings(settings);
+    if (madeDataDir) madeDataDir->keep();
+    for (NewDirectory& folder : madeDrives) folder.keep();
+    for (const DriveChange& drive : changes.drives) {
+      if (drive.create.empty()) continue;
+      out << "Ordner " << drive.create.string() << " für Laufwerk " << drive.letter
+          << ": angelegt.\n";
+    }
     if (passwordNeedsRehash(settings.passwordHash)) {
       err << commandName
           << ": Hinweis: Das Paßwort ist noch mit den Parametern einer älteren Version "
@@ -428,10 +466,6 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
 int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   TerminalSecretInput input(err);
   return runSetupCommand(args, out, err, input);
-}
-
-int runSetupCommand(const CommandArgs& args) {
-  return runSetupCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax

@@ -29,8 +29,7 @@ class SecretInput {
 // first setup of a directory at a terminal.
 int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& err,
                     SecretInput& input);
-// The same on standard input, output and error.
+// The same with the password read from standard input.
 int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
-int runSetupCommand(const CommandArgs& args);
 
 }  // namespace vendrax

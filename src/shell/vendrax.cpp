@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/data_dir_lock.h"
@@ -14,21 +14,13 @@
 #include "platform/errors.h"
 #include "platform/terminal_console.h"
 #include "platform/version.h"
-#include "shell/check_command.h"
 #include "shell/command_options.h"
 #include "shell/commands.h"
-#include "shell/compute_command.h"
 #include "shell/dates.h"
-#include "shell/demo_command.h"
-#include "shell/export_command.h"
 #include "shell/menu_table.h"
-#include "shell/print_command.h"
 #include "shell/program.h"
-#include "shell/restore_command.h"
 #include "shell/settings.h"
-#include "shell/setup_command.h"
-#include "shell/view_command.h"
-#include "shell/wagetax_command.h"
+#include "shell/sub_commands.h"
 
 namespace {
 
@@ -83,26 +75,6 @@ int usageError(const std::string& message) {
   std::fprintf(stderr, "vendrax: %s (Aufrufe: vendrax --help)\n", message.c_str());
   return 2;
 }
-
-struct SubCommand {
-  std::string_view name;
-  int (*run)(const vendrax::CommandArgs&);
-};
-
-// Sub-commands, one line each.
-// clang-format off
-const std::vector<SubCommand> subCommands = {
-    {"setup", vendrax::runSetupCommand},
-    {"wagetax", vendrax::runWagetaxCommand},
-    {"compute", vendrax::runComputeCommand},
-    {"print", vendrax::runPrintCommand},
-    {"view", vendrax::runViewCommand},
-    {"export", vendrax::runExportCommand},
-    {"check", vendrax::runCheckCommand},
-    {"restore", vendrax::runRestoreCommand},
-    {"demo", vendrax::runDemoCommand},
-};
-// clang-format on
 
 // The interactive program on the terminal.
 int runInteractive(const std::filesystem::path& dataDir, const std::optional<std::string>& date) {
@@ -162,19 +134,14 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
 // The command line: a sub-command or the interactive program.
 int runCommandLine(int argc, char** argv) {
   const vendrax::CommandArgs args(argv + 1, argv + argc);
-  int (*command)(const vendrax::CommandArgs&) = nullptr;
-  if (!args.empty()) {
-    for (const auto& sub : subCommands) {
-      if (sub.name == args[0]) command = sub.run;
-    }
-  }
-  if (command) {
+  if (const vendrax::SubCommand* command =
+          args.empty() ? nullptr : vendrax::findSubCommand(args[0])) {
     const vendrax::CommandArgs rest(args.begin() + 1, args.end());
     if (rest.size() == 1 && rest[0] == "--help") {
       printUsage(stdout);
       return 0;
     }
-    return command(rest);
+    return command->run(rest, std::cout, std::cerr);
   }
   try {
     const vendrax::CommandOptions options(args, {"--data", "--date"}, {"--help", "--version"});

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -48,20 +48,16 @@ std::optional<std::string> readPrintFile(const std::filesystem::path& file, std:
 
 }  // namespace
 
-int runViewCommand(const CommandArgs& args) {
-  std::optional<std::string> input;
+int runViewCommand(const CommandArgs& args, std::ostream& err) {
+  std::string input;
   try {
     const CommandOptions options(args, {}, {}, 1);
-    if (!options.operands().empty()) input = options.operands()[0];
+    if (options.operands().empty()) throw UsageError{"die Druckdatei fehlt"};
+    input = options.operands()[0];
   } catch (const UsageError& e) {
-    std::cerr << "vendrax view: " << e.message << "\n" << viewUsage;
-    return 2;
+    return reportUsageError(err, "vendrax view", e, viewUsage);
   }
-  if (!input) {
-    std::cerr << "vendrax view: die Druckdatei fehlt\n" << viewUsage;
-    return 2;
-  }
-  const std::optional<std::string> stream = readPrintFile(*input, std::cerr);
+  const std::optional<std::string> stream = readPrintFile(input, err);
   if (!stream) return 1;
   try {
     TerminalOptions options;
@@ -70,11 +66,11 @@ int runViewCommand(const CommandArgs& args) {
     setConsole(&terminal);
     setMouseDisabled(true);
     initScreen();
-    viewPrintStream(*stream, utf8ToCp437(std::filesystem::path(*input).filename().string(), '?'));
+    viewPrintStream(*stream, utf8ToCp437(std::filesystem::path(input).filename().string(), '?'));
     setConsole(nullptr);
   } catch (const std::runtime_error& e) {
     setConsole(nullptr);
-    std::cerr << "vendrax view: " << e.what() << "\n";
+    err << "vendrax view: " << e.what() << "\n";
     return 1;
   }
   return 0;

@@ -16,6 +16,7 @@ namespace vendrax {
 // ones go through "vendrax print".
 inline constexpr std::size_t maxViewedFileSize = 16 * 1024 * 1024;
 
-int runViewCommand(const CommandArgs& args);
+// Messages go to err; the viewer itself draws on the terminal.
+int runViewCommand(const CommandArgs& args, std::ostream& err);
 
 }  // namespace vendrax

@@ -1,7 +1,7 @@
 #include "shell/wagetax_command.h"
 
-#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "data/number_text.h"
@@ -14,6 +14,9 @@ namespace vendrax {
 namespace {
 
 constexpr const char* commandName = "vendrax wagetax";
+constexpr const char* wagetaxUsage =
+    "Aufruf: vendrax wagetax --period 1|2|year|month --wage PFENNIG [--allowance PFENNIG]\n"
+    "                        --class 0..6 [--children N] [--church PROZENT] [--one-off PFENNIG]\n";
 
 void printValue(std::ostream& out, const char* name, float value) {
   out << name << ": " << trimmedNumberText(value) << '\n';
@@ -56,16 +59,11 @@ int runWagetaxCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     printValue(out, "stepUpper", r.stepUpper);
     return 0;
   } catch (const UsageError& e) {
-    err << commandName << ": " << e.message << '\n';
-    return 2;
+    return reportUsageError(err, commandName, e, wagetaxUsage);
   } catch (const ProcessingError& e) {
     err << commandName << ": " << processingErrorText(e) << '\n';
     return 1;
   }
-}
-
-int runWagetaxCommand(const CommandArgs& args) {
-  return runWagetaxCommand(args, std::cout, std::cerr);
 }
 
 }  // namespace vendrax

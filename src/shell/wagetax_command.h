@@ -17,9 +17,6 @@
 
 namespace vendrax {
 
-int runWagetaxCommand(const CommandArgs& args);
-
-// The same with the output streams given (for tests).
 int runWagetaxCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vendrax

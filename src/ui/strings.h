@@ -13,6 +13,9 @@ std::string padRight(std::string_view text, int width);
 // text without its trailing blanks.
 std::string trimRight(std::string_view text);
 
+// text without its leading and trailing blanks and tabs.
+std::string trim(std::string_view text);
+
 // "A".."Z" and "Ä", "Ö", "Ü" to lower case; everything else unchanged.
 std::string lowerCase(std::string_view text);
 

@@ -97,6 +97,20 @@ TEST(DataDirectoryTest, IsTheCurrentDirectoryUntilSet) {
   setDataDirectory(".");
 }
 
+TEST_F(DosFilesTest, ShowsAPathFromTheDataDirectoryWhenItLiesInside) {
+  const fs::path outside = dir.path().parent_path() / "anderswo" / "a.pdf";
+  const struct {
+    fs::path path;
+    std::string shown;
+  } cases[] = {
+      {dir.path() / "pdf" / "a.pdf", "pdf/a.pdf"},
+      {dir.path() / "." / "pdf" / ".." / "b.pdf", "b.pdf"},
+      {outside, outside.string()},
+      {dir.path() / ".." / "x", (dir.path() / ".." / "x").string()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shownPath(c.path), c.shown) << c.path;
+}
+
 TEST_F(DosFilesTest, FindsOrdinaryFilesWithDosNamesOnly) {
   dir.write("MANDANT.DAT", "x");
   dir.write("Kasse.Dat", "x");

@@ -179,9 +179,11 @@ TEST_F(ComputeCommandTest, MalformedCommandLines) {
     const Outcome r = run(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    // What is wrong on the first line, the usage after it.
+    const std::string first = r.err.substr(0, r.err.find('\n') + 1);
+    EXPECT_TRUE(r.err.substr(first.size()).starts_with("Aufruf: vendrax compute ")) << r.err;
     if (args.size() > 7) {
-      EXPECT_NE(r.err.find(args[6]), std::string::npos) << r.err;
+      EXPECT_NE(first.find(args[6]), std::string::npos) << r.err;
     }
   }
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,23 @@ namespace vendrax {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Everything under root: each file with its bytes, each folder as "/".
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (entry.is_directory()) {
+      found[name] = "/";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      found[name] = bytes.str();
+    }
+  }
+  return found;
+}
 
 class SetupCommand : public test::DataDirTest {
  protected:
@@ -134,6 +154,59 @@ TEST_F(SetupCommand, ADriveFolderIsCreatedWhenItsParentExistsAndRefusedOtherwise
   const fs::path fresh = dir.path() / "neu";
   ASSERT_EQ(test::runSetup({"--data", fresh.string(), "--drive-a", "sicherung/"}).status, 0);
   EXPECT_TRUE(fs::is_directory(fresh / "sicherung"));
+}
+
+// Whatever setup refuses, late or early, it leaves no data directory, lock
+// file, settings or drive folder behind, and an existing directory as it
+// was.
+TEST_F(SetupCommand, ARefusedSetupLeavesTheFileSystemAsItFoundIt) {
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    bool terminal;
+    std::string typed;
+  } refusals[] = {
+      {"unknown option", {"--bogus"}, false, ""},
+      {"owner", {"--owner", "Preis in €"}, false, ""},
+      {"date", {"--date", "31.02.1993"}, false, ""},
+      {"printer", {"--printer", "laser"}, false, ""},
+      {"drive without parent", {"--drive-a", "fehlt/a"}, false, ""},
+      {"second drive cannot be made",
+       {"--drive-a", "sicherung", "--drive-b", std::string(300, 'x')},
+       false,
+       ""},
+      {"passwords differ", {"--drive-a", "sicherung"}, true, "eins\nzwei\n"},
+      {"password too long", {"--password-stdin"}, false, "neunZeich\n"},
+      {"no password given", {"--password-stdin"}, false, ""},
+      {"--password without terminal", {"--password"}, false, "neu\nneu\n"},
+  };
+  const fs::path existing = dir.path() / "alt";
+  fs::create_directory(existing);
+  dir.write("alt/NOTIZ", "Notizen\r\n");
+  const auto before = tree(existing);
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.what);
+    for (const fs::path& data : {dir.path() / "neu" / "tief", existing}) {
+      CommandArgs args = {"--data", data.string()};
+      args.insert(args.end(), r.options.begin(), r.options.end());
+      const test::SetupRun run = test::runSetup(args, r.typed, r.terminal);
+      EXPECT_EQ(run.status, 2) << run.err;
+      EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "neu"));
+    EXPECT_EQ(tree(existing), before);
+  }
+
+  // Accepted, the same setup makes what it names, and no lock file stays.
+  const fs::path fresh = dir.path() / "neu" / "tief";
+  const test::SetupRun run = test::runSetup({"--data", fresh.string(), "--drive-a", "sicherung"},
+                                            "geheim\ngeheim\n", true);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> made;
+  for (const auto& [name, bytes] : tree(dir.path() / "neu")) made.push_back(name);
+  EXPECT_EQ(made, (std::vector<std::string>{"tief", "tief/sicherung", "tief/vendrax.cfg"}));
+  setDataDirectory(fresh);
+  EXPECT_TRUE(passwordIs("geheim"));
 }
 
 TEST_F(SetupCommand, SetsAndRemovesTheWorkingDate) {

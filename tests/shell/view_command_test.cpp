@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "support/temp_dir.h"
 
@@ -25,7 +26,12 @@ TEST(ViewCommand, RefusesWhatItCannotShow) {
       {{dir.path().string()}, 1},
       {{(dir.path() / "gross.prn").string()}, 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(runViewCommand(c.args), c.status);
+  for (const auto& c : cases) {
+    std::ostringstream err;
+    EXPECT_EQ(runViewCommand(c.args, err), c.status);
+    EXPECT_EQ(err.str().find("Aufruf: vendrax view") != std::string::npos, c.status == 2)
+        << err.str();
+  }
 }
 
 }  // namespace

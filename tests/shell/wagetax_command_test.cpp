@@ -98,10 +98,10 @@ TEST(WagetaxCommand, MalformedCommandLinesExitWithTwo) {
     const Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_EQ(r.out, "");
-    // One German line on standard error, naming the option.
-    ASSERT_FALSE(r.err.empty());
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    // A German line on standard error naming the option, the usage after it.
+    const std::string first = r.err.substr(0, r.err.find('\n') + 1);
+    EXPECT_NE(first.find(c.named), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.substr(first.size()).starts_with("Aufruf: vendrax wagetax ")) << r.err;
   }
   // A refused value says what is allowed.
   const Outcome r = run({"--period", "2", "--wage", "3000.50", "--class", "1"});

@@ -13,6 +13,13 @@ TEST(Strings, PadRight) {
   EXPECT_EQ(padRight("ab", 5), "ab   ");
 }
 
+// Blanks and tabs go at both ends, nothing inside and no other byte.
+TEST(Strings, TrimTakesBlanksAndTabsAtBothEnds) {
+  EXPECT_EQ(trim(" \t a b\t "), "a b");
+  EXPECT_EQ(trim(" \t "), "");
+  EXPECT_EQ(trim("\r x \n"), "\r x \n");
+}
+
 TEST(Strings, LowerCaseKnowsUmlautsOnly) {
   EXPECT_EQ(lowerCase("ÄÖÜ AZ ß 1.,"_cp), "äöü az ß 1.,"_cp);
   EXPECT_EQ(lowerCase("É"_cp), "É"_cp);

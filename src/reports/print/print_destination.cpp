@@ -23,6 +23,7 @@
 #include "platform/program_log.h"
 #include "print/pdf_render.h"
 #include "print/printer_check.h"
+#include "ui/strings.h"
 
 namespace vendrax {
 
@@ -44,13 +45,6 @@ void logNotReady(const std::string& reason) {
   if (reason == lastNotReady) return;
   lastNotReady = reason;
   logWarning(reason);
-}
-
-std::string trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t");
-  return std::string(s.substr(first, last - first + 1));
 }
 
 // Words separated by blanks; "..." keeps blanks inside a word.
@@ -81,13 +75,6 @@ std::optional<std::vector<std::string>> splitWords(std::string_view text) {
 fs::path folderPath(const std::string& folder) {
   const fs::path p = folder;
   return p.is_absolute() ? p : dataDirectory() / p;
-}
-
-// The name shown to the user: relative to the data directory when inside it.
-std::string shownName(const fs::path& file) {
-  const fs::path relative = file.lexically_relative(dataDirectory());
-  if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
-  return file.string();
 }
 
 // Letters, digits and "-" of the document's name; the rest becomes "-".
@@ -268,11 +255,11 @@ Delivery deliverPrintJob(const PrintJob& job, std::string_view documentName) {
     case PrinterKind::pdf:
       delivery.file = writeFolderFile(s.folder, documentName, ".pdf",
                                       renderPrintStreamPdf(job.bytes(), s.paper));
-      delivery.where = shownName(delivery.file);
+      delivery.where = shownPath(delivery.file);
       break;
     case PrinterKind::file:
       delivery.file = writeFolderFile(s.folder, documentName, ".prn", job.bytes());
-      delivery.where = shownName(delivery.file);
+      delivery.where = shownPath(delivery.file);
       break;
     case PrinterKind::device:
       writePrinterDevice(s.device, job.bytes(), deviceTimeoutMs);
@@ -304,7 +291,7 @@ Delivery rejectDelivery(const Delivery& delivery) {
     throw ProcessingError::fromErrno(errno, "rename to " + rejected.file.string(),
                                      delivery.file.string());
   }
-  rejected.where = shownName(rejected.file);
+  rejected.where = shownPath(rejected.file);
   rejected.rejected = true;
   return rejected;
 }
