@@ -196,7 +196,11 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
   if (isNew) rec.setFirstChar(' ');
 
   const int height = page.last - page.first + 3;
-  saveRect(6, 6, page.width, height);
+  // The help box, the fund list and the status line stay beside the page
+  // window until the main screen is drawn again.
+  static constexpr std::array<ScreenArea, 3> beside = {
+      {{50, 8, 28, 7}, {5, 15, 70, 7}, {1, 24, 80, 1}}};
+  saveWindowArea(6, 6, page.width, height, beside);
   drawWindow(6, 6, page.width, height, std::string(page.title) + "(" + trimRight(rec.name()) + ")",
              pageFrameAttr, pageAttr, windowStyle, 0);
   if (pageNo <= 3) drawWindow(50, 8, 28, 7, "Hinweis", boxFrameAttr, pageAttr, windowStyle, 0);

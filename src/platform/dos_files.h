@@ -126,6 +126,10 @@ inline constexpr std::size_t wholeFileLimit = std::size_t{16} << 20;
 // maxBytes raises a ProcessingError instead of filling the memory.
 std::optional<std::string> readWholeFile(std::string_view name,
                                          std::size_t maxBytes = wholeFileLimit);
+// readWholeFile of a regular file only: nullopt also when the name is taken
+// by something else (a folder), as countFiles would not count it.
+std::optional<std::string> readRegularFile(std::string_view name,
+                                           std::size_t maxBytes = wholeFileLimit);
 
 // Replaces (or creates) the file with contents, all or nothing: a temporary
 // file in the same directory is written and flushed to disk, then renamed
@@ -161,7 +165,7 @@ void writeScratchFile(std::string_view name, std::string_view contents);
 
 // For tests: a failure injected at a step of the write operations. The hook
 // returns the errno value to fail with, or 0 to go on; nullptr removes it.
-enum class FileStep { write, sync, rename, directorySync };
+enum class FileStep { write, sync, rename, directorySync, remove };
 using FileFaultHook = int (*)(FileStep step, const std::filesystem::path& file);
 void setFileFaultHook(FileFaultHook hook);
 // The failure the hook injects at a step of writing file, or 0: for the

@@ -22,8 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Version 1 holds renames only; version 2 also removals, which a program
+// that knows only version 1 refuses instead of leaving them undone. A set
+// without removals still writes version 1.
 constexpr std::string_view journalHeader = "vendrax-journal 1";
+constexpr std::string_view journalHeaderWithRemovals = "vendrax-journal 2";
 constexpr std::string_view journalEnd = "end";
+// A removal's line: the tag, the inode of the file to remove and its name.
+constexpr std::string_view removalTag = "remove";
 // A journal of far more files than any data directory holds is damaged.
 constexpr std::size_t maxJournalBytes = std::size_t{64} << 20;
 
@@ -75,18 +81,34 @@ UniqueFd createTemporary(const fs::path& dir, std::string& name, const fs::path&
   return fd;
 }
 
+// A rename of a new file (temp) over its target, or, with an empty temp,
+// the removal of the target, the file with that inode.
 struct JournalEntry {
   std::string temp;
   ino_t inode = 0;
   std::string target;
+  bool removal() const { return temp.empty(); }
 };
 
 std::string journalText(const std::vector<JournalEntry>& entries) {
-  std::string text = std::string(journalHeader) + "\n";
+  const bool removals = std::any_of(entries.begin(), entries.end(),
+                                    [](const JournalEntry& e) { return e.removal(); });
+  std::string text = std::string(removals ? journalHeaderWithRemovals : journalHeader) + "\n";
   for (const auto& e : entries) {
-    text += e.temp + "\t" + std::to_string(e.inode) + "\t" + e.target + "\n";
+    text += (e.removal() ? std::string(removalTag) : e.temp) + "\t" + std::to_string(e.inode) +
+            "\t" + e.target + "\n";
   }
   return text + std::string(journalEnd) + "\n";
+}
+
+// An inode number: decimal digits only.
+bool parseInode(const std::string& text, ino_t& inode) {
+  if (text.empty() || text.size() > 20 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  inode = static_cast<ino_t>(std::strtoull(text.c_str(), nullptr, 10));
+  return true;
 }
 
 // A journal the program cannot trust is left as it is, with nothing
@@ -96,14 +118,16 @@ std::string journalText(const std::vector<JournalEntry>& entries) {
       errorcode::pathFileAccessError, "read " + journal.string() + ": " + why, journal.string(),
       "Die Datei " + std::string(fileSetJournalName) +
           " einer unterbrochenen Wiederherstellung ist beschädigt oder stammt nicht von diesem "
-          "Benutzer; es wurde nichts umbenannt. Entfernen Sie die Datei und spielen Sie die "
-          "letzte Sicherung mit vendrax restore --replace zurück.");
+          "Benutzer; es wurde nichts umbenannt und nichts entfernt. Entfernen Sie die Datei und "
+          "spielen Sie die letzte Sicherung mit vendrax restore --replace zurück.");
 }
 
 std::vector<JournalEntry> parseJournal(const std::string& text, const fs::path& file) {
   const auto damaged = [&] { untrustedJournal(file, "damaged"); };
   std::set<std::string> temps;
-  std::set<std::string> targets;
+  std::set<std::string> targets;  // upper-case names of the renames' targets
+  std::set<std::string> renamed;  // the renames' targets as spelt
+  std::set<std::string> removed;  // the removals' targets as spelt
   std::vector<JournalEntry> entries;
   std::size_t pos = 0;
   const auto nextLine = [&](std::string_view& line) {
@@ -114,7 +138,8 @@ std::vector<JournalEntry> parseJournal(const std::string& text, const fs::path& 
     return true;
   };
   std::string_view line;
-  if (!nextLine(line) || line != journalHeader) damaged();
+  if (!nextLine(line) || (line != journalHeader && line != journalHeaderWithRemovals)) damaged();
+  const bool removals = line == journalHeaderWithRemovals;
   for (;;) {
     if (!nextLine(line)) damaged();
     if (line == journalEnd) break;
@@ -122,20 +147,32 @@ std::vector<JournalEntry> parseJournal(const std::string& text, const fs::path& 
     const auto tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
     if (tab2 == std::string_view::npos) damaged();
     JournalEntry e;
-    e.temp = std::string(line.substr(0, tab1));
-    const std::string inode(line.substr(tab1 + 1, tab2 - tab1 - 1));
+    const std::string first(line.substr(0, tab1));
     e.target = std::string(line.substr(tab2 + 1));
-    char* end = nullptr;
-    e.inode = static_cast<ino_t>(std::strtoull(inode.c_str(), &end, 10));
+    if (!parseInode(std::string(line.substr(tab1 + 1, tab2 - tab1 - 1)), e.inode) ||
+        !isDosName(e.target)) {
+      damaged();
+    }
     // Only the names a file set writes: temporary files and DOS names of
     // this directory, each once (no path, no dot name, no link elsewhere).
-    if (inode.empty() || *end != '\0' || !isTemporaryFileName(e.temp) || !isDosName(e.target) ||
-        !temps.insert(e.temp).second || !targets.insert(upperName(e.target)).second) {
-      damaged();
+    // A removal names a file by its real spelling, which may differ from a
+    // rename's target in case only (a second spelling of a data file).
+    if (first == removalTag) {
+      if (!removals || !removed.insert(e.target).second) damaged();
+    } else {
+      e.temp = first;
+      if (!isTemporaryFileName(e.temp) || !temps.insert(e.temp).second ||
+          !targets.insert(upperName(e.target)).second) {
+        damaged();
+      }
+      renamed.insert(e.target);
     }
     entries.push_back(std::move(e));
   }
   if (pos != text.size()) damaged();
+  for (const auto& name : removed) {
+    if (renamed.count(name) != 0) damaged();
+  }
   return entries;
 }
 
@@ -163,9 +200,12 @@ void storeJournal(const fs::path& dir, const std::vector<JournalEntry>& entries)
   syncDirectory(dir);
 }
 
-// The renames of a stored journal, then the journal's removal.
+// The renames of a stored journal, then its removals (after every rename,
+// so that a set is taken back only while no old file is gone), then the
+// journal's removal.
 void applyJournal(const fs::path& dir, const std::vector<JournalEntry>& entries) {
   for (const auto& e : entries) {
+    if (e.removal()) continue;
     const fs::path temp = dir / e.temp;
     const fs::path target = dir / e.target;
     struct stat st;
@@ -176,6 +216,23 @@ void applyJournal(const fs::path& dir, const std::vector<JournalEntry>& entries)
     if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, "rename", target);
   }
   syncDirectory(dir);
+  bool removedAny = false;
+  for (const auto& e : entries) {
+    if (!e.removal()) continue;
+    const fs::path target = dir / e.target;
+    // Only the file the journal means: gone already, or (where the file
+    // system ignores case) the new file a rename put under that name, stays.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || st.st_ino != e.inode || !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    if (const int injected = injectedFileFault(FileStep::remove, target)) {
+      fail(injected, "remove", target);
+    }
+    if (::unlink(target.c_str()) != 0 && errno != ENOENT) fail(errno, "remove", target);
+    removedAny = true;
+  }
+  if (removedAny) syncDirectory(dir);
   const fs::path journal = dir / std::string(fileSetJournalName);
   if (::unlink(journal.c_str()) != 0 && errno != ENOENT) fail(errno, "remove", journal);
   syncDirectory(dir);
@@ -200,6 +257,47 @@ FileSet::FileSet() : dir_(dataDirectory()) {
 FileSet::~FileSet() {
   if (committed_) return;
   for (const auto& f : files_) ::unlink((dir_ / f.temp).c_str());
+}
+
+std::vector<std::string> FileSet::removeOthers(const std::set<std::string>& kept) {
+  std::set<std::string> written;
+  for (const auto& f : files_) written.insert(f.target);
+  struct stat dirStat;
+  if (::stat(dir_.c_str(), &dirStat) != 0) fail(errno, "stat", dir_);
+  std::vector<std::string> names;
+  for (const auto& [upper, spellings] : names_) {
+    if (kept.count(upper) != 0) continue;
+    for (const auto& name : spellings) {
+      if (written.count(name) != 0) continue;
+      const fs::path path = dir_ / name;
+      struct stat st;
+      if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) continue;
+        fail(errno, "stat", path);
+      }
+      // What a backup leaves out (folders, links, devices) stays.
+      if (!S_ISREG(st.st_mode)) continue;
+      // The next lock of the directory removes only such a file: one name,
+      // this user's (or the directory owner's), and no write protection.
+      if (st.st_nlink != 1) {
+        throw ProcessingError(
+            errorcode::pathFileAccessError, "remove " + path.string() + ": a file with more names",
+            path.string(),
+            "Die Datei " + name +
+                " fehlt im Archiv und hat noch einen zweiten Namen (harte Verknüpfung): "
+                "entfernen Sie einen der beiden Namen und spielen Sie die Sicherung noch einmal "
+                "zurück.");
+      }
+      if ((st.st_uid != ::geteuid() && st.st_uid != dirStat.st_uid) ||
+          ::access(path.c_str(), W_OK) != 0) {
+        fail(EACCES, "remove", path);
+      }
+      removals_.push_back({name, st.st_ino});
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 const std::string* FileSet::realName(std::string_view name) const {
@@ -245,7 +343,7 @@ void FileSet::add(std::string_view name, std::string_view contents, std::time_t 
 }
 
 void FileSet::commit() {
-  if (files_.empty()) return;
+  if (files_.empty() && removals_.empty()) return;
   // One flush of the file system for all the new files: a file at a time
   // would cost a disk round trip each.
   {
@@ -265,6 +363,7 @@ void FileSet::commit() {
     if (::lstat(temp.c_str(), &st) != 0) fail(errno, "stat", temp);
     entries.push_back({f.temp, st.st_ino, f.target});
   }
+  for (const auto& r : removals_) entries.push_back({{}, r.inode, r.target});
   storeJournal(dir_, entries);
   // From here on the journal stands for the new files: they are no longer
   // removed on a failure, and the next lock of the directory finishes them.
@@ -311,9 +410,24 @@ InterruptedFileSet finishInterruptedFileSet() {
     }
   }
   const std::vector<JournalEntry> entries = parseJournal(text, journal);
-  result.files = entries.size();
   bool anyInPlace = false;
   for (const auto& e : entries) {
+    if (e.removal()) {
+      ++result.removed;
+      // A file still to be removed is the one the set chose: a regular file
+      // of this user with the journal's inode and no other name. One that is
+      // gone counts as a change made, which is no longer taken back.
+      struct stat target;
+      if (::lstat((dir / e.target).c_str(), &target) != 0) {
+        if (errno != ENOENT) fail(errno, "stat", dir / e.target);
+        anyInPlace = true;
+      } else if (!S_ISREG(target.st_mode) || target.st_ino != e.inode || target.st_nlink != 1 ||
+                 !ownOrDirectorys(target.st_uid)) {
+        untrustedJournal(journal, e.target + " is not the file the journal removes");
+      }
+      continue;
+    }
+    ++result.files;
     struct stat temp;
     if (::lstat((dir / e.temp).c_str(), &temp) == 0) {
       // A new file still to be renamed is the one the set wrote: a regular
@@ -335,7 +449,10 @@ InterruptedFileSet finishInterruptedFileSet() {
     applyJournal(dir, entries);
     result.outcome = InterruptedFileSet::Outcome::finished;
   } else if (!anyInPlace) {
-    for (const auto& e : entries) ::unlink((dir / e.temp).c_str());
+    // Nothing renamed and nothing removed yet: the new files go.
+    for (const auto& e : entries) {
+      if (!e.removal()) ::unlink((dir / e.temp).c_str());
+    }
     if (::unlink(journal.c_str()) != 0) fail(errno, "remove", journal);
     syncDirectory(dir);
     result.outcome = InterruptedFileSet::Outcome::rolledBack;
@@ -354,7 +471,11 @@ std::string InterruptedFileSet::notice() const {
       return {};
     case Outcome::finished:
       return "Eine unterbrochene Wiederherstellung wurde abgeschlossen: alle " + count +
-             " Dateien aus dem Archiv sind jetzt im Datenverzeichnis.";
+             " Dateien aus dem Archiv sind jetzt im Datenverzeichnis" +
+             (removed == 0 ? std::string()
+                           : "; " + std::to_string(removed) +
+                                 " Dateien, die das Archiv nicht enthält, sind entfernt") +
+             ".";
     case Outcome::rolledBack:
       return "Eine unterbrochene Wiederherstellung wurde zurückgenommen (" +
              std::to_string(missing.size()) +

@@ -1,9 +1,10 @@
-// Several files of the data directory replaced all or nothing. Each new
-// file is written under a temporary name; once every one of them is on the
-// disk, a journal naming them is stored, the temporary files are renamed over
-// their targets and the journal is removed. A run that is killed on the way
-// leaves the journal, and the next run that locks the directory finishes the
-// renames before it does anything else (finishInterruptedFileSet).
+// Several files of the data directory replaced all or nothing, and others
+// removed with them. Each new file is written under a temporary name; once
+// every one of them is on the disk, a journal naming them and the files to
+// remove is stored, the temporary files are renamed over their targets, the
+// files to remove go and the journal is removed. A run that is killed on the
+// way leaves the journal, and the next run that locks the directory finishes
+// the set before it does anything else (finishInterruptedFileSet).
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace vendrax {
 
@@ -40,9 +43,18 @@ class FileSet {
   void add(std::string_view name, std::string_view contents, std::time_t mtime, long mtimeNsec,
            bool ownerOnly);
 
-  // Flushes the new files to disk, then puts them all in place. Before the
-  // journal is stored a failure leaves every old file as it was; after it,
-  // the set is finished by the next lock of the directory.
+  // Removes with the set every regular file of the directory with a DOS
+  // name that the set does not write, but those whose names are in kept
+  // (upper case; every spelling of such a name stays). Call it after the
+  // last add. A file with a second name, a write-protected file or another
+  // user's is refused with a ProcessingError, as a replacement would be.
+  // Returns the real names to be removed, sorted.
+  std::vector<std::string> removeOthers(const std::set<std::string>& kept);
+
+  // Flushes the new files to disk, then puts them all in place and removes
+  // the files removeOthers chose. Before the journal is stored a failure
+  // leaves every old file as it was; after it, the set is finished by the
+  // next lock of the directory.
   void commit();
 
   std::size_t size() const { return files_.size(); }
@@ -58,6 +70,11 @@ class FileSet {
   std::map<std::string, std::vector<std::string>> names_;
   std::vector<NewFile> files_;
   std::set<std::string> added_;  // upper-case names of files_
+  struct Removal {
+    std::string target;  // the real name in the directory
+    ino_t inode;         // the file under that name when it was chosen
+  };
+  std::vector<Removal> removals_;
   bool committed_ = false;
 
   const std::string* realName(std::string_view name) const;
@@ -72,16 +89,17 @@ struct InterruptedFileSet {
     incomplete,  // a new file was missing after others were in place
   };
   Outcome outcome = Outcome::none;
-  std::size_t files = 0;             // the files of the set
+  std::size_t files = 0;             // the new files of the set
+  std::size_t removed = 0;           // the files the set removes
   std::vector<std::string> missing;  // the targets whose new file was lost
 
   // The German notice for the user ("" for none).
   std::string notice() const;
 };
 
-// Finishes (or, where a new file is missing and nothing is in place yet,
-// takes back) the replacement a journal in the data directory names, and
-// removes the journal. The caller holds the directory's lock.
+// Finishes (or, where a new file is missing and nothing is in place or
+// removed yet, takes back) the replacement a journal in the data directory
+// names, and removes the journal. The caller holds the directory's lock.
 InterruptedFileSet finishInterruptedFileSet();
 
 }  // namespace vendrax

@@ -489,6 +489,19 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
               upperName(name) == "VENDRAX.CFG");
     report.restored.push_back(name);
   }
+  // The directory then holds the archive's files only: what the backup
+  // would have taken and the archive lacks goes, but the log, and the
+  // settings unless the archive's are taken.
+  std::set<std::string> stay = {upperName(std::string(logFileName))};
+  if (settings == RestoredSettings::keep) stay.insert("VENDRAX.CFG");
+  report.removed = files.removeOthers(stay);
+  // An archive without a single data file (the wrong one, or one packed
+  // with a folder) would leave the directory empty: nothing is done.
+  if (files.size() == 0 && !report.removed.empty()) {
+    report.removed.clear();
+    report.noDataFile = true;
+    return report;
+  }
   files.commit();
   return report;
 }

@@ -53,16 +53,26 @@ struct RestoreReport {
     SkippedBecause reason;
   };
   std::vector<Skipped> skipped;
+  // Real names of the files removed from the data directory because the
+  // archive does not hold them, sorted.
+  std::vector<std::string> removed;
+  // The archive holds no data file to put back while the directory holds
+  // some: nothing was changed.
+  bool noDataFile = false;
 };
 
 // Puts the data files of an archive back into the data directory: top-level
 // regular files with DOS names only (no folders, no paths, no links or
 // devices); any other entry is skipped, and so is the settings file unless
 // settings says take. Each file replaces the existing file of that name
-// whatever its case and gets its modification time; all of them are
-// replaced together or none (FileSet), so a damaged archive, a full disk or
-// a name that a link, a device or a folder takes in the data directory
-// (refused, never written through) changes nothing. Reading stops after
+// whatever its case and gets its modification time. Every other file that
+// a backup takes (a regular file with a DOS name) is removed, but the log,
+// and the settings file unless settings says take: the directory then holds
+// the archive's data files only. An archive that puts back no file but
+// would remove some changes nothing (noDataFile). All of it is done together or none
+// (FileSet), so a damaged archive, a full disk or a name that a link, a
+// device or a folder takes in the data directory (refused, never written
+// through) changes nothing. Reading stops after
 // 1 GiB of uncompressed data, and the files taken may hold
 // maxArchiveDataBytes in all.
 // The caller holds the data directory's lock.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -135,9 +136,15 @@ fs::path safetyArchiveFolder(const fs::path& dataDir) {
   return parent.empty() ? fs::path("/") : parent;
 }
 
+bool isSettingsFile(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name == "VENDRAX.CFG";
+}
+
 void printReport(const RestoreRequest& request, const RestoreReport& report, bool hadSettings,
-                 std::ostream& out, std::ostream& err) {
+                 bool safetyWritten, std::ostream& out, std::ostream& err) {
   for (const auto& name : report.restored) out << "wiederhergestellt: " << name << "\n";
+  for (const auto& name : report.removed) out << "entfernt: " << printable(name) << "\n";
   for (const auto& skipped : report.skipped) {
     std::ostream& stream = skipped.reason == SkippedBecause::settingsKept ? out : err;
     stream << "übersprungen: " << printable(skipped.name) << " (" << reasonText(skipped.reason)
@@ -150,9 +157,7 @@ void printReport(const RestoreRequest& request, const RestoreReport& report, boo
   }
   bool settingsRestored = false;
   for (const auto& name : report.restored) {
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "VENDRAX.CFG") settingsRestored = true;
+    if (isSettingsFile(name)) settingsRestored = true;
   }
   if (settingsRestored) {
     std::string printer;
@@ -167,11 +172,23 @@ void printReport(const RestoreRequest& request, const RestoreReport& report, boo
   }
   out << report.restored.size() << " Dateien aus " << request.archive.string() << " nach "
       << request.dataDir.string() << " wiederhergestellt.\n";
+  if (!report.removed.empty()) {
+    out << report.removed.size() << " Dateien entfernt, die das Archiv nicht enthält"
+        << (safetyWritten ? "; sie stehen in der Sicherung des bisherigen Stands.\n" : ".\n");
+    const bool settingsRemoved =
+        std::any_of(report.removed.begin(), report.removed.end(),
+                    [](const std::string& n) { return isSettingsFile(n); });
+    if (settingsRemoved && !settingsRestored) {
+      out << "Das Archiv enthält keine Einstellungen: das Datenverzeichnis hat damit keine "
+             "(kein Inhaber, kein Paßwort); einrichten mit vendrax setup.\n";
+    }
+  }
 }
 
 // The restore in the locked directory: the refusal of a directory with
 // data, the safety archive, the files.
 int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream& err) {
+  bool safetyWritten = false;
   if (holdsFilesToReplace()) {
     if (!request.replace) {
       err << commandName << ": Das Datenverzeichnis " << request.dataDir.string()
@@ -183,6 +200,7 @@ int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream
     try {
       const fs::path safety = writeBackupArchive(folder, std::time(nullptr)).archive;
       out << "Sicherung des bisherigen Stands: " << safety.string() << "\n";
+      safetyWritten = true;
     } catch (const ProcessingError& e) {
       err << commandName << ": Die Sicherung des bisherigen Stands nach " << folder.string()
           << " ist fehlgeschlagen; nichts wiederhergestellt: " << processingErrorText(e) << "\n";
@@ -192,7 +210,17 @@ int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream
   const bool hadSettings = findDosFile(std::string(settingsFileName)).has_value();
   const RestoreReport report = restoreBackupArchive(
       request.archive, request.settings ? RestoredSettings::take : RestoredSettings::keep);
-  printReport(request, report, hadSettings, out, err);
+  if (report.noDataFile) {
+    for (const auto& skipped : report.skipped) {
+      err << "übersprungen: " << printable(skipped.name) << " (" << reasonText(skipped.reason)
+          << ")\n";
+    }
+    err << commandName << ": Das Archiv " << request.archive.string()
+        << " enthält keine Datei des Datenverzeichnisses; nichts wiederhergestellt, nichts "
+           "entfernt. Geben Sie eine Sicherung von Vendrax an (vendrax-….tar.gz).\n";
+    return 1;
+  }
+  printReport(request, report, hadSettings, safetyWritten, out, err);
   bool passedOver = false;
   for (const auto& skipped : report.skipped) {
     if (skipped.reason != SkippedBecause::settingsKept) passedOver = true;

@@ -36,14 +36,16 @@ class FileSetTest : public test::DataDirTest {
   }
 
   // Replaces the old set by the new one in a child, which the hook may end
-  // on the way; returns once the child is gone.
-  void replaceInChild(FileFaultHook hook) {
+  // on the way; returns once the child is gone. With removeOthers the
+  // child also removes the other data files (writeStale's).
+  void replaceInChild(FileFaultHook hook, bool removeOthers = false) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       setFileFaultHook(hook);
       try {
         FileSet set;
         for (const auto& [name, bytes] : newSet) set.add(name, bytes, 1000, 0, false);
+        if (removeOthers) set.removeOthers({"VENDRAX.LOG"});
         set.commit();
       } catch (...) {
         ::_exit(2);
@@ -59,6 +61,19 @@ class FileSetTest : public test::DataDirTest {
     for (const auto& name : realNames()) {
       if (name != "vendrax.log") files[name] = dir.read(name);
     }
+    return files;
+  }
+
+  // Data files of the old state only, which the new one lacks: one of them
+  // a second spelling of a new file's name.
+  const std::map<std::string, std::string> staleSet = {{"Ja93112.dat", "alt 5"},
+                                                       {"Mandant.dat", "alt 6"}};
+  void writeStale() {
+    for (const auto& [name, bytes] : staleSet) dir.write(name, bytes);
+  }
+  std::map<std::string, std::string> oldWithStale() const {
+    auto files = oldSet;
+    files.insert(staleSet.begin(), staleSet.end());
     return files;
   }
 
@@ -82,6 +97,14 @@ int killAtRename(FileStep step, const fs::path& file) {
       renamesBeforeKill-- == 0) {
     ::_exit(9);
   }
+  return 0;
+}
+
+int removalsBeforeKill;
+// Ends the process at the removal of a file after removalsBeforeKill of
+// them (every rename is done by then).
+int killAtRemoval(FileStep step, const fs::path&) {
+  if (step == FileStep::remove && removalsBeforeKill-- == 0) ::_exit(9);
   return 0;
 }
 
@@ -140,6 +163,103 @@ TEST_F(FileSetTest, ALostNewFileTakesTheSetBackOrIsNamed) {
     }
     for (const auto& name : realNames()) fs::remove(dir.path() / name);
   }
+}
+
+// Files the new state lacks are removed with the set: a kill at a rename
+// or between the removals is finished by the next lock, with the journal
+// (version 2) naming the removals; a new file lost before anything was
+// renamed or removed takes the set back, the files to remove included.
+TEST_F(FileSetTest, RemovalsAreFinishedOrTakenBackWithTheSet) {
+  const struct {
+    FileFaultHook hook;
+    int before;
+    bool loseNext;  // the next temporary file to rename is lost
+  } cases[] = {
+      {killAtRename, 0, false},  {killAtRename, 3, false}, {killAtRemoval, 0, false},
+      {killAtRemoval, 1, false}, {killAtRename, 0, true},  {killAtRename, 2, true},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.before) + (c.loseNext ? " lost" : "");
+    for (const auto& name : realNames()) fs::remove(dir.path() / name);
+    SetUp();
+    writeStale();
+    renamesBeforeKill = c.before;
+    removalsBeforeKill = c.before;
+    replaceInChild(c.hook, true);
+    const std::string journal = dir.read(std::string(fileSetJournalName));
+    EXPECT_EQ(journal.rfind("vendrax-journal 2\n", 0), 0u) << what;
+    EXPECT_NE(journal.find("remove\t"), std::string::npos) << what;
+    if (c.loseNext) {
+      std::string lost;
+      for (const auto& name : realNames()) {
+        if (isTemporaryFileName(name) && (lost.empty() || journal.find(name) < journal.find(lost)))
+          lost = name;
+      }
+      fs::remove(dir.path() / lost);
+    }
+    const InterruptedFileSet found = lockDataDirectory();
+    unlockDataDirectory();
+    EXPECT_EQ(found.removed, 2u) << what;
+    auto files = contents();
+    if (c.loseNext && c.before == 0) {
+      EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::rolledBack) << what;
+      EXPECT_EQ(files, oldWithStale()) << what;
+    } else if (c.loseNext) {
+      EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::incomplete) << what;
+      EXPECT_EQ(files["Notiz"], "alt 3") << what;
+      EXPECT_EQ(files.count("Ja93112.dat"), 0u) << what;
+      EXPECT_EQ(files.count("Mandant.dat"), 0u) << what;
+    } else {
+      EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::finished) << what;
+      EXPECT_NE(found.notice().find("alle 4 Dateien aus dem Archiv sind jetzt im "
+                                    "Datenverzeichnis; 2 Dateien, die das Archiv nicht enthält, "
+                                    "sind entfernt."),
+                std::string::npos)
+          << found.notice();
+      files[".vendrax.lock"] = "";
+      EXPECT_EQ(files, newContents) << what;
+    }
+    for (const auto& name : realNames()) {
+      EXPECT_FALSE(isTemporaryFileName(name) || name == fileSetJournalName) << what << name;
+    }
+  }
+}
+
+// What a backup leaves out (a folder, a link, a dot name, the names kept)
+// is never removed; a file that the next lock could not remove (a second
+// name elsewhere) stops the set before anything changes.
+TEST_F(FileSetTest, RemovesOnlyWhatABackupTakes) {
+  test::TempDir outside;
+  writeStale();
+  dir.write("vendrax.log", "Protokoll");
+  dir.write("VENDRAX.CFG", "owner = x");
+  dir.write(".notiz", "Punkt");
+  fs::create_directory(dir.path() / "DRUCK");
+  fs::create_symlink(outside.path(), dir.path() / "LINK.DAT");
+  {
+    FileSet set;
+    set.add("NOTIZ", "neu", 1000, 0, false);
+    EXPECT_EQ(set.removeOthers({"VENDRAX.LOG", "VENDRAX.CFG"}),
+              (std::vector<std::string>{"Ja93112.dat", "MANDANT.DAT", "Mandant.dat", "kasse.dat"}));
+    set.commit();
+  }
+  EXPECT_EQ(realNames(), (std::vector<std::string>{".notiz", "DRUCK", "LINK.DAT", "Notiz",
+                                                   "VENDRAX.CFG", "vendrax.log"}));
+
+  dir.write("ZWEI.DAT", "zwei Namen");
+  fs::create_hard_link(dir.path() / "ZWEI.DAT", outside.path() / "zwei");
+  FileSet set;
+  set.add("NOTIZ", "neuer", 1000, 0, false);
+  try {
+    set.removeOthers({});
+    ADD_FAILURE() << "a file with a second name";
+  } catch (const ProcessingError& e) {
+    EXPECT_NE(e.advice().find("ZWEI.DAT fehlt im Archiv und hat noch einen zweiten Namen"),
+              std::string::npos)
+        << e.advice();
+  }
+  EXPECT_EQ(dir.read("Notiz"), "neu");
+  EXPECT_EQ(dir.read("ZWEI.DAT"), "zwei Namen");
 }
 
 FileStep failingStep;
@@ -335,6 +455,106 @@ TEST_F(FileSetTest, AJournalNamingAnythingButItsOwnNewFilesRenamesNothing) {
       EXPECT_NE(dir.read(name).rfind("neu", 0), 0u) << c.what << ": " << name;
     }
     EXPECT_TRUE(fs::exists(outside.path() / "secret")) << c.what;
+    std::ifstream in(secret);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "geheim") << c.what;
+  }
+}
+
+// A removal entry for anything but the file the set chose (no DOS name,
+// the lock file, a link, a second name, another file, another user's, a
+// rename's target, a name twice, a version 1 journal) is refused with
+// advice, and nothing is renamed or removed.
+TEST_F(FileSetTest, AJournalRemovingAnythingButTheChosenFileChangesNothing) {
+  test::TempDir outside;
+  const fs::path secret = outside.path() / "secret";
+  const std::string journalName(fileSetJournalName);
+  // The journal with the removal line of Ja93112.dat changed by edit.
+  const auto editRemoval = [&](const std::function<std::string(const std::string&)>& edit) {
+    std::string text = dir.read(journalName);
+    const auto at = text.find("remove\t");
+    const auto line = text.find("\tJa93112.dat\n", at);
+    const auto end = line + std::string("\tJa93112.dat\n").size();
+    text.replace(at, end - at, edit(text.substr(at, end - at)));
+    dir.write(journalName, text);
+  };
+  const auto withTarget = [&](const std::string& target) {
+    editRemoval([&](const std::string& line) {
+      return line.substr(0, line.rfind('\t', line.size() - 2) + 1) + target + "\n";
+    });
+  };
+  const auto withInodeOf = [&](const fs::path& file) {
+    struct stat st;
+    EXPECT_EQ(::lstat(file.c_str(), &st), 0);
+    editRemoval([&](const std::string&) {
+      return "remove\t" + std::to_string(st.st_ino) + "\tJa93112.dat\n";
+    });
+  };
+  const struct {
+    const char* what;
+    std::function<bool()> tamper;  // false: not possible here
+  } cases[] = {
+      {"a path", [&] { return withTarget("../x"), true; }},
+      {"the lock file", [&] { return withTarget(".vendrax.lock"), true; }},
+      {"a rename's target", [&] { return withTarget("Notiz"), true; }},
+      {"a name twice",
+       [&] {
+         editRemoval([](const std::string& line) { return line + line; });
+         return true;
+       }},
+      {"a version 1 journal",
+       [&] {
+         std::string text = dir.read(journalName);
+         text.replace(0, text.find('\n'), "vendrax-journal 1");
+         dir.write(journalName, text);
+         return true;
+       }},
+      {"a link",
+       [&] {
+         fs::remove(dir.path() / "Ja93112.dat");
+         fs::create_symlink(secret, dir.path() / "Ja93112.dat");
+         withInodeOf(dir.path() / "Ja93112.dat");
+         return true;
+       }},
+      {"a second name of the file",
+       [&] {
+         std::error_code ec;
+         fs::create_hard_link(dir.path() / "Ja93112.dat", outside.path() / "zweiter", ec);
+         return !ec;
+       }},
+      {"another file under the name",
+       [&] {
+         // Written beside it first, so that it cannot get the same inode.
+         std::ofstream(dir.path() / "fremd") << "fremd";
+         fs::rename(dir.path() / "fremd", dir.path() / "Ja93112.dat");
+         return true;
+       }},
+      {"another user's file",
+       [&] {
+         return ::geteuid() == 0 &&
+                ::chown((dir.path() / "Ja93112.dat").c_str(), 65534, 65534) == 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const auto& name : realNames()) fs::remove(dir.path() / name);
+    for (const auto& e : fs::directory_iterator(outside.path())) fs::remove(e.path());
+    SetUp();
+    writeStale();
+    std::ofstream(secret) << "geheim";
+    renamesBeforeKill = 0;
+    replaceInChild(killAtRename, true);
+    if (!c.tamper()) continue;
+    const auto before = realNames();
+    try {
+      lockDataDirectory();
+      ADD_FAILURE() << c.what;
+    } catch (const ProcessingError& e) {
+      EXPECT_NE(e.advice().find("nichts umbenannt und nichts entfernt"), std::string::npos)
+          << c.what;
+    }
+    unlockDataDirectory();
+    EXPECT_EQ(realNames(), before) << c.what;
+    for (const auto& [name, bytes] : oldSet) EXPECT_EQ(dir.read(name), bytes) << c.what;
+    EXPECT_EQ(dir.read("Mandant.dat"), "alt 6") << c.what;
     std::ifstream in(secret);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "geheim") << c.what;
   }

@@ -446,13 +446,13 @@ TEST_F(BackupArchive, RestoreReplacesFilesWhateverTheirCase) {
   test::TempDir old;
   old.write("MANDANT.DAT", "alt");
   old.write("NOTIZ", "alte Notiz");
-  old.write("KASSE.DAT", "bleibt");
+  old.write("KASSE.DAT", "nicht im Archiv");
   setDataDirectory(old.path());
-  restoreBackupArchive(archive, RestoredSettings::take);
-  EXPECT_EQ(namesIn(old.path()), (std::vector<std::string>{"KASSE.DAT", "MANDANT.DAT", "NOTIZ"}));
+  const RestoreReport report = restoreBackupArchive(archive, RestoredSettings::take);
+  EXPECT_EQ(namesIn(old.path()), (std::vector<std::string>{"MANDANT.DAT", "NOTIZ"}));
   EXPECT_EQ(old.read("MANDANT.DAT"), "neu");
   EXPECT_EQ(old.read("NOTIZ"), "neue Notiz");
-  EXPECT_EQ(old.read("KASSE.DAT"), "bleibt");
+  EXPECT_EQ(report.removed, std::vector<std::string>{"KASSE.DAT"});
 }
 
 struct Entry {
@@ -558,6 +558,85 @@ TEST_F(BackupArchive, RestoreRefusesNamesTakenByOtherThanRegularFiles) {
     EXPECT_EQ(data.read("kasse1.dat"), "alt") << t;
     EXPECT_EQ(namesIn(data.path()), (std::vector<std::string>{"KASSE.DAT", "kasse1.dat"}));
     EXPECT_EQ(target.read("outside.txt"), "draussen");
+  }
+}
+
+// Afterwards the directory holds the archive's data files only: every file
+// a backup of it would have taken and the archive lacks is gone (a second
+// spelling of a restored name too), but the log, and the settings unless
+// the archive's are taken; what a backup leaves out stays.
+TEST_F(BackupArchive, RestoreRemovesWhatABackupWouldTakeAndTheArchiveLacks) {
+  const fs::path archive =
+      writeArchive(target.path() / "teil.tar.gz",
+                   {{"mandant.dat", AE_IFREG, "neu"}, {"Notiz", AE_IFREG, "neue Notiz"}});
+  for (const auto settings : {RestoredSettings::keep, RestoredSettings::take}) {
+    for (const auto& name : namesIn(dir.path())) fs::remove_all(dir.path() / name);
+    fillDataDirectory();
+    dir.write("Mandant.dat", "zweite Schreibung");
+    fs::create_directory(dir.path() / "SICHER");
+    // What a backup of the directory holds, less what stays.
+    std::vector<std::string> gone;
+    const fs::path backup = writeBackupArchive(target.path(), backupTime).archive;
+    {
+      test::TempDir copy;
+      setDataDirectory(copy.path());
+      for (const auto& name : restoreBackupArchive(backup, RestoredSettings::take).restored) {
+        const bool stays = name == "mandant.dat" || name == "Notiz" || name == "vendrax.log" ||
+                           (name == "vendrax.cfg" && settings == RestoredSettings::keep);
+        if (!stays) gone.push_back(name);
+      }
+      fs::remove(backup);
+    }
+    std::sort(gone.begin(), gone.end());
+    setDataDirectory(dir.path());
+    const auto before = namesIn(dir.path());
+
+    const RestoreReport report = restoreBackupArchive(archive, settings);
+    EXPECT_EQ(report.removed, gone);
+    EXPECT_NE(std::find(gone.begin(), gone.end(), "Mandant.dat"), gone.end());
+    EXPECT_NE(std::find(gone.begin(), gone.end(), "Ja9315.dat"), gone.end());
+    std::vector<std::string> left;
+    std::set_difference(before.begin(), before.end(), gone.begin(), gone.end(),
+                        std::back_inserter(left));
+    EXPECT_EQ(namesIn(dir.path()), left);
+    for (const char* stays : {"Druck", "SICHER", ".vendrax.lock", ".vendrax-abc123",
+                              "langer-name.txt", "LINK.DAT", "vendrax.log"}) {
+      EXPECT_NE(std::find(left.begin(), left.end(), stays), left.end()) << stays;
+    }
+    EXPECT_EQ(dir.read("Druck/LISTE.TXT"), "Liste");
+    EXPECT_EQ(dir.read("mandant.dat"), "neu");
+    EXPECT_EQ(fs::exists(dir.path() / "vendrax.cfg"), settings == RestoredSettings::keep);
+  }
+}
+
+// A file the archive lacks that cannot go as a removal would (a second name
+// of it elsewhere, write protection), or an archive with no data file at
+// all, changes nothing.
+TEST_F(BackupArchive, ARestoreThatCannotRemoveChangesNothing) {
+  const fs::path archive =
+      writeArchive(target.path() / "teil.tar.gz", {{"Notiz", AE_IFREG, "neu"}});
+  const fs::path wrong =
+      writeArchive(target.path() / "ordner.tar.gz", {{"daten/Notiz", AE_IFREG, "neu"}});
+  enum Case { secondName, writeProtected, noDataFile };
+  for (const Case c : {secondName, writeProtected, noDataFile}) {
+    test::TempDir data;
+    data.write("Notiz", "alt");
+    data.write("KASSE.DAT", "alt");
+    if (c == secondName) fs::create_hard_link(data.path() / "KASSE.DAT", target.path() / "k2");
+    if (c == writeProtected) fs::permissions(data.path() / "KASSE.DAT", fs::perms::owner_read);
+    setDataDirectory(data.path());
+    if (c == noDataFile) {
+      const RestoreReport report = restoreBackupArchive(wrong, RestoredSettings::take);
+      EXPECT_TRUE(report.noDataFile);
+      EXPECT_TRUE(report.removed.empty());
+    } else if (c == writeProtected && ::geteuid() == 0) {
+      continue;  // root writes whatever the rights say
+    } else {
+      EXPECT_THROW(restoreBackupArchive(archive, RestoredSettings::take), ProcessingError) << c;
+    }
+    EXPECT_EQ(namesIn(data.path()), (std::vector<std::string>{"KASSE.DAT", "Notiz"})) << c;
+    EXPECT_EQ(data.read("Notiz"), "alt") << c;
+    fs::remove(target.path() / "k2");
   }
 }
 

@@ -182,6 +182,60 @@ TEST_F(RestoreCommand, ReplacesDataOnlyWhenAskedAndKeepsASafetyArchive) {
   }
 }
 
+// Files of the directory the archive lacks go, as the year results of an
+// employee who did not yet exist when the archive was made: the output
+// counts them, the safety archive holds them. An archive with no data file
+// (packed with its folder) changes nothing; the settings go only with
+// --settings, when the archive has none.
+TEST_F(RestoreCommand, RemovesTheFilesTheArchiveLacksAndSaysSo) {
+  source.write("1arbne.dat", "Arbeitnehmer");
+  const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
+  dir.write("mandant.dat", "bisher");
+  dir.write("Ja93112.dat", "Jahreswerte von Nr. 12");
+  dir.write("vendrax.cfg", "drive_a = " + backups.path().string() + "\n");
+  dir.write("vendrax.log", "Protokoll\n");
+
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 0) << errors;
+  EXPECT_EQ(realNames(),
+            (std::vector<std::string>{"1arbne.dat", "mandant.dat", "vendrax.cfg", "vendrax.log"}));
+  EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
+  EXPECT_EQ(dir.read("vendrax.log"), "Protokoll\n");
+  EXPECT_NE(printed.find("entfernt: Ja93112.dat\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("2 Dateien aus " + archive.string() + " nach " + dir.path().string() +
+                         " wiederhergestellt.\n1 Dateien entfernt, die das Archiv nicht enthält; "
+                         "sie stehen in der Sicherung des bisherigen Stands.\n"),
+            std::string::npos)
+      << printed;
+  const std::string named = "Sicherung des bisherigen Stands: ";
+  const auto at = printed.find(named);
+  ASSERT_NE(at, std::string::npos) << printed;
+  const fs::path safety =
+      printed.substr(at + named.size(), printed.find('\n', at) - at - named.size());
+  test::TempDir back;
+  EXPECT_EQ(restore({safety.string(), "--data", back.path().string()}), 0) << errors;
+  EXPECT_EQ(back.read("Ja93112.dat"), "Jahreswerte von Nr. 12");
+  setDataDirectory(dir.path());
+
+  const fs::path folder = backups.path() / "ordner.tar.gz";
+  const std::string command = "cd '" + source.path().parent_path().string() + "' && tar -czf '" +
+                              folder.string() + "' '" + source.path().filename().string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(restore({folder.string(), "--data", dir.path().string(), "--replace"}), 1);
+  EXPECT_NE(errors.find("enthält keine Datei des Datenverzeichnisses; nichts wiederhergestellt, "
+                        "nichts entfernt."),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(realNames(),
+            (std::vector<std::string>{"1arbne.dat", "mandant.dat", "vendrax.cfg", "vendrax.log"}));
+
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace", "--settings"}),
+            0)
+      << errors;
+  EXPECT_FALSE(fs::exists(dir.path() / "vendrax.cfg"));
+  EXPECT_NE(printed.find("entfernt: vendrax.cfg\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Das Archiv enthält keine Einstellungen"), std::string::npos) << printed;
+}
+
 // A safety archive that cannot be written stops the restore, with the
 // backup's German line saying what to do.
 TEST_F(RestoreCommand, ASafetyArchiveThatFailsRestoresNothingAndSaysWhatToDo) {

@@ -43,11 +43,12 @@ Files dataFilesIn(const fs::path& dir) {
   return files;
 }
 
-// A set of 80 files of 8 KB, each marked with its set and name.
-Files fileSet(const std::string& mark) {
+// A set of 80 files of 8 KB, each marked with its set and name, numbered
+// from first.
+Files fileSet(const std::string& mark, int first = 100) {
   Files files;
-  for (int i = 0; i < 80; ++i) {
-    const std::string name = "Ja93" + std::to_string(100 + i) + ".dat";
+  for (int i = first; i < first + 80; ++i) {
+    const std::string name = "Ja93" + std::to_string(i) + ".dat";
     files[name] = mark + " " + name + std::string(8192, mark[0]);
   }
   return files;
@@ -61,7 +62,9 @@ void writeFiles(const fs::path& dir, const Files& files) {
 
 TEST(RestoreFaults, EveryKillLeavesTheOldSetOrTheNew) {
   test::TempDir source, backups, safety, data;
-  const Files oldFiles = fileSet("alt");
+  // 20 old files the archive lacks, which the restore removes, and 20 new
+  // ones the directory lacks; 60 are replaced.
+  const Files oldFiles = fileSet("alt", 120);
   const Files newFiles = fileSet("neu");
   writeFiles(source.path(), newFiles);
   setDataDirectory(source.path());
