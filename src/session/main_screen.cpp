@@ -78,10 +78,9 @@ void drawMainScreen(std::string_view bar) {
 }
 
 void showActiveClient(std::string_view client) {
-  // While the windows are shown the menu writes its bar, the main loop its
-  // status line and the notice of the last action on the bottom row; the
-  // action removes the windows with restoreRect.
-  static constexpr std::array<ScreenArea, 2> beside = {{{1, 1, 80, 1}, {1, 24, 80, 2}}};
+  // While the windows are shown the menu writes its bar and the main loop
+  // its status line; the action removes the windows with restoreRect.
+  static constexpr std::array<ScreenArea, 2> beside = {{{1, 1, 80, 1}, {1, 24, 80, 1}}};
   saveWindowArea(16, 4, 46, 20, beside);
   drawWindow(16, 4, 45, 6, " Aktiver Mandant ", 27, 112, 4, 0);
   const ClientRecord rec(client);

@@ -25,11 +25,11 @@ struct ScreenArea {
 };
 
 // saveRect for a window whose screen draws beside it on purpose while it is
-// open: the menu bar's title highlight of a pull-down; the bar, status line
-// and bottom row beside the information windows of the main loop; the help
-// box, fund list and status line beside an employee page, which stay until
-// the main screen is drawn again. The restore check lets the cells of those
-// areas differ.
+// open: the menu bar's title highlight of a pull-down; the bar and status
+// line beside the information windows of the main loop; the status line,
+// and the help box of pages 1 to 3 and the fund list of page 2 beside an
+// employee page, which stay until the main screen is drawn again. The
+// restore check lets the cells of those areas differ.
 void saveWindowArea(int col, int row, int width, int height, std::span<const ScreenArea> beside);
 
 // Puts the rectangle saved last back at (col, row) and removes it. A

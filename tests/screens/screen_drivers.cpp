@@ -53,20 +53,25 @@ namespace fs = std::filesystem;
 // runs to its end, as it does for a user who typed nothing more.
 //
 // A printer made not ready for a run (printerNotReady below) is put in order
-// at the first such poll that finds nothing, as a user would do it: the
-// printer check shows its warning and then goes on.
+// at such a poll once the printer check's warning has sounded twice, or at
+// the first that finds nothing, as a user would do it: the warning takes
+// one or two keys of the script (Esc gives up), and the screen goes on with
+// the rest of the script.
 class ScriptConsole : public MemoryConsole {
  public:
   std::string readKey(int timeoutMs) override {
-    if (timeoutMs == 0 && pendingInputs() <= trailingEscapes_) {
-      if (!printerBlock.empty()) {
-        std::filesystem::remove(printerBlock);
-        printerBlock.clear();
-      }
-      return "";
+    const bool nothingTyped = pendingInputs() <= trailingEscapes_;
+    if (timeoutMs == 0 && !printerBlock.empty() && (nothingTyped || warnings_ >= 2)) {
+      std::filesystem::remove(printerBlock);
+      printerBlock.clear();
     }
+    if (timeoutMs == 0 && nothingTyped) return "";
     if (pendingInputs() <= trailingEscapes_ && trailingEscapes_ > 0) --trailingEscapes_;
     return MemoryConsole::readKey(timeoutMs);
+  }
+  void tone(int frequency, int durationMs) override {
+    if (frequency == printerWarningTone) ++warnings_;
+    MemoryConsole::tone(frequency, durationMs);
   }
   // A file where the print folder's parent should be: the printer is not
   // ready while it is there.
@@ -78,6 +83,8 @@ class ScriptConsole : public MemoryConsole {
   }
 
  private:
+  static constexpr int printerWarningTone = 1100;
+  int warnings_ = 0;
   std::size_t trailingEscapes_ = 0;
 };
 
@@ -258,6 +265,14 @@ std::vector<ScreenDriver> makeDrivers() {
       // The first tax-free text and amount changed for the month go to the
       // employee, and nothing else of the employee file.
       .changesFreely = onlyFirstTaxFreeItem,
+      // With the printer not ready: employee 1, month 6, the form passed and
+      // one payslip asked for; the printer check warns twice, each time with
+      // a key that does not end it, and the printout is refused, so that the
+      // rest of the script runs on the screen that the warning covered.
+      .openings = {{}, {"1",      keyEnter, "6",      keyEnter, keyEnter, keyEnter, keyEnter,
+                        keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter,
+                        keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, "D",      keyEnter,
+                        keyEnter, "x",      "x",      "N"}},
   });
   drivers.push_back({
       .name = "deletion",
