@@ -2,7 +2,8 @@
 // (99 funds, 99 employees, 11 stored months each), first in a directory of
 // that client's files alone (about 100 entries), then with 19,500 year files
 // of other clients and years beside them (empty: only their names count).
-// Measured, best of nine, against reading client 1's year files once:
+// Measured, best of nine or more, against reading client 1's year files
+// once:
 //  - the contribution statement over 99 funds and the payroll accounts of 99
 //    employees, raw printer stream (target: at most 3 times the reading, in
 //    both directories);
@@ -10,8 +11,10 @@
 //    löschen" of one employee and month;
 //  - the big directory no slower than the small one by more than 20 % for
 //    each of the four.
-// Also the cost of the flush of a record written in place, and the PDF
-// output of both reports once. Exits with status 1 when a target is missed.
+// Also the floor of each report (what it cannot do without: the reading,
+// the statement's accumulator files, the flushed document), the cost of the
+// flush of a record written in place, and the PDF output of both reports
+// once. Exits with status 1 when a target is missed.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,8 +57,10 @@ double seconds(const Clock::time_point& start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The best of nine runs of one action, each inside a scope as the main loop
-// runs an action; also the directory listings of one run.
+// The best of nine runs of one action (of more for an action under a
+// millisecond, whose times a busy machine scatters most), each inside a
+// scope as the main loop runs an action; also the directory listings of
+// one run.
 struct Timing {
   double best = 1e9;
   long listings = 0;
@@ -63,7 +68,7 @@ struct Timing {
 
 Timing measure(const std::function<void()>& action) {
   Timing t;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 9 || (i < 41 && t.best < 1e-3); ++i) {
     const long before = directoryListings();
     const auto start = Clock::now();
     {
@@ -190,10 +195,18 @@ void measureRecordFlush(const fs::path& dir) {
               flushed * 1000 / 99, unflushed * 1000 / 99);
 }
 
-// What the statement cannot do without, on this file system: its 99
-// accumulator files made and removed, and a document written and flushed.
-void measureFloor(const char* where) {
-  double files = 1e9, document = 1e9;
+// What the reports cannot do without, on this file system: the
+// statement's 99 accumulator files made and removed, and a document of a
+// report's size written and flushed (the statement's is about 170 kB, the
+// accounts' about 600 kB).
+struct Floor {
+  double accumulators = 1e9;
+  double smallDocument = 1e9;
+  double largeDocument = 1e9;
+};
+
+Floor measureFloor() {
+  Floor floor;
   for (int i = 0; i < 9; ++i) {
     auto start = Clock::now();
     {
@@ -201,15 +214,16 @@ void measureFloor(const char* where) {
       for (int f = 1; f <= 99; ++f) writeScratchFile(accumulatorFileName(f, 1, 5), " 0 \r\n");
       removeAccumulatorFiles();
     }
-    files = std::min(files, seconds(start));
+    floor.accumulators = std::min(floor.accumulators, seconds(start));
     start = Clock::now();
-    replaceFileAtomically("Probe.prn", std::string(150000, 'x'));
-    document = std::min(document, seconds(start));
+    replaceFileAtomically("Probe.prn", std::string(170000, 'x'));
+    floor.smallDocument = std::min(floor.smallDocument, seconds(start));
+    start = Clock::now();
+    replaceFileAtomically("Probe.prn", std::string(600000, 'x'));
+    floor.largeDocument = std::min(floor.largeDocument, seconds(start));
   }
-  std::printf(
-      "%s: 99 accumulator files made and removed %.2f ms, a document written and "
-      "flushed %.2f ms\n",
-      where, files * 1000, document * 1000);
+  removeDosFile({"PROBE.PRN", dataDirectory() / "Probe.prn", 0});
+  return floor;
 }
 
 }  // namespace
@@ -245,7 +259,7 @@ int main() {
   std::printf("to PDF: payroll accounts %.3f s, contribution statement %.3f s, %ju bytes\n",
               accountsPdf, statementPdf, pdfBytes);
   measureRecordFlush(dir);
-  measureFloor("small directory");
+  const Floor smallFloor = measureFloor();
 
   const Figures small = measureAll(dir, screen);
   const auto entries = [&] {
@@ -255,7 +269,7 @@ int main() {
   writeOtherClients(dir);
   const long bigEntries = entries();
   const Figures big = measureAll(dir, screen);
-  measureFloor("big directory");
+  const Floor bigFloor = measureFloor();
 
   bool ok = payrollRunOk;
   std::printf("\n| data directory | %ld entries | %ld entries |\n|---|---|---|\n", smallEntries,
@@ -272,8 +286,17 @@ int main() {
     if (ratioTarget && (rs > 3 || rb > 3)) ok = false;
     if (growth > 1.2) ok = false;
   };
+  const auto floorRow = [&](const char* name, double s, double b) {
+    std::printf("| %s | %.2f ms (%.1f×) | %.2f ms (%.1f×) |\n", name, s * 1000, s / small.readOnce,
+                b * 1000, b / big.readOnce);
+  };
   row("contribution statement, 99 funds, raw", small.statement, big.statement, true);
+  floorRow("its floor: the reading, 99 accumulator files made and removed, the document flushed",
+           small.readOnce + smallFloor.accumulators + smallFloor.smallDocument,
+           big.readOnce + bigFloor.accumulators + bigFloor.smallDocument);
   row("payroll accounts, 99 employees, raw", small.accounts, big.accounts, true);
+  floorRow("its floor: the reading, the document flushed",
+           small.readOnce + smallFloor.largeDocument, big.readOnce + bigFloor.largeDocument);
   row("payroll run to the computed month", small.payroll, big.payroll, false);
   row("Jahr löschen, one employee and month", small.deletion, big.deletion, false);
   std::printf("\ntargets: reports <= 3× the reading, big directory <= +20 %%%s\n",

@@ -1,6 +1,8 @@
 #include "data/number_picture.h"
 
 #include <cstddef>
+#include <cstring>
+#include <optional>
 
 #include "data/number_text.h"
 
@@ -87,15 +89,7 @@ std::string grouped(const std::string& digits) {
   return out;
 }
 
-// Where the numeric field lies in the picture and what it asks for.
-struct Field {
-  std::size_t begin = std::string_view::npos;
-  std::size_t end = 0;
-  int positions = 0;  // "#" and "," before the point
-  bool point = false;
-  std::size_t decimals = 0;
-  bool comma = false;
-};
+using Field = NumberPicture::Field;
 
 Field findField(std::string_view picture) {
   Field f;
@@ -132,10 +126,112 @@ Field findField(std::string_view picture) {
   return f;
 }
 
-}  // namespace
+// The plain texts the fast formatting takes: digits without exponent, at
+// most this many of them and of decimals.
+constexpr std::size_t plainDigitLimit = 30;
 
-std::string formatNumber(std::string_view picture, std::string_view numberText) {
-  const Field field = findField(picture);
+bool isExponentLetter(char c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
+// formatGeneral for a plain decimal text, built in the buffer without a
+// string: nullopt for any other text, or for a result longer than the
+// buffer.
+std::optional<std::string_view> formatPlain(std::string_view picture, const Field& field,
+                                            std::string_view text, NumberBuffer& buffer) {
+  const std::size_t n = text.size();
+  std::size_t pos = 0;
+  while (pos < n && text[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < n && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  std::size_t intBegin = pos;
+  while (pos < n && isDigit(text[pos])) ++pos;
+  const std::size_t intEnd = pos;
+  std::size_t fracBegin = pos;
+  if (pos < n && text[pos] == '.') {
+    fracBegin = ++pos;
+    while (pos < n && isDigit(text[pos])) ++pos;
+  }
+  const std::size_t fracLength = pos - fracBegin;
+  const std::size_t decimals = field.decimals;
+  if ((intEnd - intBegin) + fracLength > plainDigitLimit || decimals > plainDigitLimit) {
+    return std::nullopt;
+  }
+  const bool anyDigit = intEnd > intBegin || fracLength > 0;
+  if (anyDigit && pos < n && isExponentLetter(text[pos])) {
+    return std::nullopt;
+  }
+  while (intBegin < intEnd && text[intBegin] == '0') ++intBegin;
+
+  // The digits rounded to decimals, half away from zero, with one place in
+  // front for a carry.
+  char digits[2 * plainDigitLimit + 2];
+  std::size_t intLength = intEnd - intBegin;
+  std::size_t size = 1;
+  digits[0] = '0';
+  for (std::size_t i = intBegin; i < intEnd; ++i) digits[size++] = text[i];
+  for (std::size_t i = 0; i < decimals; ++i) {
+    digits[size++] = i < fracLength ? text[fracBegin + i] : '0';
+  }
+  std::size_t first = 1;
+  if (fracLength > decimals && text[fracBegin + decimals] >= '5') {
+    std::size_t i = size;
+    while (digits[i - 1] == '9') digits[--i] = '0';
+    ++digits[i - 1];
+    if (i == 1) {
+      first = 0;
+      ++intLength;
+    }
+  }
+  const char* integer = digits + first;
+  const char* fraction = integer + intLength;
+  if (intLength == 0) {
+    bool zero = true;
+    for (std::size_t i = 0; i < decimals; ++i) zero = zero && fraction[i] == '0';
+    if (zero) negative = false;
+  }
+
+  char* out = buffer.fixed;
+  std::size_t used = 0;
+  const std::size_t commas = field.comma && intLength > 0 ? (intLength - 1) / 3 : 0;
+  const std::size_t signSize = negative ? 1 : 0;
+  const std::size_t before = field.begin == std::string_view::npos ? picture.size() : field.begin;
+  const std::size_t after = field.begin == std::string_view::npos ? 0 : picture.size() - field.end;
+  const std::size_t room = static_cast<std::size_t>(field.positions);
+  std::size_t shown = signSize + intLength + commas;
+  const bool leadingZero = intLength == 0 && signSize + 1 <= room;
+  if (leadingZero) shown = signSize + 1;
+  const bool overflow = field.begin == std::string_view::npos || shown > room;
+  // The longest result: the picture's texts, "%", sign, digits, point.
+  if (before + after + 2 + shown + 1 + decimals + (overflow ? 1 : room) > sizeof buffer.fixed) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < before; ++i) out[used++] = picture[i];
+  if (overflow) {
+    out[used++] = '%';
+  } else {
+    for (std::size_t i = shown; i < room; ++i) out[used++] = ' ';
+  }
+  if (negative) out[used++] = '-';
+  if (intLength == 0) {
+    if (overflow || leadingZero) out[used++] = '0';
+  } else {
+    for (std::size_t i = 0; i < intLength; ++i) {
+      if (commas > 0 && i > 0 && (intLength - i) % 3 == 0) out[used++] = ',';
+      out[used++] = integer[i];
+    }
+  }
+  if (field.point) {
+    out[used++] = '.';
+    for (std::size_t i = 0; i < decimals; ++i) out[used++] = fraction[i];
+  }
+  for (std::size_t i = picture.size() - after; i < picture.size(); ++i) out[used++] = picture[i];
+  return std::string_view(out, used);
+}
+
+// Any number text, digit strings of any length and exponents included.
+std::string formatGeneral(std::string_view picture, const Field& field,
+                          std::string_view numberText) {
   DecimalText d = parseDecimal(numberText);
   roundTo(d, field.decimals);
   if (d.integer.empty() && d.fraction.find_first_not_of('0') == std::string::npos) {
@@ -157,6 +253,22 @@ std::string formatNumber(std::string_view picture, std::string_view numberText) 
     return before + "%" + sign + (integer.empty() ? "0" : integer) + decimals + after;
   }
   return before + std::string(room - shown.size(), ' ') + shown + decimals + after;
+}
+
+}  // namespace
+
+NumberPicture::NumberPicture(std::string_view picture)
+    : picture_(picture), field_(findField(picture)) {}
+
+std::string_view NumberPicture::format(std::string_view numberText, NumberBuffer& buffer) const {
+  if (const auto plain = formatPlain(picture_, field_, numberText, buffer)) return *plain;
+  buffer.spill = formatGeneral(picture_, field_, numberText);
+  return buffer.spill;
+}
+
+std::string formatNumber(std::string_view picture, std::string_view numberText) {
+  NumberBuffer buffer;
+  return std::string(NumberPicture(picture).format(numberText, buffer));
 }
 
 std::string formatNumber(std::string_view picture, float value) {

@@ -23,6 +23,36 @@ namespace vendrax {
 // "-5", " 1.234568E+07"; anything the program reads as a number).
 std::string formatNumber(std::string_view picture, std::string_view numberText);
 
+// Room for one formatted number: the text is built in place, and only a
+// number too long for it goes to the string.
+struct NumberBuffer {
+  char fixed[160];
+  std::string spill;
+};
+
+// A picture taken apart once, for the printouts' many amounts in the same
+// layout: format gives what formatNumber gives, without a new string.
+class NumberPicture {
+ public:
+  explicit NumberPicture(std::string_view picture);
+  // The view points into buffer.
+  std::string_view format(std::string_view numberText, NumberBuffer& buffer) const;
+
+  // Where the numeric field lies in the picture and what it asks for.
+  struct Field {
+    std::size_t begin = std::string_view::npos;
+    std::size_t end = 0;
+    int positions = 0;  // "#" and "," before the point
+    bool point = false;
+    std::size_t decimals = 0;
+    bool comma = false;
+  };
+
+ private:
+  std::string picture_;
+  Field field_;
+};
+
 // A float from its 7-digit number text.
 std::string formatNumber(std::string_view picture, float value);
 

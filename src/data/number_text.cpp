@@ -191,19 +191,93 @@ std::string formatDigits(const DecimalDigits& d, int limit) {
   return out;
 }
 
-// The longest leading number of the text, parsed into type T.
+// Exact powers of ten: 10^k is a float up to k = 10 and a double up to
+// k = 22, since 5^k fits the mantissa.
+template <typename T>
+struct ExactPowers;
+template <>
+struct ExactPowers<float> {
+  static constexpr int maxDigits = 7;  // below 2^24
+  static constexpr int maxScale = 10;
+};
+template <>
+struct ExactPowers<double> {
+  static constexpr int maxDigits = 15;  // below 2^53
+  static constexpr int maxScale = 22;
+};
+
+template <typename T>
+T exactPowerOfTen(int k) {
+  T p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;  // exact at every step
+  return p;
+}
+
+// A plain decimal text (no exponent) of few significant digits: its digits
+// and the power of ten are exact in T, so one division rounds the decimal
+// value correctly, as the general conversion does. nullopt for any other
+// text. pos is at the first digit or point after the sign.
+template <typename T>
+std::optional<T> plainDecimal(std::string_view text, std::size_t pos, bool negative) {
+  const std::size_t n = text.size();
+  std::uint64_t mantissa = 0;
+  int digits = 0;  // significant ones
+  const auto take = [&](char c) {
+    if (mantissa == 0 && c == '0') return true;
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    return ++digits <= ExactPowers<T>::maxDigits;
+  };
+  const std::size_t intBegin = pos;
+  for (; pos < n && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    if (!take(text[pos])) return std::nullopt;
+  }
+  bool anyDigit = pos > intBegin;
+  int scale = 0;
+  if (pos < n && text[pos] == '.') {
+    const std::size_t fracBegin = ++pos;
+    for (; pos < n && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+      if (!take(text[pos])) return std::nullopt;
+    }
+    scale = static_cast<int>(pos - fracBegin);
+    anyDigit = anyDigit || scale > 0;
+  }
+  if (pos < n && anyDigit &&
+      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
+    return std::nullopt;
+  }
+  if (mantissa == 0) return T(0);
+  if (scale > ExactPowers<T>::maxScale) return std::nullopt;
+  const T value = static_cast<T>(mantissa) / exactPowerOfTen<T>(scale);
+  return negative ? -value : value;
+}
+
+template <typename T>
+T readLeadingNumberInGeneral(std::string_view text, std::size_t pos, bool negative);
+
+// The leading number of the text: the short plain ones at once, the rest
+// the general way.
 template <typename T>
 T readLeadingNumber(std::string_view text) {
-  std::size_t pos = text.find_first_not_of(' ');
-  if (pos == std::string_view::npos) return 0;
-  const auto digitAt = [&](std::size_t i) {
-    return i < text.size() && text[i] >= '0' && text[i] <= '9';
-  };
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  if (pos == text.size()) return 0;
   bool negative = false;
   if (text[pos] == '+' || text[pos] == '-') {
     negative = text[pos] == '-';
     ++pos;
   }
+  if (const std::optional<T> plain = plainDecimal<T>(text, pos, negative)) return *plain;
+  return readLeadingNumberInGeneral<T>(text, pos, negative);
+}
+
+// The longest leading number of the text from pos (after blanks and sign),
+// parsed into type T.
+template <typename T>
+[[gnu::noinline]] T readLeadingNumberInGeneral(std::string_view text, std::size_t pos,
+                                               bool negative) {
+  const auto digitAt = [&](std::size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
   std::string mantissa;
   std::size_t pointIndex = std::string::npos;
   while (digitAt(pos)) mantissa += text[pos++];

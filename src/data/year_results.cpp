@@ -59,17 +59,22 @@ void ResultItems::clear(int first, int last) {
   for (int k = first; k <= last; ++k) (*this)[k].clear();
 }
 
-std::size_t YearResults::index(int item, int month) {
-  checkItem(item);
-  checkMonth(month);
-  return static_cast<std::size_t>(item - 1) * 12 + static_cast<std::size_t>(month - 1);
+YearResults::YearResults() : bytes_(yearResultFileLength, ' ') {}
+
+YearResults::YearResults(std::string fileBytes) : bytes_(std::move(fileBytes)) {
+  if (bytes_.size() < yearResultFileLength) bytes_.resize(yearResultFileLength, ' ');
 }
 
-std::string& YearResults::slot(int item, int month) {
-  return slots_[index(item, month)];
+std::string_view YearResults::slot(int item, int month) const {
+  checkItem(item);
+  checkMonth(month);
+  return std::string_view(bytes_).substr(slotOffset(item, month), resultSlotWidth);
 }
-const std::string& YearResults::slot(int item, int month) const {
-  return slots_[index(item, month)];
+
+void YearResults::setSlot(int item, int month, std::string_view text) {
+  checkItem(item);
+  checkMonth(month);
+  bytes_.replace(slotOffset(item, month), resultSlotWidth, fitText(text, resultSlotWidth));
 }
 
 void createYearResultFile(std::string_view fileName) {
@@ -84,9 +89,10 @@ std::string readResultSlot(std::string_view fileName, int item, int month) {
       .substr(static_cast<std::size_t>(month - 1) * resultSlotWidth, resultSlotWidth);
 }
 
-ResultItems readResultMonth(std::string_view fileName, int month) {
-  checkMonth(month);
-  const std::string contents = wholeFile(fileName);
+namespace {
+
+ResultItems monthOf(std::string contents, int month) {
+  if (contents.size() < yearResultFileLength) contents.resize(yearResultFileLength, ' ');
   ResultItems items;
   for (int item = 1; item <= resultItemCount; ++item) {
     items[item] = contents.substr(slotOffset(item, month), resultSlotWidth);
@@ -94,15 +100,22 @@ ResultItems readResultMonth(std::string_view fileName, int month) {
   return items;
 }
 
+}  // namespace
+
+ResultItems readResultMonth(std::string_view fileName, int month) {
+  checkMonth(month);
+  return monthOf(readWholeFile(fileName).value_or(std::string()), month);
+}
+
+std::optional<ResultItems> readStoredResultMonth(std::string_view fileName, int month) {
+  checkMonth(month);
+  std::optional<std::string> contents = readRegularFile(fileName);
+  if (!contents) return std::nullopt;
+  return monthOf(std::move(*contents), month);
+}
+
 YearResults readResultYear(std::string_view fileName) {
-  const std::string contents = wholeFile(fileName);
-  YearResults year;
-  for (int item = 1; item <= resultItemCount; ++item) {
-    for (int month = 1; month <= 12; ++month) {
-      year.slot(item, month) = contents.substr(slotOffset(item, month), resultSlotWidth);
-    }
-  }
-  return year;
+  return YearResults(wholeFile(fileName));
 }
 
 void storeResultMonth(std::string_view fileName, int month, const ResultItems& items) {

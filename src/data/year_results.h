@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,15 +75,18 @@ class ResultItems {
   std::array<std::string, resultItemCount> items_;
 };
 
-// Every slot of one file: [item 1..50][month 1..12], 20 characters each.
+// Every slot of one file: [item 1..50][month 1..12], 20 characters each,
+// held as the file's 12,000 bytes (blanks where nothing is stored).
 class YearResults {
  public:
-  std::string& slot(int item, int month);
-  const std::string& slot(int item, int month) const;
+  YearResults();
+  explicit YearResults(std::string fileBytes);
+  std::string_view slot(int item, int month) const;
+  // The text cut or filled with blanks to 20 characters.
+  void setSlot(int item, int month, std::string_view text);
 
  private:
-  static std::size_t index(int item, int month);
-  std::array<std::string, resultItemCount * 12> slots_;
+  std::string bytes_;
 };
 
 // A new file of 50 records of 240 blanks; refused when the file exists.
@@ -93,6 +97,9 @@ void createYearResultFile(std::string_view fileName);
 std::string readResultSlot(std::string_view fileName, int item, int month);
 // The month's slot of every item, as 20-character texts.
 ResultItems readResultMonth(std::string_view fileName, int month);
+// readResultMonth with one open, nullopt when there is no year file (no
+// regular file of that name).
+std::optional<ResultItems> readStoredResultMonth(std::string_view fileName, int month);
 YearResults readResultYear(std::string_view fileName);
 
 // Puts item k, cut or filled with blanks to 20 characters, into the month's

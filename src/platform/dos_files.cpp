@@ -599,31 +599,28 @@ std::vector<DosDirEntry> findDosFiles(std::string_view fileSpec, int searchAttri
   std::string_view mask;
   const fs::path dir = resolveDirectory(fileSpec, mask);
   std::vector<DosDirEntry> found;
-  const auto take = [&](const fs::directory_entry& e) {
-    const std::string real = e.path().filename().string();
+  // One stat tells the kind (behind a link) and the rights of a match.
+  const auto takePath = [&](const fs::path& path, const std::string& real) {
     if (!dosMaskMatches(mask, real)) return;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return;
     int attributes;
-    if (isRegular(e)) {
+    if (S_ISREG(st.st_mode)) {
       attributes = dosattr::archive;
-    } else if (isDirectory(e) && (searchAttributes & dosattr::directory)) {
+    } else if (S_ISDIR(st.st_mode) && (searchAttributes & dosattr::directory)) {
       attributes = dosattr::directory;
     } else {
       return;
     }
-    std::error_code permError;
-    const auto perms = e.status(permError).permissions();
-    if (!permError && (perms & fs::perms::owner_write) == fs::perms::none) {
-      attributes |= dosattr::readOnly;
-    }
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= dosattr::readOnly;
     std::string upperName = real;
     std::transform(upperName.begin(), upperName.end(), upperName.begin(), upper);
-    found.push_back({upperName, e.path(), attributes});
+    found.push_back({upperName, path, attributes});
   };
-  const auto takeNamed = [&](const std::string& real) {
-    std::error_code ec;
-    const fs::directory_entry entry(dir / real, ec);
-    if (!ec) take(entry);
+  const auto take = [&](const fs::directory_entry& e) {
+    takePath(e.path(), e.path().filename().string());
   };
+  const auto takeNamed = [&](const std::string& real) { takePath(dir / real, real); };
   if (DirectoryIndex* index = currentIndex(dir)) {
     if (mask.find_first_of("*?") == std::string_view::npos) {
       // A name without wildcards stands for its spellings alone.
@@ -692,11 +689,55 @@ fs::path resolveDosFile(std::string_view name) {
   return resolveForOpen(name, plain);
 }
 
-std::string readRecord(std::string_view name, long recordNo, std::size_t length) {
+namespace {
+
+// The file a DOS name stands for, opened for reading: the name as spelled
+// is opened at once when it is a regular file (no lookup before the open);
+// any other case goes the way of resolveForOpen. path and st describe what
+// was opened; nullopt when no file of that name exists, or with
+// regularOnly, when none that is a regular file does.
+std::optional<UniqueFd> openForReading(std::string_view name, fs::path& path, struct stat& st,
+                                       bool regularOnly = false) {
+  std::string_view last;
+  const fs::path dir = resolveDirectory(name, last);
+  if (isDosName(last)) {
+    path = dir / std::string(last);
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      UniqueFd guard(fd);
+      if (::fstat(fd, &st) != 0) fail(errno, "stat", path);
+      if (S_ISREG(st.st_mode)) return guard;
+    }
+    // A link, another spelling or no file: the general way decides.
+  }
   bool plain;
-  const fs::path path = resolveForOpen(name, plain);
+  if (regularOnly) {
+    const auto found = isDosName(last) ? findNoCase(dir, last, isRegular, &plain) : std::nullopt;
+    if (!found) return std::nullopt;
+    path = *found;
+  } else {
+    path = resolveForOpen(name, plain);
+  }
+  struct stat entry;
+  if (!plain && ::lstat(path.c_str(), &entry) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    fail(errno, "stat", path);
+  }
+  return openFile(path, O_RDONLY, plain, &st);
+}
+
+}  // namespace
+
+std::string readRecord(std::string_view name, long recordNo, std::size_t length) {
   off_t offset = recordOffset(recordNo, length, name);
-  UniqueFd fd = openFile(path, O_RDONLY, plain);
+  fs::path path;
+  struct stat st;
+  std::optional<UniqueFd> opened = openForReading(name, path, st);
+  if (!opened) fail(ENOENT, "open", path);
+  UniqueFd fd = std::move(*opened);
   std::string record(length, ' ');
   std::size_t got = 0;
   while (got < length) {
@@ -751,15 +792,15 @@ void createRecordFile(std::string_view name, long count, std::string_view record
   createNewFile(name, contents);
 }
 
-std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxBytes) {
-  bool plain;
-  const fs::path path = resolveForOpen(name, plain);
+namespace {
+
+std::optional<std::string> readWhole(std::string_view name, std::size_t maxBytes,
+                                     bool regularOnly) {
+  fs::path path;
   struct stat st;
-  if (!plain && ::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return std::nullopt;
-    fail(errno, "stat", path);
-  }
-  UniqueFd fd = openFile(path, O_RDONLY, plain, &st);
+  std::optional<UniqueFd> opened = openForReading(name, path, st, regularOnly);
+  if (!opened) return std::nullopt;
+  UniqueFd fd = std::move(*opened);
   const auto tooLarge = [&] {
     throw ProcessingError(
         errorcode::pathFileAccessError,
@@ -768,6 +809,7 @@ std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxB
   };
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge();
   std::string contents;
+  contents.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   while (true) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -787,6 +829,16 @@ std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxB
   }
   closeChecked(fd, path);
   return contents;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(std::string_view name, std::size_t maxBytes) {
+  return readWhole(name, maxBytes, false);
+}
+
+std::optional<std::string> readRegularFile(std::string_view name, std::size_t maxBytes) {
+  return readWhole(name, maxBytes, true);
 }
 
 void replaceFileAtomically(std::string_view name, std::string_view contents, bool ownerOnly) {
@@ -889,6 +941,28 @@ void setFileFaultHook(FileFaultHook hook) {
 }
 
 void writeScratchFile(std::string_view name, std::string_view contents) {
+  std::string_view last;
+  const fs::path dir = resolveDirectory(name, last);
+  if (isDosName(last)) {
+    // A name the index knows in no spelling is made new under this one.
+    if (DirectoryIndex* index = currentIndex(dir);
+        index && index->names.find(lowerAscii(last)) == index->names.end()) {
+      const fs::path path = dir / std::string(last);
+      int made;
+      do {
+        made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      } while (made < 0 && errno == EINTR);
+      if (made >= 0) {
+        UniqueFd fd(made);
+        writeAll(fd.get(), contents, 0, path);
+        closeChecked(fd, path);
+        noteEntry(path, true);
+        return;
+      }
+      // Made meanwhile by someone else: the general way takes it.
+      if (errno != EEXIST) fail(errno, "create", path);
+    }
+  }
   bool plain;
   const fs::path path = resolveForOpen(name, plain);
   UniqueFd fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC, plain);

@@ -126,6 +126,10 @@ inline constexpr std::size_t wholeFileLimit = std::size_t{16} << 20;
 // maxBytes raises a ProcessingError instead of filling the memory.
 std::optional<std::string> readWholeFile(std::string_view name,
                                          std::size_t maxBytes = wholeFileLimit);
+// readWholeFile of a regular file only: nullopt also when the name is taken
+// by something else (a folder), as countFiles would not count it.
+std::optional<std::string> readRegularFile(std::string_view name,
+                                           std::size_t maxBytes = wholeFileLimit);
 
 // Replaces (or creates) the file with contents, all or nothing: a temporary
 // file in the same directory is written and flushed to disk, then renamed

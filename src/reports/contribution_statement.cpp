@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "data/fund_file.h"
 #include "data/number_picture.h"
 #include "data/number_text.h"
+#include "data/record_range.h"
+#include "data/year_results.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -292,32 +295,38 @@ std::optional<Delivery> printContributionStatements() {
   const int year = today.size() >= 10 ? std::stoi(today.substr(6, 4)) : 0;
   float levyU1 = 0;
   float levyU2 = 0;
-  // The employee records are read once; each fund then takes its own.
+  // The employee and fund records are read once; each fund then takes its
+  // own employees.
   std::vector<EmployeeRecord> employees;
   if (countFiles(employeeFileName(clientNo)) > 0) {
-    for (int e = 1; e <= maxEmployees; ++e) employees.push_back(readEmployee(clientNo, e));
+    employees = readEmployees(clientNo, 1, maxEmployees);
   }
+  std::vector<FundRecord> funds;
+  if (!employees.empty()) funds = readFunds(1, 99);
+  // The totals of each fund as written to its accumulator file.
+  std::map<int, ContributionTotals> written;
   for (int f = 99; f >= 1 && !employees.empty(); --f) {
-    int n = f;
-    const FundRecord fund = readFund(n);
+    const FundRecord& fund = funds[static_cast<std::size_t>(f) - 1];
     if (readNumber(fund.text().substr(0, 3)) == 0) continue;
-    // The fund's accumulator is read when its first employee comes and
-    // written when its last one is added: the same file as one read and
-    // write per employee leaves.
-    const std::string accumulator = accumulatorFileName(f, clientNo, month);
+    // The fund's accumulator starts at zero with its first employee (every
+    // accumulator file went at the start) and is written when its last one
+    // is added: the same file as one read and write per employee leaves.
     std::optional<ContributionTotals> totals;
     for (int e = 1; e <= static_cast<int>(employees.size()); ++e) {
-      const EmployeeRecord& employee = employees[e - 1];
+      const EmployeeRecord& employee = employees[static_cast<std::size_t>(e) - 1];
       if (readNumber(employee.fundNo()) != static_cast<float>(f)) continue;
-      const std::string file = yearResultFileName(year, clientNo, e);
-      if (countFiles(file) == 0) continue;
-      const ResultItems items = readResultMonth(file, month);
-      levyU1 += readNumber(items[resultitem::levyU1]);
-      levyU2 += readNumber(items[resultitem::levyU2]);
-      if (!totals) totals = readAccumulator(accumulator);
-      addContributions(*totals, employee, items);
+      const std::optional<ResultItems> items =
+          readStoredResultMonth(yearResultFileName(year, clientNo, e), month);
+      if (!items) continue;
+      levyU1 += readNumber((*items)[resultitem::levyU1]);
+      levyU2 += readNumber((*items)[resultitem::levyU2]);
+      if (!totals) totals = ContributionTotals{};
+      addContributions(*totals, employee, *items);
     }
-    if (totals) writeAccumulator(accumulator, *totals);
+    if (totals) {
+      writeAccumulator(accumulatorFileName(f, clientNo, month), *totals);
+      written[f] = *totals;
+    }
   }
 
   // The levies are owed to fund 1 whether or not one of its employees has
@@ -328,6 +337,7 @@ std::optional<Delivery> printContributionStatements() {
     readFund(n);
     if (n == 1) {
       writeAccumulator(fund1File, ContributionTotals{});
+      written[1] = ContributionTotals{};
     } else {
       levyNotAssignedNotice();
     }
@@ -346,19 +356,24 @@ std::optional<Delivery> printContributionStatements() {
 
   const ClientRecord client = readClient(clientNo);
   activeClient = client.text();
+  const CompanyNumberRecord companyNumbers = readCompanyNumbers(clientNo);
+  if (funds.empty()) funds = readFunds(1, 99);
   PrintJob job;
   for (const auto& [f, file] : files) {
     int n = f;
-    const FundRecord fund = readFund(n);
+    const FundRecord fund =
+        f >= 1 && f <= 99 ? funds[static_cast<std::size_t>(f) - 1] : readFund(n);
     StatementHeader header;
     header.company = client.company();
     header.postcodeTown = client.postcodeTown();
-    header.companyNo = readCompanyNo(clientNo, f);
+    header.companyNo = companyNumbers.companyNo(f);
     header.fundName = fund.name();
     header.fundStreet = fund.street();
     header.fundPostcodeTown = fund.postcodeTown();
     header.period = twoDigits(month) + "." + (today.size() >= 10 ? today.substr(6, 4) : "");
-    ContributionTotals totals = readAccumulator(file);
+    // The totals the file holds: those just written, or the file's own.
+    const auto kept = written.find(f);
+    ContributionTotals totals = kept != written.end() ? kept->second : readAccumulator(file);
     for (int i = 11; i <= 15; ++i) totals.total[i] = 0;
     printStatement(job, header, totals,
                    f == 1 ? StatementLevies::printed : StatementLevies::omitted, levyU1, levyU2);

@@ -7,6 +7,7 @@
 #include "data/file_names.h"
 #include "data/number_picture.h"
 #include "data/number_text.h"
+#include "data/record_range.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "print/print_destination.h"
@@ -51,11 +52,6 @@ int centredColumn(int length) {
   int half = length / 2;
   if (length % 2 == 1 && half % 2 == 1) ++half;
   return 40 - half;
-}
-
-// A stored slot as the number reader sees it (an empty slot reads 0).
-std::string slotNumber(const std::string& slot) {
-  return trimRight(slot);
 }
 
 bool confirmAll() {
@@ -123,6 +119,11 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
            client.postcodeTown().substr(0, 26));
   job.line(std::string(79, singleLine));
 
+  // The layouts of the amounts, each after its blank, taken apart once.
+  static const NumberPicture amount(" #####.##");
+  static const NumberPicture yearSum(" #######.##");
+  static const NumberPicture half(" ######.#");
+  static const NumberPicture whole(" ########");
   job.condensedPrint();
   job.text(" Art        ");
   for (int m = 1; m <= 12; ++m) job.text(" " + padRight(monthName[m].substr(0, 8), 8));
@@ -134,33 +135,30 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
     // The sum is kept in single precision, month by month.
     float sum = 0;
     for (int m = 1; m <= 12; ++m) {
-      const std::string value = slotNumber(year.slot(k, m));
+      const std::string_view value = year.slot(k, m);
       const float v = readNumber(value);
-      job.text(" ");
       if (v == 0) {
-        job.text("--------");
+        job.text(" --------");
       } else {
-        job.number("#####.##", value);
+        job.number(amount, value);
       }
       sum += v;
     }
-    job.text(" ");
-    job.number("#######.##", sum);
+    job.number(yearSum, sum);
     job.newLine();
   }
   for (int k = lastAmountItem + 1; k <= lastCodeItem; ++k) {
     job.text(accountRowCaption(k));
     for (int m = 1; m <= 12; ++m) {
-      const std::string value = slotNumber(year.slot(k, m));
+      const std::string_view value = year.slot(k, m);
       const float v = readNumber(value);
-      job.text(" ");
       if (v == 0) {
-        job.text("--------");
+        job.text(" --------");
       } else if (v != std::floor(v)) {
         // Half child allowances keep their fraction.
-        job.number("######.#", value);
+        job.number(half, value);
       } else {
-        job.number("########", value);
+        job.number(whole, value);
       }
     }
     job.newLine();
@@ -190,15 +188,22 @@ std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmp
   const int yearNo = yearText.empty() ? 0 : std::stoi(yearText);
   PrintJob job;
   bool printed = false;
+  // The employee file is read once; the fund file once, when the first
+  // employee with a fund needs it.
+  const std::vector<EmployeeRecord> employees =
+      readEmployees(activeClientNo, first, last - first + 1);
+  // A sheet takes about 6,100 bytes.
+  job.reserve(employees.size() * 6200);
+  std::vector<FundRecord> funds;
   for (int e = first; e <= last; ++e) {
-    const EmployeeRecord employee = readEmployee(activeClientNo, e);
+    const EmployeeRecord& employee = employees[static_cast<std::size_t>(e - first)];
     const char c = employee.text()[0];
     if (c == '@' || c == ' ') continue;
     // An employee without a fund number gets no sheet; the run goes on.
     const double fundValue = std::floor(readNumberDouble(employee.fundNo()));
     if (!(fundValue >= 1 && fundValue <= 99)) continue;
-    int f = static_cast<int>(fundValue);
-    const FundRecord fund = readFund(f);
+    if (funds.empty()) funds = readFunds(1, 99);
+    const FundRecord& fund = funds[static_cast<std::size_t>(fundValue) - 1];
     writeStatusLine("");
     if (!checkPrinter("LPT1").ready) break;
     drawWindow(20, 10, 40, 6, std::string(" Kontenblätter drucken "_cp), 23, 112, 4, 1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace vendrax {
 namespace {
 
@@ -42,6 +45,37 @@ TEST(NumberPicture, LaysOutNumberTexts) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(formatNumber(c.picture, c.text), c.printed) << c.picture << " " << c.text;
+  }
+}
+
+// A decimal text written three ways: plain (the short way), with its point
+// moved into an exponent, and padded to more digits than the short way takes.
+// All three must lay out alike under every picture.
+TEST(NumberPicture, EveryFormOfANumberLaysOutAlike) {
+  const std::string pictures[] = {
+      "######.##", "######,.## DM",
+      "#####.##",  "##.#",
+      "########",  "#.##",
+      ".##",       "###.",
+      "#,###",     "####",
+      "#.####",    "Lohn: ####.## DM",
+      "###",       std::string(150, '#') + ".##",
+  };
+  std::mt19937 random(1993);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 12);
+    std::string mantissa;
+    for (int d = 0; d < digits; ++d) mantissa += static_cast<char>('0' + random() % 10);
+    const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+    const std::string sign = random() % 3 == 0 ? "-" : " ";
+    const std::string plain =
+        sign + mantissa.substr(0, point) + "." + mantissa.substr(static_cast<std::size_t>(point));
+    const std::string exponent = sign + mantissa + "E-" + std::to_string(digits - point);
+    const std::string padded = plain + std::string(32, '0');
+    const std::string& picture = pictures[random() % std::size(pictures)];
+    const std::string expected = formatNumber(picture, exponent);
+    ASSERT_EQ(formatNumber(picture, plain), expected) << picture << " " << plain;
+    ASSERT_EQ(formatNumber(picture, padded), expected) << picture << " " << padded;
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include <cmath>
 #include <limits>
 
@@ -98,6 +101,28 @@ TEST(NumberText, ReadsTheLeadingNumber) {
     EXPECT_EQ(readNumber(c.text), c.value) << '"' << c.text << '"';
   }
   EXPECT_FALSE(std::signbit(readNumber("-0")));
+}
+
+// Short plain texts are read the quick way; with the point moved into an
+// exponent, or padded past the quick way's digits, the same text goes the
+// general way. Both must give the same value, bit for bit.
+TEST(NumberText, EveryFormOfANumberReadsAlike) {
+  std::mt19937 random(1993);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 16);
+    std::string mantissa;
+    for (int d = 0; d < digits; ++d) mantissa += static_cast<char>('0' + random() % 10);
+    const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+    const std::string sign = random() % 3 == 0 ? "-" : "";
+    const std::string plain =
+        sign + mantissa.substr(0, point) + "." + mantissa.substr(static_cast<std::size_t>(point));
+    const std::string exponent = sign + mantissa + "E-" + std::to_string(digits - point);
+    const std::string padded = plain + std::string(24, '0');
+    ASSERT_EQ(readNumber(plain), readNumber(exponent)) << plain;
+    ASSERT_EQ(readNumber(padded), readNumber(exponent)) << padded;
+    ASSERT_EQ(readNumberDouble(plain), readNumberDouble(exponent)) << plain;
+    ASSERT_EQ(readNumberDouble(padded), readNumberDouble(exponent)) << padded;
+  }
 }
 
 TEST(NumberText, ReadsDoublesToFullPrecision) {

@@ -1,13 +1,17 @@
 // The number texts: reading any text, and writing any float or double so
-// that the text reads back as a value within its 7 (16) digits.
+// that the text reads back as a value within its 7 (16) digits. A plain
+// leading number (the quick way of reading and laying out) must read and lay
+// out as its exponent form does (the general way).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "data/number_picture.h"
 #include "data/number_text.h"
 #include "platform/errors.h"
 
@@ -51,10 +55,65 @@ void checkDouble(double value) {
   if (!closeEnough(value, back, 6e-16)) std::abort();
 }
 
+// The text's leading plain number with its point moved into an exponent,
+// the rest of the text after it; nullopt when the text has no plain one.
+std::optional<std::string> exponentForm(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  std::string out(text.substr(0, pos));
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) out += text[pos++];
+  std::string digits;
+  long scale = 0;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') digits += text[pos++];
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+      digits += text[pos++];
+      ++scale;
+    }
+  }
+  if (digits.empty()) return std::nullopt;
+  const char next = pos < text.size() ? text[pos] : ' ';
+  if (next == 'E' || next == 'e' || next == 'D' || next == 'd') return std::nullopt;
+  return out + digits + "E-" + std::to_string(scale) + " " + std::string(text.substr(pos));
+}
+
+template <typename Read>
+void sameReading(Read read, std::string_view a, std::string_view b) {
+  bool failedA = false, failedB = false;
+  decltype(read(a)) valueA{}, valueB{};
+  try {
+    valueA = read(a);
+  } catch (const vendrax::ProcessingError&) {
+    failedA = true;
+  }
+  try {
+    valueB = read(b);
+  } catch (const vendrax::ProcessingError&) {
+    failedB = true;
+  }
+  if (failedA != failedB || (!failedA && std::memcmp(&valueA, &valueB, sizeof valueA) != 0)) {
+    std::abort();
+  }
+}
+
+void checkForms(std::string_view text, std::uint8_t pick) {
+  const std::optional<std::string> form = exponentForm(text);
+  if (!form) return;
+  sameReading([](std::string_view t) { return vendrax::readNumber(t); }, text, *form);
+  sameReading([](std::string_view t) { return vendrax::readNumberDouble(t); }, text, *form);
+  static const char* const pictures[] = {
+      "######.##", "######,.## DM", "##.#",  "########",         "#.##",
+      ".##",       "###.",          "#,###", "Lohn: ####.## DM", "ohne Feld"};
+  const char* picture = pictures[pick % std::size(pictures)];
+  if (vendrax::formatNumber(picture, text) != vendrax::formatNumber(picture, *form)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  checkForms(text, size > 0 ? data[0] : 0);
   try {
     checkFloat(vendrax::readNumber(text));
   } catch (const vendrax::ProcessingError&) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -452,6 +453,49 @@ TEST_F(DosFilesTest, RefusesEverythingThatIsNotARegularFile) {
     }
   }
   EXPECT_EQ(other.read("out.dat"), "outside");
+}
+
+// What countFiles would not count is no file to readRegularFile: it reads
+// regular files in any spelling and refuses only what a read must refuse.
+TEST_F(DosFilesTest, ReadsARegularFileOnlyWhereCountFilesCountsOne) {
+  dir.write("JA9311.DAT", "stored");
+  EXPECT_EQ(readRegularFile("Ja9311.dat"), "stored");
+  EXPECT_FALSE(readRegularFile("Ja9312.dat"));
+  fs::create_directory(dir.path() / "Ja9313.dat");
+  EXPECT_FALSE(readRegularFile("ja9313.dat"));
+  EXPECT_EQ(errorCodeOf([] { readWholeFile("ja9313.dat"); }), errorcode::pathFileAccessError);
+  ASSERT_EQ(::mkfifo((dir.path() / "Ja9314.dat").c_str(), 0644), 0);
+  EXPECT_FALSE(readRegularFile("Ja9314.dat"));  // no wait for a writer
+  fs::create_symlink("/dev/zero", dir.path() / "Ja9315.dat");
+  EXPECT_FALSE(readRegularFile("Ja9315.dat"));
+  test::TempDir other;
+  other.write("out.dat", "outside");
+  fs::create_symlink(other.path() / "out.dat", dir.path() / "Ja9316.dat");
+  EXPECT_EQ(errorCodeOf([] { readRegularFile("Ja9316.dat"); }), errorcode::pathFileAccessError);
+}
+
+// The quick ways (a read that opens the name as spelled, a scratch file made
+// new when the index knows no spelling of it) reach the file the general
+// lookup finds, inside a scope and outside.
+TEST_F(DosFilesTest, QuickReadsAndScratchWritesReachTheFileTheLookupFinds) {
+  dir.write("notiz", "lower");
+  dir.write("NOTIZ", "upper");
+  for (bool inScope : {false, true}) {
+    SCOPED_TRACE(inScope ? "in a scope" : "without a scope");
+    dir.write("KK010105.KKM", " 1 \r\n");
+    std::optional<DirectoryIndexScope> scope;
+    if (inScope) scope.emplace();
+    EXPECT_EQ(readWholeFile("kk010105.kkm"), " 1 \r\n");
+    EXPECT_EQ(readRecord("Notiz", 1, 5), "upper");  // the first in byte order
+    EXPECT_EQ(readRecord("notiz", 1, 5), "lower");
+    writeScratchFile("kk010105.kkm", " 2 \r\n");
+    writeScratchFile("KK020105.kkm", " 3 \r\n");
+    EXPECT_EQ(dir.read("KK010105.KKM"), " 2 \r\n");
+    EXPECT_EQ(readWholeFile("kk020105.KKM"), " 3 \r\n");
+    EXPECT_EQ(realNames(),
+              (std::vector<std::string>{"KK010105.KKM", "KK020105.kkm", "NOTIZ", "notiz"}));
+    fs::remove(dir.path() / "KK020105.kkm");
+  }
 }
 
 TEST_F(DosFilesTest, ALinkToARegularFileInTheDirectoryIsFollowed) {

@@ -150,7 +150,7 @@ TEST_F(PayrollAccount, SheetWithTwoStoredMonths) {
 
 TEST_F(PayrollAccount, OwnerCentredAndYearSumInSinglePrecision) {
   YearResults year;
-  for (int m = 1; m <= 12; ++m) year.slot(resultitem::totalGross, m) = padRight(" 8173.48", 20);
+  for (int m = 1; m <= 12; ++m) year.setSlot(resultitem::totalGross, m, " 8173.48");
   // Half columns go to the even neighbour: 5.5 and 6.5 both give 6.
   for (const auto& [owner, start] :
        {std::pair{"Beispiel", 36}, {"Beispiel KG", 34}, {"Beispiel GmbH", 34}}) {

@@ -1,6 +1,7 @@
 #include "print/print_destination.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,20 +97,24 @@ fs::path writeFolderFile(const std::string& folder, std::string_view document,
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S_", std::localtime(&now));
   const fs::path dir = folderPath(folder);
-  int used = 0;  // the highest counter of this second so far
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.starts_with(stamp))
-      used = std::max(used, std::atoi(name.c_str() + std::strlen(stamp)));
-  }
+  // The counter goes on from this program's last job of the same second,
+  // and past any name already taken: no listing of a folder that gathers
+  // years of documents.
+  static std::string lastStamp;
+  static int lastCounter = 0;
+  const int used = lastStamp == stamp ? lastCounter : 0;
+  int counterTried = used;
   const std::string base = safeDocumentName(document);
   const auto name = [&](int attempt) {
+    counterTried = used + attempt;
     char counter[8];
-    std::snprintf(counter, sizeof counter, "%02d", used + attempt);
+    std::snprintf(counter, sizeof counter, "%02d", counterTried);
     return std::string(stamp) + counter + "_" + base + std::string(extension);
   };
-  return createUniqueFile(dir, name, contents);
+  fs::path written = createUniqueFile(dir, name, contents);
+  lastStamp = stamp;
+  lastCounter = counterTried;
+  return written;
 }
 
 // Esc on the keyboard, where there is one: the user gives up waiting.
@@ -155,12 +160,12 @@ void runCommand(const std::vector<std::string>& command, std::string_view input)
 bool folderWritable(const fs::path& folder) {
   // The nearest existing folder on the way decides: the rest is created.
   fs::path p = folder;
-  std::error_code ec;
-  while (!p.empty() && !fs::exists(p, ec)) {
-    if (p == p.parent_path()) break;
+  struct stat st;
+  while (!p.empty() && ::stat(p.c_str(), &st) != 0) {
+    if (p == p.parent_path()) return false;
     p = p.parent_path();
   }
-  return fs::is_directory(p, ec) && ::access(p.c_str(), W_OK) == 0;
+  return !p.empty() && S_ISDIR(st.st_mode) && ::access(p.c_str(), W_OK) == 0;
 }
 
 // The status byte of the destination; the reason of one that is not ready

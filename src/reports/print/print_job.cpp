@@ -1,6 +1,7 @@
 #include "print/print_job.h"
 
 #include "data/number_picture.h"
+#include "data/number_text.h"
 
 namespace vendrax {
 
@@ -8,11 +9,15 @@ PrintJob::PrintJob() {
   normalPrint();
 }
 
-void PrintJob::text(std::string_view cp437) {
-  for (const char c : cp437) {
+void PrintJob::wrappedText(std::string_view cp437) {
+  // A text longer than the rest of the line goes on at the next one.
+  while (!cp437.empty()) {
     if (column_ > width_) newLine();
-    bytes_ += c;
-    ++column_;
+    const std::size_t room = static_cast<std::size_t>(width_ - column_ + 1);
+    const std::string_view part = cp437.substr(0, room);
+    bytes_ += part;
+    column_ += static_cast<int>(part.size());
+    cp437.remove_prefix(part.size());
   }
 }
 
@@ -32,15 +37,24 @@ void PrintJob::tab(int column) {
 }
 
 void PrintJob::blanks(int n) {
-  for (int i = 0; i < n; ++i) text(" ");
+  if (n > 0) text(std::string(static_cast<std::size_t>(n), ' '));
 }
 
 void PrintJob::number(std::string_view picture, std::string_view numberText) {
-  text(formatNumber(picture, numberText));
+  number(NumberPicture(picture), numberText);
 }
 
 void PrintJob::number(std::string_view picture, float value) {
-  text(formatNumber(picture, value));
+  number(NumberPicture(picture), value);
+}
+
+void PrintJob::number(const NumberPicture& picture, std::string_view numberText) {
+  NumberBuffer buffer;
+  text(picture.format(numberText, buffer));
+}
+
+void PrintJob::number(const NumberPicture& picture, float value) {
+  number(picture, numberText(value));
 }
 
 void PrintJob::unformatted(float value) {

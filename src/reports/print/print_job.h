@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/number_picture.h"
+
 namespace vendrax {
 
 namespace printcode {
@@ -24,7 +26,14 @@ class PrintJob {
 
   // Characters at the print position; when the position passes the line
   // width the text continues on the next line.
-  void text(std::string_view cp437);
+  void text(std::string_view cp437) {
+    if (column_ + static_cast<int>(cp437.size()) <= width_ + 1) {
+      bytes_.append(cp437);
+      column_ += static_cast<int>(cp437.size());
+    } else {
+      wrappedText(cp437);
+    }
+  }
   // text, then the line end.
   void line(std::string_view cp437 = {});
   void newLine();
@@ -35,6 +44,9 @@ class PrintJob {
   // a float; and the unformatted form (" 12.5 ").
   void number(std::string_view picture, std::string_view numberText);
   void number(std::string_view picture, float value);
+  // The same with a picture taken apart once, for many amounts.
+  void number(const NumberPicture& picture, std::string_view numberText);
+  void number(const NumberPicture& picture, float value);
   void unformatted(float value);
 
   // Control codes; they take no column. normalPrint and condensedPrint set
@@ -48,8 +60,12 @@ class PrintJob {
   int column() const { return column_; }
   int width() const { return width_; }
   const std::string& bytes() const { return bytes_; }
+  // Room for a document of about this many bytes, made at once.
+  void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
 
  private:
+  void wrappedText(std::string_view cp437);
+
   std::string bytes_;
   int column_ = 1;
   int width_ = 80;
