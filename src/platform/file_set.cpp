@@ -294,7 +294,13 @@ std::vector<std::string> FileSet::removeOthers(const std::set<std::string>& kept
       }
       if ((st.st_uid != ::geteuid() && st.st_uid != dirStat.st_uid) ||
           ::access(path.c_str(), W_OK) != 0) {
-        fail(EACCES, "remove", path);
+        throw ProcessingError(
+            errorCodeFromErrno(EACCES),
+            "remove " + path.string() + ": write-protected or another user's", path.string(),
+            "Die Datei " + name +
+                " fehlt im Archiv und ist schreibgeschützt oder gehört einem anderen Benutzer: "
+                "heben Sie den Schreibschutz auf oder nehmen Sie die Datei aus dem "
+                "Datenverzeichnis und spielen Sie die Sicherung noch einmal zurück.");
       }
       removals_.push_back({name, st.st_ino});
       names.push_back(name);

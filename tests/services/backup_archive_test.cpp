@@ -639,7 +639,13 @@ TEST_F(BackupArchive, ARestoreThatCannotRemoveChangesNothing) {
     } else if (c == writeProtected && ::geteuid() == 0) {
       continue;  // root writes whatever the rights say
     } else {
-      EXPECT_THROW(restoreBackupArchive(archive, RestoredSettings::take), ProcessingError) << c;
+      try {
+        restoreBackupArchive(archive, RestoredSettings::take);
+        ADD_FAILURE() << c;
+      } catch (const ProcessingError& e) {
+        EXPECT_NE(e.advice().find("Die Datei KASSE.DAT fehlt im Archiv und "), std::string::npos)
+            << e.advice();
+      }
     }
     EXPECT_EQ(namesIn(data.path()), (std::vector<std::string>{"KASSE.DAT", "Notiz"})) << c;
     EXPECT_EQ(data.read("Notiz"), "alt") << c;
