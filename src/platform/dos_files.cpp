@@ -718,7 +718,8 @@ std::optional<UniqueFd> openForReading(std::string_view name, fs::path& path, st
     }
     // A link, another spelling or no file: the general way decides.
   }
-  bool plain;
+  // Only the exact spelling found as it is tells findNoCase to set plain.
+  bool plain = false;
   if (regularOnly) {
     const auto found = isDosName(last) ? findNoCase(dir, last, isRegular, &plain) : std::nullopt;
     if (!found) return std::nullopt;

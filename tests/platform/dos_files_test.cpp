@@ -476,6 +476,14 @@ TEST_F(DosFilesTest, ReadsARegularFileOnlyWhereCountFilesCountsOne) {
   other.write("out.dat", "outside");
   fs::create_symlink(other.path() / "out.dat", dir.path() / "Ja9316.dat");
   EXPECT_EQ(errorCodeOf([] { readRegularFile("Ja9316.dat"); }), errorcode::pathFileAccessError);
+  // Another spelling that is a link to a file in the directory is read.
+  dir.write("store.bin", "linked");
+  fs::create_symlink("store.bin", dir.path() / "JA9317.DAT");
+  for (bool inScope : {false, true}) {
+    std::optional<DirectoryIndexScope> scope;
+    if (inScope) scope.emplace();
+    EXPECT_EQ(readRegularFile("Ja9317.dat"), "linked");
+  }
 }
 
 // A FIFO is looked at, never opened: a writer waiting for its reader keeps
