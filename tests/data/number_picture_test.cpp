@@ -69,7 +69,7 @@ TEST(NumberPicture, EveryFormOfANumberLaysOutAlike) {
       std::string(150, '#') + ".##",
       // Longer than the room of the short way, and more decimals than it takes.
       std::string(170, '=') + " ####.##",
-      "#." + std::string(40, '#'),
+      "#." + std::string(80, '#'),
       ",##.#",
   };
   std::mt19937 random(1993);

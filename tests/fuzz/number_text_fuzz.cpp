@@ -106,7 +106,7 @@ void checkForms(std::string_view text, std::uint8_t pick) {
       "######.##", "######,.## DM", "##.#", "########", "#.##", ".##", "###.", "#,###",
       "Lohn: ####.## DM", "ohne Feld",
       // Past the short way's room and decimals, commas before and after.
-      std::string(170, '=') + " ####.##", "#." + std::string(40, '#'), ",##,#.#", " #####.##"};
+      std::string(170, '=') + " ####.##", "#." + std::string(80, '#'), ",##,#.#", " #####.##"};
   const std::string& picture = pictures[pick % std::size(pictures)];
   if (vendrax::formatNumber(picture, text) != vendrax::formatNumber(picture, *form)) std::abort();
 }
