@@ -287,7 +287,7 @@ TEST_F(StatementRun, FundsInDescendingOrderWithTheLeviesOnFundOne) {
   writeFund(99, fund99);
   writeCompanyNo(1, 99, "99887766");
   writeEmployee(1, 99, employee("G", "1", "99"));
-  storeResultMonth(yearResultFileName(1993, 1, 99), 5, month(10, 10, 0, 0, 0, 0));
+  storeResultMonth(yearResultFileName(1993, 1, 99), 5, month(10, 10, 0, 0, 0, 0, 0.25f, 0.5f));
   // An accumulator left by an earlier run is not added to.
   dir.write("KK040105.kkm", " 1000 \r\n 1000 \r\n");
   run("Enter");
@@ -309,18 +309,20 @@ TEST_F(StatementRun, FundsInDescendingOrderWithTheLeviesOnFundOne) {
             std::string::npos);
   EXPECT_NE(at(job, "Zeitraum = Monat:05.1993"), std::string::npos);
   EXPECT_EQ(at(job.substr(0, fund1), "U1  000"), std::string::npos);
-  EXPECT_NE(at(job.substr(fund1), "-Krankheit-       U1  000          7.50"), std::string::npos);
+  EXPECT_NE(at(job.substr(fund1), "-Krankheit-       U1  000          7.75"), std::string::npos);
+  EXPECT_NE(at(job.substr(fund1), "-Mutterschaft-    U2  009          2.00"), std::string::npos);
   EXPECT_NE(at(job.substr(fund4), "      640.00 DM"), std::string::npos);
-  EXPECT_NE(at(job.substr(fund1), "        9.00 DM"), std::string::npos);
+  EXPECT_NE(at(job.substr(fund1), "        9.75 DM"), std::string::npos);
   EXPECT_FALSE(accumulatorsLeft());
 }
 
 TEST_F(StatementRun, TheTotalsPassThroughTheAccumulatorTextBetweenEmployees) {
-  // 100000.04 is kept as the file's 7 digits, 100000, before the next one.
+  // 100000.04 is kept as the file's 7 digits, 100000, before the next one;
+  // fund 1 collects its own employees as any fund does.
   recordFund1();
-  writeEmployee(1, 2, employee("G", "2", "4"));
+  writeEmployee(1, 2, employee("G", "2", "1"));
   storeResultMonth(yearResultFileName(1993, 1, 2), 5, month(50000.02f, 50000.02f, 0, 0, 0, 0));
-  writeEmployee(1, 3, employee("G", "2", "4"));
+  writeEmployee(1, 3, employee("G", "2", "1"));
   storeResultMonth(yearResultFileName(1993, 1, 3), 5, month(0.01f, 0.01f, 0, 0, 0, 0));
   run("Enter");
   const auto jobs = printed();
