@@ -2,7 +2,8 @@
 // (99 funds, 99 employees, 11 stored months each), first in a directory of
 // that client's files alone (about 100 entries), then with 19,500 year files
 // of other clients and years beside them (empty: only their names count).
-// Measured, best of nine, against reading client 1's year files once:
+// Measured, best of nine or more, against reading client 1's year files
+// once:
 //  - the contribution statement over 99 funds and the payroll accounts of 99
 //    employees, raw printer stream (target: at most 3 times the reading, in
 //    both directories);
@@ -56,8 +57,10 @@ double seconds(const Clock::time_point& start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The best of nine runs of one action, each inside a scope as the main loop
-// runs an action; also the directory listings of one run.
+// The best of nine runs of one action (of more for an action under a
+// millisecond, whose times a busy machine scatters most), each inside a
+// scope as the main loop runs an action; also the directory listings of
+// one run.
 struct Timing {
   double best = 1e9;
   long listings = 0;
@@ -65,7 +68,7 @@ struct Timing {
 
 Timing measure(const std::function<void()>& action) {
   Timing t;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 9 || (i < 41 && t.best < 1e-3); ++i) {
     const long before = directoryListings();
     const auto start = Clock::now();
     {

@@ -1,6 +1,7 @@
 #include "masterdata/employee_entry.h"
 
 #include <array>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -196,7 +197,14 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
   if (isNew) rec.setFirstChar(' ');
 
   const int height = page.last - page.first + 3;
-  saveRect(6, 6, page.width, height);
+  // Beside the page window the status line changes, and the help box of
+  // pages 1 to 3 and the fund list of page 2 stay until the main screen is
+  // drawn again.
+  static constexpr std::array<ScreenArea, 3> beside = {
+      {{1, 24, 80, 1}, {50, 8, 28, 7}, {5, 15, 70, 7}}};
+  const bool hasFundList = page.first <= fundNoField && fundNoField <= page.last;
+  const std::size_t besideAreas = pageNo > 3 ? 1 : hasFundList ? 3 : 2;
+  saveWindowArea(6, 6, page.width, height, std::span(beside).first(besideAreas));
   drawWindow(6, 6, page.width, height, std::string(page.title) + "(" + trimRight(rec.name()) + ")",
              pageFrameAttr, pageAttr, windowStyle, 0);
   if (pageNo <= 3) drawWindow(50, 8, 28, 7, "Hinweis", boxFrameAttr, pageAttr, windowStyle, 0);

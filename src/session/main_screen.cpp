@@ -1,6 +1,7 @@
 #include "session/main_screen.h"
 
 #include <algorithm>
+#include <array>
 
 #include "data/client_file.h"
 #include "data/fixed_record.h"
@@ -77,7 +78,10 @@ void drawMainScreen(std::string_view bar) {
 }
 
 void showActiveClient(std::string_view client) {
-  saveRect(16, 4, 46, 20);
+  // While the windows are shown the menu writes its bar and the main loop
+  // its status line; the action removes the windows with restoreRect.
+  static constexpr std::array<ScreenArea, 2> beside = {{{1, 1, 80, 1}, {1, 24, 80, 1}}};
+  saveWindowArea(16, 4, 46, 20, beside);
   drawWindow(16, 4, 45, 6, " Aktiver Mandant ", 27, 112, 4, 0);
   const ClientRecord rec(client);
   if (readNumber(rec.number()) > 0) printAt(17, 5, "Nummer:" + rec.number(), 112);

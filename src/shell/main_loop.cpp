@@ -125,11 +125,12 @@ void mainLoopPass(const std::string& bar) {
   drawMainScreen(bar);
   std::vector<std::string> items;
   for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
-  showActiveClient(activeClient);
-  // Where the last document went, until the next action.
+  // Where the last document went, until the next action; written before
+  // the windows are saved, which leave the bottom row alone.
   if (const std::string notice = std::exchange(actionNotice, std::string()); !notice.empty()) {
     printAt(1, 25, fitText(" " + notice, 80), 48);
   }
+  showActiveClient(activeClient);
 
   for (;;) {
     // Blocks until a key or a mouse report (""), which the main screen has

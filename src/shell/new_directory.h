@@ -14,7 +14,7 @@ class NewDirectory {
   // then nothing of it is left.
   NewDirectory(const std::filesystem::path& dir, std::error_code& ec);
   // Unless kept: removes the folders made, innermost first, each only
-  // while it is empty.
+  // while it is empty; a name that was there before is never touched.
   ~NewDirectory();
   NewDirectory(const NewDirectory&) = delete;
   NewDirectory& operator=(const NewDirectory&) = delete;
@@ -25,7 +25,7 @@ class NewDirectory {
  private:
   void removeMade();
 
-  std::filesystem::path dir_;        // absolute and normal, without a final "/"
+  std::filesystem::path dir_;        // absolute, links resolved, without a final "/"
   std::filesystem::path outermost_;  // the outermost folder made; empty: none, or kept
 };
 

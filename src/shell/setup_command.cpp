@@ -339,8 +339,13 @@ void makeDataDirectory(std::optional<NewDirectory>& made, const fs::path& dataDi
   made.emplace(dataDir, ec);
   if (ec) {
     made.reset();
-    throw SetupFailed{"Das Datenverzeichnis " + dataDir.string() +
-                      " kann nicht angelegt werden: " + ec.message()};
+    const std::string dir = dataDir.string();
+    const ProcessingError e(errorCodeFromErrno(ec.value()), "create " + dir + ": " + ec.message(),
+                            dir);
+    throw SetupFailed{"Das Datenverzeichnis " + dir +
+                      " kann nicht angelegt werden; prüfen Sie den Namen und die Rechte des "
+                      "Ordners darüber, oder wählen Sie mit --data ein anderes Verzeichnis: " +
+                      processingErrorText(e)};
   }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/menu.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -76,8 +77,10 @@ PullDown pullDownOf(std::string_view bar, std::span<const std::string> items, in
   return p;
 }
 
+// The bar's title highlight changes while a pull-down is open.
 void saveUnder(const PullDown& p) {
-  saveRect(p.x, 2, p.width + 1, p.height + 1);
+  static constexpr std::array<ScreenArea, 1> bar = {{{1, 1, screenCols, 1}}};
+  saveWindowArea(p.x, 2, p.width + 1, p.height + 1, bar);
 }
 
 void restoreUnder(const PullDown& p) {

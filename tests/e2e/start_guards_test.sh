@@ -43,6 +43,13 @@ echo "$out" | grep -q "nicht schreiben; prüfen Sie die Rechte" || fail "read-on
 run $as_user "$bin" setup --data "$work/readonly" --drive-a neu
 [ "$status" -eq 2 ] || fail "drive folder in a read-only directory: status $status: $out"
 echo "$out" | grep -q "prüfen Sie die Rechte von $work/readonly" || fail "drive folder: $out"
+# A drive folder made before the settings cannot be saved goes again, and is
+# not announced.
+mkdir -m 777 "$work/stick"
+run $as_user "$bin" setup --data "$work/readonly" --drive-a "$work/stick/a"
+[ "$status" -eq 1 ] || fail "drive folder, settings not saved: status $status: $out"
+echo "$out" | grep -q "angelegt" && fail "drive folder, settings not saved: $out"
+[ -e "$work/stick/a" ] && fail "the drive folder of a setup that saved nothing stayed"
 
 # A 2 GiB settings file under a 512 MiB memory limit.
 mkdir "$work/big"

@@ -109,9 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 5:
           writeRecord(name, 1, "r");
           break;
-        case 6:
+        case 6: {
+          // The scratch file lands in the file the name resolves to: never a
+          // second spelling beside it.
+          const std::optional<fs::path> before = expected(name);
           writeScratchFile(name, "s" + name);
+          if (before && expected(name) != before) std::abort();
+          if (std::ifstream(expected(name).value_or(path)).get() != 's') std::abort();
           break;
+        }
         case 7:
           scope.reset();  // the next action
           scope = std::make_unique<DirectoryIndexScope>();
@@ -122,6 +128,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // below must still agree with the directory.
     }
     if (findDosFile(other) != expected(other)) std::abort();
+    // A read reaches the same file, or finds none.
+    try {
+      const std::optional<std::string> read = readWholeFile(other);
+      const std::optional<fs::path> file = expected(other);
+      if (read.has_value() != file.has_value()) std::abort();
+      if (file && std::ifstream(*file).get() != (read->empty() ? EOF : (*read)[0])) std::abort();
+    } catch (const std::exception&) {
+      // Not a regular file under that name: refused, as it must be.
+      if (expected(other)) std::abort();
+    }
     const std::optional<fs::path> taken = expected(other);
     if (resolveDosFile(other) !=
         (taken ? *taken : expected(other, true).value_or(directory() / other))) {

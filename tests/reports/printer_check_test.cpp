@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/memory_console.h"
 #include "support/screen_test.h"
 #include "ui/screen.h"
 #include "ui/window_stack.h"
@@ -120,6 +121,38 @@ TEST_F(PrinterCheck, EscGivesUp) {
   EXPECT_EQ(underWindow(), before);
   EXPECT_EQ(windowStackDepth(), 0);
   EXPECT_EQ(consoleAttr(), 0x30);
+}
+
+// The warning of a printer that failed while it printed stays until a key:
+// Esc gives up, any other key tries again; the screen comes back either way.
+TEST_F(PrinterCheck, FaultWarningWaitsForAKeyAndRestoresTheScreen) {
+  struct WatchedConsole : MemoryConsole {
+    std::string readKey(int timeoutMs) override {
+      if (shown.empty()) shown = textRow(10);
+      return MemoryConsole::readKey(timeoutMs);
+    }
+    std::string shown;
+  };
+  const struct {
+    std::string key;
+    bool retry;
+  } cases[] = {{"x", true}, {keyEsc, false}};
+  for (const auto& c : cases) {
+    WatchedConsole watched;
+    setConsole(&watched);
+    initScreen();
+    for (int r = 9; r <= 18; ++r) printAt(1, r, std::string(80, '.'), 48);
+    const auto before = watched.cells();
+    watched.pushKey("");
+    watched.pushKey(c.key);
+    EXPECT_EQ(printerFaultRetry("LPT1"), c.retry) << c.key;
+    EXPECT_NE(watched.shown.find("Drucker auf LPT1 ist nicht ok !"), std::string::npos)
+        << watched.shown;
+    EXPECT_TRUE(watched.scriptDone());
+    EXPECT_TRUE(watched.cells() == before) << c.key;
+    EXPECT_EQ(windowStackDepth(), 0);
+    setConsole(&screen());
+  }
 }
 
 }  // namespace

@@ -51,19 +51,40 @@ namespace fs = std::filesystem;
 // whenever the program waits for a key. A poll does not find them: a screen
 // that looks for a waiting Esc (a deletion or a printout that stops on it)
 // runs to its end, as it does for a user who typed nothing more.
+//
+// A printer made not ready for a run (printerNotReady below) is put in order
+// at such a poll once the printer check's warning has sounded twice, or at
+// the first that finds nothing, as a user would do it: the warning takes
+// one or two keys of the script (Esc gives up), and the screen goes on with
+// the rest of the script.
 class ScriptConsole : public MemoryConsole {
  public:
   std::string readKey(int timeoutMs) override {
-    if (timeoutMs == 0 && pendingInputs() <= trailingEscapes_) return "";
+    const bool nothingTyped = pendingInputs() <= trailingEscapes_;
+    if (timeoutMs == 0 && !printerBlock.empty() && (nothingTyped || warnings_ >= 2)) {
+      std::filesystem::remove(printerBlock);
+      printerBlock.clear();
+    }
+    if (timeoutMs == 0 && nothingTyped) return "";
     if (pendingInputs() <= trailingEscapes_ && trailingEscapes_ > 0) --trailingEscapes_;
     return MemoryConsole::readKey(timeoutMs);
   }
+  void tone(int frequency, int durationMs) override {
+    if (frequency == printerWarningTone) ++warnings_;
+    MemoryConsole::tone(frequency, durationMs);
+  }
+  // A file where the print folder's parent should be: the printer is not
+  // ready while it is there.
+  static inline std::filesystem::path printerBlock;
+
   void endScript(std::size_t escapes) {
     for (std::size_t i = 0; i < escapes; ++i) pushKey(keyEsc);
     trailingEscapes_ = escapes;
   }
 
  private:
+  static constexpr int printerWarningTone = 1100;
+  int warnings_ = 0;
   std::size_t trailingEscapes_ = 0;
 };
 
@@ -136,6 +157,17 @@ bool opensEditor(const std::string& key) {
 
 bool savesNothing(const std::string&) {
   return false;
+}
+
+// The print folder moves below a file, so that the printer check finds the
+// printer not ready until the file goes (ScriptConsole).
+void printerNotReady() {
+  PrinterSetting printer = printerSetting();
+  const fs::path block = fs::path(printer.folder) / "gesperrt";
+  writeAll(block, "");
+  ScriptConsole::printerBlock = block;
+  printer.folder = (block / "druck").string();
+  setPrinterSetting(printer);
 }
 
 void printList(int list) {
@@ -219,14 +251,28 @@ std::vector<ScreenDriver> makeDrivers() {
       .favouredKeys = {keyEnter, keyDown, keyUp, keyPgDn, keyF[10], "1", "2"},
       .openings = {{}, {"1", keyEnter}},
   });
+  // The second variant with the printer not ready at first.
   drivers.push_back({
       .name = "payroll_run",
-      .run = [](int) { runPayroll(resultItems, payrollServices()); },
+      .variants = 2,
+      .run =
+          [](int v) {
+            if (v == 1) printerNotReady();
+            runPayroll(resultItems, payrollServices());
+          },
       .saves = [](const std::string& k) { return isCharacter(k, "Jj") || opensEditor(k); },
       .favouredKeys = {keyEnter, keyDown, keyUp, "1", "3", "4", "D", "A", "V", "J", "N", "?"},
       // The first tax-free text and amount changed for the month go to the
       // employee, and nothing else of the employee file.
       .changesFreely = onlyFirstTaxFreeItem,
+      // With the printer not ready: employee 1, month 6, the form passed and
+      // one payslip asked for; the printer check warns twice, each time with
+      // a key that does not end it, and the printout is refused, so that the
+      // rest of the script runs on the screen that the warning covered.
+      .openings = {{}, {"1",      keyEnter, "6",      keyEnter, keyEnter, keyEnter, keyEnter,
+                        keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter,
+                        keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, "D",      keyEnter,
+                        keyEnter, "x",      "x",      "N"}},
   });
   drivers.push_back({
       .name = "deletion",
@@ -243,11 +289,15 @@ std::vector<ScreenDriver> makeDrivers() {
       .scriptDivisor = 4,
   });
   // The employee list, the fund list, the contribution statements and the
-  // payroll accounts.
+  // payroll accounts; variants 4 to 7 with the printer not ready at first.
   drivers.push_back({
       .name = "lists",
-      .variants = 4,
-      .run = printList,
+      .variants = 8,
+      .run =
+          [](int v) {
+            if (v >= 4) printerNotReady();
+            printList(v % 4);
+          },
       .saves = savesNothing,
       .favouredKeys = {keyEnter, "J", "N", "j", "1", "3", "0"},
   });
@@ -583,6 +633,7 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
 
   Outcome outcome;
   std::string failure;
+  setRestoreCheck(true);
   try {
     screen.run(variant);
     if (windowStackDepth() != 0) {
@@ -610,12 +661,17 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
   } catch (const std::exception& e) {
     failure += std::string("\n  exception: ") + e.what();
   }
+  if (const std::string fault = takeRestoreFault(); !fault.empty()) {
+    failure += "\n  a window did not put back what it covered: " + fault;
+  }
+  setRestoreCheck(false);
   const auto written = writtenFiles();
   failure += checkFiles(screen, keys, openingKeys, written);
   if (!failure.empty()) {
     outcome.failure = screen.name + " variant " + std::to_string(variant) + " on keys " +
                       describeScript(keys) + ":" + failure;
   }
+  ScriptConsole::printerBlock.clear();
   restoreFiles(written);
   resetWindowStack();
   setConsole(nullptr);

@@ -109,6 +109,20 @@ TEST(KeyRunHarness, ReportsEachBrokenProperty) {
       {"a rectangle left on the stack", [](int) { saveRect(1, 1, 10, 2); },
        "the window stack holds 1"},
       {"a cell left drawn", [](int) { printAt(1, 12, "x", 7); }, "the screen differs after it"},
+      {"a dialog drawing outside the rectangle it saved",
+       [](int) {
+         saveRect(10, 10, 5, 2);
+         printAt(15, 11, "x", 7);
+         restoreRect(10, 10, 5, 2);
+       },
+       "rectangle (col 10, row 10, 5 x 2) restored, but 1 cells outside it differ from the "
+       "screen it was saved from; first at col 15, row 11"},
+      {"a restore of another rectangle than the one saved",
+       [](int) {
+         saveRect(10, 10, 5, 2);
+         restoreRect(10, 10, 4, 2);
+       },
+       "rectangle (col 10, row 10, 5 x 2) saved, but (col 10, row 10, 4 x 2) restored"},
       {"a record file cut short",
        [](int) {
          std::filesystem::resize_file(std::filesystem::path(dataDirectory()) / "kasse.dat", 100);

@@ -18,9 +18,14 @@ grep -q "^\.TH VENDRAX 1 .* \"Vendrax $version\" " "$page" || fail "the page doe
 
 # The usage texts: the program's help and each sub-command's own.
 usage=$("$bin" --help)
+help=$usage
 commands=$(echo "$usage" | grep -oE '^ +vendrax [a-z]+' | awk '{print $2}' | sort -u)
 for command in $commands; do
-  usage+=$'\n'$("$bin" "$command" --no-such-option 2>&1)
+  # Each one answers for itself, and --help after it is the program's help.
+  reply=$("$bin" "$command" --no-such-option 2>&1)
+  [[ "$reply" == "vendrax $command: "* ]] || fail "vendrax $command does not answer: $reply"
+  [ "$("$bin" "$command" --help)" = "$help" ] || fail "vendrax $command --help is not the help"
+  usage+=$'\n'$reply
   grep -q "^\.B $command\$" "$page" || fail "the sub-command $command is not described"
 done
 for option in $(echo "$usage" | grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u); do

@@ -136,6 +136,13 @@ TEST_F(RestoreCommand, AFailedRestoreSaysSoInGermanAndCreatesNothing) {
     EXPECT_NE(errors.find(c.system, german.size()), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(dir.path() / "r2")) << c.archive;
   }
+  // A data directory that cannot be made: status 1, and the folder made on
+  // the way to it goes again.
+  EXPECT_EQ(
+      restore({good.string(), "--data", (dir.path() / "r2" / std::string(300, 'x')).string()}), 1);
+  EXPECT_NE(errors.find("kann nicht angelegt werden: Verarbeitungsfehler"), std::string::npos)
+      << errors;
+  EXPECT_FALSE(fs::exists(dir.path() / "r2"));
   EXPECT_EQ(realNames(), std::vector<std::string>{});
   ASSERT_TRUE(fs::exists(good));
 }

@@ -1,15 +1,19 @@
 #include "shell/setup_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/file_set.h"
 #include "setup_input.h"
 #include "shell/settings.h"
 #include "support/data_dir_test.h"
@@ -35,6 +39,21 @@ std::map<std::string, std::string> tree(const fs::path& root) {
   }
   return found;
 }
+
+// A terminal at which nothing of a new directory is there yet while the
+// password is typed: a setup broken off at the prompt leaves nothing.
+class NothingMadeAtThePrompt : public test::ScriptedSecretInput {
+ public:
+  NothingMadeAtThePrompt(const std::string& typed, fs::path watched)
+      : ScriptedSecretInput(typed, true), watched_(std::move(watched)) {}
+  std::optional<std::string> readLine(const char* prompt) override {
+    EXPECT_FALSE(fs::exists(watched_)) << prompt;
+    return ScriptedSecretInput::readLine(prompt);
+  }
+
+ private:
+  fs::path watched_;
+};
 
 class SetupCommand : public test::DataDirTest {
  protected:
@@ -196,17 +215,52 @@ TEST_F(SetupCommand, ARefusedSetupLeavesTheFileSystemAsItFoundIt) {
     EXPECT_FALSE(fs::exists(dir.path() / "neu"));
     EXPECT_EQ(tree(existing), before);
   }
+  // A data directory that cannot be made: what to do, status 1, and the
+  // folder made on the way to it goes again.
+  const test::SetupRun failed =
+      test::runSetup({"--data", (dir.path() / "neu" / std::string(300, 'x')).string()});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("mit --data ein anderes Verzeichnis: Verarbeitungsfehler"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "neu"));
+  // Through a link the directory is the one the system finds there.
+  fs::create_directories(dir.path() / "echt" / "innen");
+  fs::create_directory_symlink(dir.path() / "echt" / "innen", dir.path() / "link");
+  ASSERT_EQ(test::runSetup({"--data", (dir.path() / "link" / ".." / "daten").string()}).status, 0);
+  EXPECT_TRUE(fs::exists(dir.path() / "echt" / "daten" / "vendrax.cfg"));
+  EXPECT_FALSE(fs::exists(dir.path() / "daten"));
 
   // Accepted, the same setup makes what it names, and no lock file stays.
   const fs::path fresh = dir.path() / "neu" / "tief";
-  const test::SetupRun run = test::runSetup({"--data", fresh.string(), "--drive-a", "sicherung"},
-                                            "geheim\ngeheim\n", true);
-  ASSERT_EQ(run.status, 0) << run.err;
+  NothingMadeAtThePrompt input("geheim\ngeheim\n", dir.path() / "neu");
+  std::ostringstream out, err;
+  ASSERT_EQ(runSetupCommand({"--data", fresh.string(), "--drive-a", "sicherung"}, out, err, input),
+            0)
+      << err.str();
+  EXPECT_EQ(input.prompts.size(), 2u);
   std::vector<std::string> made;
   for (const auto& [name, bytes] : tree(dir.path() / "neu")) made.push_back(name);
   EXPECT_EQ(made, (std::vector<std::string>{"tief", "tief/sicherung", "tief/vendrax.cfg"}));
   setDataDirectory(fresh);
   EXPECT_TRUE(passwordIs("geheim"));
+}
+
+// Taking the directory finishes a replacement that a killed restore left,
+// and setup says so.
+TEST_F(SetupCommand, SaysThatItFinishedAnInterruptedRestore) {
+  dir.write("Notiz", "alt");
+  dir.write(".vendrax-abc123", "neu");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / ".vendrax-abc123").c_str(), &st), 0);
+  dir.write(std::string(fileSetJournalName),
+            "vendrax-journal 1\n.vendrax-abc123\t" + std::to_string(st.st_ino) + "\tNotiz\nend\n");
+  const test::SetupRun run = test::runSetup({"--data", d(), "--no-password"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("vendrax setup: Eine unterbrochene Wiederherstellung wurde abgeschlossen"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(dir.read("Notiz"), "neu");
 }
 
 TEST_F(SetupCommand, SetsAndRemovesTheWorkingDate) {

@@ -5,6 +5,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/dos_files.h"
+#include "support/temp_dir.h"
+
 namespace vendrax {
 namespace {
 
@@ -25,6 +28,18 @@ TEST(SubCommands, RefuseAnUnknownOptionWithTheirUsage) {
   }
   EXPECT_EQ(findSubCommand("compute")->name, "compute");
   EXPECT_EQ(findSubCommand("--bogus"), nullptr);
+  EXPECT_EQ(findSubCommand("computer"), nullptr);
+}
+
+// Setup, wrapped for the table, hands both streams on in their order.
+TEST(SubCommands, SetupWritesToTheStreamsGiven) {
+  const test::TempDir dir;
+  std::ostringstream out, err;
+  EXPECT_EQ(
+      findSubCommand("setup")->run({"--data", dir.path().string(), "--no-password"}, out, err), 0);
+  EXPECT_TRUE(out.str().starts_with("Einstellungen gespeichert in ")) << out.str();
+  EXPECT_EQ(err.str(), "");
+  setDataDirectory(".");
 }
 
 }  // namespace

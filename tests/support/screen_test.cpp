@@ -2,14 +2,20 @@
 
 #include "platform/cp437.h"
 #include "ui/screen.h"
+#include "ui/window_stack.h"
 
 namespace vendrax::test {
 
 void ScreenTest::SetUp() {
   useConsole(false);
+  setRestoreCheck(true);
 }
 
 void ScreenTest::TearDown() {
+  if (const std::string fault = takeRestoreFault(); !fault.empty()) {
+    ADD_FAILURE() << "a window did not put back what it covered: " << fault;
+  }
+  setRestoreCheck(false);
   setConsole(nullptr);
 }
 
