@@ -226,7 +226,9 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
     std::filesystem::create_directories(dir, ec);
     if (ec) {
       err << commandName << ": Das Verzeichnis " << dir.string()
-          << " kann nicht angelegt werden: " << ec.message() << '\n';
+          << " kann nicht angelegt werden; prüfen Sie den Namen und die Rechte des Ordners "
+             "darüber, oder wählen Sie mit --data ein anderes Verzeichnis: "
+          << ec.message() << '\n';
       return 1;
     }
     setDataDirectory(dir);

@@ -277,7 +277,9 @@ int runRestoreCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     const ProcessingError e(errorCodeFromErrno(ec.value()), "create " + dir + ": " + ec.message(),
                             dir);
     err << commandName << ": Das Datenverzeichnis " << dir
-        << " kann nicht angelegt werden: " << processingErrorText(e) << "\n";
+        << " kann nicht angelegt werden; prüfen Sie den Namen und die Rechte des Ordners "
+           "darüber, oder wählen Sie mit --data ein anderes Verzeichnis: "
+        << processingErrorText(e) << "\n";
     return 1;
   }
   setDataDirectory(request->dataDir);

@@ -82,14 +82,19 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) {
-    std::fprintf(stderr, "vendrax: Das Datenverzeichnis %s kann nicht angelegt werden: %s\n",
+    std::fprintf(stderr,
+                 "vendrax: Das Datenverzeichnis %s kann nicht angelegt werden; prüfen Sie "
+                 "den Namen und die Rechte des Ordners darüber, oder wählen Sie "
+                 "mit --data ein anderes Verzeichnis (%s)\n",
                  dataDir.c_str(), ec.message().c_str());
     return 1;
   }
   // A working directory that has been deleted has no absolute path.
   fs::path absolute = fs::absolute(dataDir, ec);
   if (ec) {
-    std::fprintf(stderr, "vendrax: Das Datenverzeichnis %s ist nicht erreichbar: %s\n",
+    std::fprintf(stderr,
+                 "vendrax: Das Datenverzeichnis %s ist nicht erreichbar; wechseln Sie in ein "
+                 "bestehendes Verzeichnis oder geben Sie --data mit vollem Pfad an (%s)\n",
                  dataDir.c_str(), ec.message().c_str());
     return 1;
   }
@@ -102,8 +107,11 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
     std::fprintf(stderr, "vendrax: %s\n", e.what());
     return 1;
   } catch (const vendrax::ProcessingError& e) {
-    std::fprintf(stderr, "vendrax: Das Datenverzeichnis %s kann nicht gesperrt werden: %s\n",
-                 absolute.c_str(), vendrax::processingErrorText(e).c_str());
+    // The error's own advice, where it has one, says what to do.
+    std::fprintf(stderr, "vendrax: Das Datenverzeichnis %s kann nicht gesperrt werden%s: %s\n",
+                 absolute.c_str(),
+                 e.advice().empty() ? "; prüfen Sie, ob Sie darin schreiben dürfen" : "",
+                 vendrax::processingErrorText(e).c_str());
     return 1;
   }
   vendrax::ProgramResult result;
@@ -119,8 +127,11 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {
-    result = {1,
-              std::string("vendrax: Die Einstellungen können nicht gelesen werden: ") + e.what()};
+    result = {1, std::string("vendrax: Die Einstellungen können nicht gelesen werden; prüfen "
+                             "Sie, ob vendrax.cfg im Datenverzeichnis eine lesbare "
+                             "Einstellungsdatei ist, oder legen Sie sie mit vendrax setup neu "
+                             "an: ") +
+                     e.what()};
   } catch (const std::runtime_error& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   }

@@ -140,7 +140,9 @@ TEST_F(RestoreCommand, AFailedRestoreSaysSoInGermanAndCreatesNothing) {
   // the way to it goes again.
   EXPECT_EQ(
       restore({good.string(), "--data", (dir.path() / "r2" / std::string(300, 'x')).string()}), 1);
-  EXPECT_NE(errors.find("kann nicht angelegt werden: Verarbeitungsfehler"), std::string::npos)
+  EXPECT_NE(errors.find("kann nicht angelegt werden; prüfen Sie den Namen"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("ein anderes Verzeichnis: Verarbeitungsfehler"), std::string::npos)
       << errors;
   EXPECT_FALSE(fs::exists(dir.path() / "r2"));
   EXPECT_EQ(realNames(), std::vector<std::string>{});
