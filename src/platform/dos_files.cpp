@@ -692,7 +692,7 @@ fs::path resolveDosFile(std::string_view name) {
 namespace {
 
 // The file a DOS name stands for, opened for reading: the name as spelled
-// is opened at once when it is a regular file (no lookup before the open);
+// is opened at once when it is a regular file (no search of its spellings);
 // any other case goes the way of resolveForOpen. path and st describe what
 // was opened; nullopt when no file of that name exists, or with
 // regularOnly, when none that is a regular file does.
@@ -702,10 +702,15 @@ std::optional<UniqueFd> openForReading(std::string_view name, fs::path& path, st
   const fs::path dir = resolveDirectory(name, last);
   if (isDosName(last)) {
     path = dir / std::string(last);
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    // Looked at before the open: a device or a FIFO is never opened (its
+    // open alone can act, a waiting writer of a FIFO goes on).
+    struct stat seen;
+    int fd = -1;
+    if (::lstat(path.c_str(), &seen) == 0 && S_ISREG(seen.st_mode)) {
+      do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      } while (fd < 0 && errno == EINTR);
+    }
     if (fd >= 0) {
       UniqueFd guard(fd);
       if (::fstat(fd, &st) != 0) fail(errno, "stat", path);
@@ -713,7 +718,8 @@ std::optional<UniqueFd> openForReading(std::string_view name, fs::path& path, st
     }
     // A link, another spelling or no file: the general way decides.
   }
-  bool plain;
+  // Only the exact spelling found as it is tells findNoCase to set plain.
+  bool plain = false;
   if (regularOnly) {
     const auto found = isDosName(last) ? findNoCase(dir, last, isRegular, &plain) : std::nullopt;
     if (!found) return std::nullopt;

@@ -53,13 +53,24 @@ TEST(NumberPicture, LaysOutNumberTexts) {
 // All three must lay out alike under every picture.
 TEST(NumberPicture, EveryFormOfANumberLaysOutAlike) {
   const std::string pictures[] = {
-      "######.##", "######,.## DM",
-      "#####.##",  "##.#",
-      "########",  "#.##",
-      ".##",       "###.",
-      "#,###",     "####",
-      "#.####",    "Lohn: ####.## DM",
-      "###",       std::string(150, '#') + ".##",
+      "######.##",
+      "######,.## DM",
+      "#####.##",
+      "##.#",
+      "########",
+      "#.##",
+      ".##",
+      "###.",
+      "#,###",
+      "####",
+      "#.####",
+      "Lohn: ####.## DM",
+      "###",
+      std::string(150, '#') + ".##",
+      // Longer than the room of the short way, and more decimals than it takes.
+      std::string(170, '=') + " ####.##",
+      "#." + std::string(80, '#'),
+      ",##.#",
   };
   std::mt19937 random(1993);
   for (int i = 0; i < 20000; ++i) {

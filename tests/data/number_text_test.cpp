@@ -6,7 +6,9 @@
 #include <string>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -122,6 +124,35 @@ TEST(NumberText, EveryFormOfANumberReadsAlike) {
     ASSERT_EQ(readNumber(padded), readNumber(exponent)) << padded;
     ASSERT_EQ(readNumberDouble(plain), readNumberDouble(exponent)) << plain;
     ASSERT_EQ(readNumberDouble(padded), readNumberDouble(exponent)) << padded;
+  }
+}
+
+// At the edges of the short way: 7 and 8 digits, 15 and 16, a point 10 or
+// 11 places in (a float), 22 or 23 (a double). Past them one division would
+// round twice, as it does for .00000002147 (a float) and 1E-23 (a double).
+TEST(NumberText, TheShortWaysEdgesReadAsTheGeneralWay) {
+  const std::pair<const char*, const char*> forms[] = {
+      {"1234567", "1234567D0"},
+      {"1677721.7", "16777217E-1"},
+      {".0000002147", "2147E-10"},
+      {".00000002147", "2147E-11"},
+      {"000.000000021490", "2149e-11"},
+      {"123456789012345", "123456789012345E0"},
+      {"9007199254.740993", "9007199254740993E-6"},
+      {".0000000000000000000001", "1E-22"},
+      {".00000000000000000000001", "1E-23"},
+      {".00000000000000000000007", "7d-23"},
+  };
+  for (const auto& [plain, exponent] : forms) {
+    for (const std::string sign : {"", " -", "+"}) {
+      SCOPED_TRACE(sign + plain);
+      const float f = readNumber(sign + plain);
+      const float fe = readNumber(sign + exponent);
+      EXPECT_EQ(std::memcmp(&f, &fe, sizeof f), 0) << f << " " << fe;
+      const double d = readNumberDouble(sign + plain);
+      const double de = readNumberDouble(sign + exponent);
+      EXPECT_EQ(std::memcmp(&d, &de, sizeof d), 0) << d << " " << de;
+    }
   }
 }
 

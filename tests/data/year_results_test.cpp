@@ -152,5 +152,21 @@ TEST(ResultItemsTest, AreIndexedFrom1To50) {
   EXPECT_EQ(items[50], "last");
 }
 
+// The file's bytes held whole: a slot set is cut or filled to its 20
+// characters and moves no other; a short file's missing part is blank.
+TEST(YearResultsSlots, ASlotKeepsItsTwentyCharacters) {
+  YearResults year(std::string(" 1"));
+  year.setSlot(4, 2, " 12.5");
+  year.setSlot(4, 3, std::string(25, '7'));
+  EXPECT_EQ(year.slot(1, 1), fitText(" 1", 20));
+  EXPECT_EQ(year.slot(4, 1), std::string(20, ' '));
+  EXPECT_EQ(year.slot(4, 2), fitText(" 12.5", 20));
+  EXPECT_EQ(year.slot(4, 3), std::string(20, '7'));
+  EXPECT_EQ(year.slot(4, 4), std::string(20, ' '));
+  EXPECT_EQ(year.slot(50, 12), std::string(20, ' '));
+  EXPECT_THROW(year.slot(51, 1), ProcessingError);
+  EXPECT_THROW(year.setSlot(1, 13, ""), ProcessingError);
+}
+
 }  // namespace
 }  // namespace vendrax

@@ -1,11 +1,13 @@
 // The directory index against the directory itself: changes made by the
 // program and by others in any order, watched or not, and every lookup
-// must find what a listing of the directory finds at that moment.
+// must find what a listing of the directory finds at that moment; a read
+// must reach that file.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,15 +37,16 @@ char lower(char c) {
 }
 
 // The file a name resolves to by the rules: the exact spelling, else the
-// first regular file in byte order whose name equals it without case.
-std::optional<fs::path> expected(const std::string& name) {
+// first regular file in byte order whose name equals it without case; with
+// anyEntry, the entry of any kind (a folder) where there is no such file.
+std::optional<fs::path> expected(const std::string& name, bool anyEntry = false) {
   std::optional<std::string> best;
   for (const auto& e : fs::directory_iterator(directory())) {
     const std::string real = e.path().filename().string();
     const bool same = real.size() == name.size() &&
                       std::equal(real.begin(), real.end(), name.begin(),
                                  [](char a, char b) { return lower(a) == lower(b); });
-    if (!same || !e.is_regular_file()) continue;
+    if (!same || (!anyEntry && !e.is_regular_file())) continue;
     if (!best || real == name || (*best != name && real < *best)) best = real;
   }
   if (!best) return std::nullopt;
@@ -63,7 +66,7 @@ std::vector<std::string> expectedMask() {
     std::string real = e.path().filename().string();
     std::string low = real;
     std::transform(low.begin(), low.end(), low.begin(), lower);
-    if (low.size() > 4 && low.ends_with(".kkm")) out.push_back(real);
+    if (low.size() > 4 && low.ends_with(".kkm") && e.is_regular_file()) out.push_back(real);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -83,7 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       switch ((data[i] >> 3) & 7) {
         case 0:
-          std::ofstream(path) << "o";
+          if (data[i + 1] & 0x80) {
+            fs::create_directory(path);  // a folder named like a file
+          } else {
+            std::ofstream(path) << "o" << name;
+          }
           break;
         case 1:
           fs::remove(path);
@@ -94,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         }
         case 3:
-          replaceFileAtomically(name, "p");
+          replaceFileAtomically(name, "p" + name);
           break;
         case 4:
           for (const auto& e : findDosFiles(name)) removeDosFile(e);
@@ -106,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           // The scratch file lands in the file the name resolves to: never a
           // second spelling beside it.
           const std::optional<fs::path> before = expected(name);
-          writeScratchFile(name, "s");
+          writeScratchFile(name, "s" + name);
           if (before && expected(name) != before) std::abort();
           if (std::ifstream(expected(name).value_or(path)).get() != 's') std::abort();
           break;
@@ -131,8 +138,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Not a regular file under that name: refused, as it must be.
       if (expected(other)) std::abort();
     }
-    if (resolveDosFile(other) != expected(other).value_or(directory() / other)) std::abort();
+    const std::optional<fs::path> taken = expected(other);
+    if (resolveDosFile(other) !=
+        (taken ? *taken : expected(other, true).value_or(directory() / other))) {
+      std::abort();
+    }
     if (maskNames("*.kkm") != expectedMask()) std::abort();
+    // A read reaches the file the lookup finds, the quick way or not.
+    const std::optional<fs::path> file = expected(other);
+    std::optional<std::string> contents;
+    if (file) {
+      std::ifstream in(*file, std::ios::binary);
+      contents = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    if (readRegularFile(other) != contents) std::abort();
   }
   return 0;
 }

@@ -102,10 +102,12 @@ void checkForms(std::string_view text, std::uint8_t pick) {
   if (!form) return;
   sameReading([](std::string_view t) { return vendrax::readNumber(t); }, text, *form);
   sameReading([](std::string_view t) { return vendrax::readNumberDouble(t); }, text, *form);
-  static const char* const pictures[] = {
-      "######.##", "######,.## DM", "##.#",  "########",         "#.##",
-      ".##",       "###.",          "#,###", "Lohn: ####.## DM", "ohne Feld"};
-  const char* picture = pictures[pick % std::size(pictures)];
+  static const std::string pictures[] = {
+      "######.##", "######,.## DM", "##.#", "########", "#.##", ".##", "###.", "#,###",
+      "Lohn: ####.## DM", "ohne Feld",
+      // Past the short way's room and decimals, commas before and after.
+      std::string(170, '=') + " ####.##", "#." + std::string(80, '#'), ",##,#.#", " #####.##"};
+  const std::string& picture = pictures[pick % std::size(pictures)];
   if (vendrax::formatNumber(picture, text) != vendrax::formatNumber(picture, *form)) std::abort();
 }
 

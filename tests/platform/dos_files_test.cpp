@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -433,6 +436,7 @@ TEST_F(DosFilesTest, RefusesEverythingThatIsNotARegularFile) {
       [] { createNewFile("kasse.dat", "new"); },
       [] { replaceFileAtomically("kasse.dat", "new"); },
       [] { replaceFileAtomically("kasse.dat", "new", true); },
+      [] { writeScratchFile("kasse.dat", "new"); },
   };
   const fs::path file = dir.path() / "kasse.dat";
   for (const Entry& entry : entries) {
@@ -472,6 +476,37 @@ TEST_F(DosFilesTest, ReadsARegularFileOnlyWhereCountFilesCountsOne) {
   other.write("out.dat", "outside");
   fs::create_symlink(other.path() / "out.dat", dir.path() / "Ja9316.dat");
   EXPECT_EQ(errorCodeOf([] { readRegularFile("Ja9316.dat"); }), errorcode::pathFileAccessError);
+  // Another spelling that is a link to a file in the directory is read.
+  dir.write("store.bin", "linked");
+  fs::create_symlink("store.bin", dir.path() / "JA9317.DAT");
+  for (bool inScope : {false, true}) {
+    std::optional<DirectoryIndexScope> scope;
+    if (inScope) scope.emplace();
+    EXPECT_EQ(readRegularFile("Ja9317.dat"), "linked");
+  }
+}
+
+// A FIFO is looked at, never opened: a writer waiting for its reader keeps
+// waiting through every read of the name.
+TEST_F(DosFilesTest, AFifoIsNeverOpened) {
+  const fs::path fifo = dir.path() / "Ja9314.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::atomic<bool> released{false};
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+    released = true;
+    if (fd >= 0) ::close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(readRegularFile("Ja9314.dat"));
+  EXPECT_EQ(errorCodeOf([] { readWholeFile("Ja9314.dat"); }), errorcode::pathFileAccessError);
+  EXPECT_EQ(errorCodeOf([] { readRecord("Ja9314.dat", 1, 5); }), errorcode::pathFileAccessError);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(released);
+  // The reader that lets the writer go.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  if (reader >= 0) ::close(reader);
 }
 
 // The quick ways (a read that opens the name as spelled, a scratch file made

@@ -280,33 +280,49 @@ std::size_t at(const std::string& job, std::string_view text) {
 
 TEST_F(StatementRun, FundsInDescendingOrderWithTheLeviesOnFundOne) {
   recordFund1();
+  // The last fund and the last employee count as the others do.
+  FundRecord fund99 = test::fund1993();
+  fund99.setNumber("99");
+  fund99.setName("IKK Letzte");
+  writeFund(99, fund99);
+  writeCompanyNo(1, 99, "99887766");
+  writeEmployee(1, 99, employee("G", "1", "99"));
+  storeResultMonth(yearResultFileName(1993, 1, 99), 5, month(10, 10, 0, 0, 0, 0, 0.25f, 0.5f));
   // An accumulator left by an earlier run is not added to.
   dir.write("KK040105.kkm", " 1000 \r\n 1000 \r\n");
   run("Enter");
   const auto jobs = printed();
   ASSERT_EQ(jobs.size(), 1u);
   const std::string& job = jobs[0];
-  // Fund 4 first, then fund 1 with zero groups and the levies of all.
+  // Fund 99, fund 4, then fund 1 with zero groups and the levies of all.
+  const std::size_t fund99At = at(job, "IKK Letzte");
   const std::size_t fund4 = at(job, "BKK Beispiel");
   const std::size_t fund1 = at(job, "AOK Musterstadt");
+  ASSERT_NE(fund99At, std::string::npos);
   ASSERT_NE(fund4, std::string::npos);
   ASSERT_NE(fund1, std::string::npos);
+  EXPECT_LT(fund99At, fund4);
   EXPECT_LT(fund4, fund1);
-  EXPECT_NE(at(job, "Betriebsnr.:87654321       "), std::string::npos);
+  EXPECT_NE(at(job.substr(0, fund4), "Betriebsnr.:99887766       "), std::string::npos);
+  EXPECT_NE(at(job.substr(0, fund4), "       20.00 DM"), std::string::npos);
+  EXPECT_NE(at(job.substr(fund99At, fund1 - fund99At), "Betriebsnr.:87654321       "),
+            std::string::npos);
   EXPECT_NE(at(job, "Zeitraum = Monat:05.1993"), std::string::npos);
   EXPECT_EQ(at(job.substr(0, fund1), "U1  000"), std::string::npos);
-  EXPECT_NE(at(job.substr(fund1), "-Krankheit-       U1  000          7.50"), std::string::npos);
+  EXPECT_NE(at(job.substr(fund1), "-Krankheit-       U1  000          7.75"), std::string::npos);
+  EXPECT_NE(at(job.substr(fund1), "-Mutterschaft-    U2  009          2.00"), std::string::npos);
   EXPECT_NE(at(job.substr(fund4), "      640.00 DM"), std::string::npos);
-  EXPECT_NE(at(job.substr(fund1), "        9.00 DM"), std::string::npos);
+  EXPECT_NE(at(job.substr(fund1), "        9.75 DM"), std::string::npos);
   EXPECT_FALSE(accumulatorsLeft());
 }
 
 TEST_F(StatementRun, TheTotalsPassThroughTheAccumulatorTextBetweenEmployees) {
-  // 100000.04 is kept as the file's 7 digits, 100000, before the next one.
+  // 100000.04 is kept as the file's 7 digits, 100000, before the next one;
+  // fund 1 collects its own employees as any fund does.
   recordFund1();
-  writeEmployee(1, 2, employee("G", "2", "4"));
+  writeEmployee(1, 2, employee("G", "2", "1"));
   storeResultMonth(yearResultFileName(1993, 1, 2), 5, month(50000.02f, 50000.02f, 0, 0, 0, 0));
-  writeEmployee(1, 3, employee("G", "2", "4"));
+  writeEmployee(1, 3, employee("G", "2", "1"));
   storeResultMonth(yearResultFileName(1993, 1, 3), 5, month(0.01f, 0.01f, 0, 0, 0, 0));
   run("Enter");
   const auto jobs = printed();
