@@ -810,7 +810,7 @@ std::optional<std::string> readWhole(std::string_view name, std::size_t maxBytes
   const auto tooLarge = [&] {
     throw ProcessingError(
         errorcode::pathFileAccessError,
-        "read " + path.string() + ": file larger than " + std::to_string(maxBytes) + " bytes",
+        "read " + path.string() + ": Datei größer als " + std::to_string(maxBytes) + " Bytes",
         path.string());
   };
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge();

@@ -500,9 +500,15 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
   if (settings == RestoredSettings::take && !settingsTaken) report.settingsNotInArchive = true;
   if (!settingsTaken) stay.insert("VENDRAX.CFG");
   report.removed = files.removeOthers(stay);
-  // An archive without a single data file (the wrong one, or one packed
-  // with a folder) would leave the directory empty: nothing is done.
-  if (files.size() == 0 && !report.removed.empty()) {
+  // An archive without a single data file (the wrong one, one packed with
+  // a folder, or settings and a log alone) would leave the directory empty
+  // of data: nothing is done.
+  const bool anyData =
+      std::any_of(report.restored.begin(), report.restored.end(), [](const std::string& n) {
+        const std::string u = upperName(n);
+        return u != "VENDRAX.CFG" && u != upperName(std::string(logFileName));
+      });
+  if (!anyData && !report.removed.empty()) {
     report.removed.clear();
     report.noDataFile = true;
     return report;

@@ -216,7 +216,7 @@ int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream
           << ")\n";
     }
     err << commandName << ": Das Archiv " << request.archive.string()
-        << " enthält keine Datei des Datenverzeichnisses; nichts wiederhergestellt, nichts "
+        << " enthält keine Datendatei des Datenverzeichnisses; nichts wiederhergestellt, nichts "
            "entfernt. Geben Sie eine Sicherung von Vendrax an (vendrax-….tar.gz).\n";
     return 1;
   }

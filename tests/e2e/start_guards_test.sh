@@ -58,7 +58,7 @@ for args in "--data $work/big" "setup --data $work/big --no-password"; do
   out=$(ulimit -v 524288 && "$bin" $args 2>&1 </dev/null)
   status=$?
   [ "$status" -eq 1 ] || fail "huge settings ($args): status $status: $out"
-  echo "$out" | grep -q "larger than 65536 bytes" || fail "huge settings ($args): $out"
+  echo "$out" | grep -q "Datei größer als 65536 Bytes" || fail "huge settings ($args): $out"
 done
 
 # A settings line the program does not understand stops the start.

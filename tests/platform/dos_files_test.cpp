@@ -406,7 +406,7 @@ TEST_F(DosFilesTest, AHugeFileIsRefusedWithoutReadingIt) {
     ADD_FAILURE() << "read a 2 GiB file";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.file(), (dir.path() / "big.cfg").string());
-    EXPECT_NE(std::string(e.what()).find("larger than 65536 bytes"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("Datei größer als 65536 Bytes"), std::string::npos);
   }
 }
 

@@ -619,8 +619,12 @@ TEST_F(BackupArchive, ARestoreThatCannotRemoveChangesNothing) {
       writeArchive(target.path() / "teil.tar.gz", {{"Notiz", AE_IFREG, "neu"}});
   const fs::path wrong =
       writeArchive(target.path() / "ordner.tar.gz", {{"daten/Notiz", AE_IFREG, "neu"}});
-  enum Case { secondName, writeProtected, anotherUser, noDataFile };
-  for (const Case c : {secondName, writeProtected, anotherUser, noDataFile}) {
+  // Settings and a log alone are no data either.
+  const fs::path settingsOnly =
+      writeArchive(target.path() / "einst.tar.gz",
+                   {{"vendrax.cfg", AE_IFREG, "owner = X\n"}, {"vendrax.log", AE_IFREG, "x\n"}});
+  enum Case { secondName, writeProtected, anotherUser, noDataFile, settingsAndLogOnly };
+  for (const Case c : {secondName, writeProtected, anotherUser, noDataFile, settingsAndLogOnly}) {
     test::TempDir data;
     data.write("Notiz", "alt");
     data.write("KASSE.DAT", "alt");
@@ -632,10 +636,11 @@ TEST_F(BackupArchive, ARestoreThatCannotRemoveChangesNothing) {
       continue;
     }
     setDataDirectory(data.path());
-    if (c == noDataFile) {
-      const RestoreReport report = restoreBackupArchive(wrong, RestoredSettings::take);
-      EXPECT_TRUE(report.noDataFile);
-      EXPECT_TRUE(report.removed.empty());
+    if (c == noDataFile || c == settingsAndLogOnly) {
+      const RestoreReport report =
+          restoreBackupArchive(c == noDataFile ? wrong : settingsOnly, RestoredSettings::take);
+      EXPECT_TRUE(report.noDataFile) << c;
+      EXPECT_TRUE(report.removed.empty()) << c;
     } else if (c == writeProtected && ::geteuid() == 0) {
       continue;  // root writes whatever the rights say
     } else {

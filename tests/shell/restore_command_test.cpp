@@ -227,9 +227,10 @@ TEST_F(RestoreCommand, RemovesTheFilesTheArchiveLacksAndSaysSo) {
                         "/1arbne.dat (kein DOS-Dateiname"),
             std::string::npos)
       << errors;
-  EXPECT_NE(errors.find("enthält keine Datei des Datenverzeichnisses; nichts wiederhergestellt, "
-                        "nichts entfernt."),
-            std::string::npos)
+  EXPECT_NE(
+      errors.find("enthält keine Datendatei des Datenverzeichnisses; nichts wiederhergestellt, "
+                  "nichts entfernt."),
+      std::string::npos)
       << errors;
   EXPECT_EQ(realNames(),
             (std::vector<std::string>{"1arbne.dat", "mandant.dat", "vendrax.cfg", "vendrax.log"}));
