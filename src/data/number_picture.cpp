@@ -37,8 +37,7 @@ DecimalText parseDecimal(std::string_view text) {
     while (pos < text.size() && isDigit(text[pos])) digits += text[pos++];
   }
   if (pointAt < 0) pointAt = static_cast<long>(digits.size());
-  if (!digits.empty() && pos < text.size() &&
-      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
+  if (!digits.empty() && pos < text.size() && isExponentLetter(text[pos])) {
     std::size_t p = pos + 1;
     bool expNegative = false;
     if (p < text.size() && (text[p] == '+' || text[p] == '-')) expNegative = text[p++] == '-';
@@ -129,10 +128,6 @@ Field findField(std::string_view picture) {
 // The plain texts the fast formatting takes: digits without exponent, at
 // most this many of them and of decimals.
 constexpr std::size_t plainDigitLimit = 30;
-
-bool isExponentLetter(char c) {
-  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
-}
 
 // formatGeneral for a plain decimal text, built in the buffer without a
 // string: nullopt for any other text, or for a result longer than the

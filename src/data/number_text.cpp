@@ -241,8 +241,7 @@ std::optional<T> plainDecimal(std::string_view text, std::size_t pos, bool negat
     scale = static_cast<int>(pos - fracBegin);
     anyDigit = anyDigit || scale > 0;
   }
-  if (pos < n && anyDigit &&
-      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
+  if (pos < n && anyDigit && isExponentLetter(text[pos])) {
     return std::nullopt;
   }
   if (mantissa == 0) return T(0);
@@ -290,8 +289,7 @@ template <typename T>
   if (pointIndex == std::string::npos) pointIndex = mantissa.size();
 
   long exponent = 0;
-  if (pos < text.size() &&
-      (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd')) {
+  if (pos < text.size() && isExponentLetter(text[pos])) {
     std::size_t p = pos + 1;
     bool expNegative = false;
     if (p < text.size() && (text[p] == '+' || text[p] == '-')) {

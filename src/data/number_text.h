@@ -45,6 +45,11 @@ std::string numberTextDouble(double value);
 float readNumber(std::string_view text);
 double readNumberDouble(std::string_view text);
 
+// The letters that start an exponent after the digits of a number text.
+inline bool isExponentLetter(char c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
 // A value rounded to a number of significant digits: its magnitude is
 // 0.d1 d2 ... dn × 10^exponent. digits has no trailing zeros and is empty
 // for 0 (exponent then 0). The rounding works on the exact binary value,

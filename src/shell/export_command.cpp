@@ -163,8 +163,7 @@ std::optional<std::string> exactDecimal(std::string_view text, char point) {
   if (digits.empty()) return std::nullopt;
   if (pointAt < 0) pointAt = static_cast<int>(digits.size());
   // An exponent "E+07" or "D-03" moves the point.
-  if (i + 1 < text.size() &&
-      (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+  if (i + 1 < text.size() && isExponentLetter(text[i])) {
     std::size_t j = i + 1;
     const bool down = text[j] == '-';
     if (text[j] == '-' || text[j] == '+') ++j;

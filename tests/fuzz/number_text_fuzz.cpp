@@ -74,7 +74,7 @@ std::optional<std::string> exponentForm(std::string_view text) {
   }
   if (digits.empty()) return std::nullopt;
   const char next = pos < text.size() ? text[pos] : ' ';
-  if (next == 'E' || next == 'e' || next == 'D' || next == 'd') return std::nullopt;
+  if (vendrax::isExponentLetter(next)) return std::nullopt;
   return out + digits + "E-" + std::to_string(scale) + " " + std::string(text.substr(pos));
 }
 
