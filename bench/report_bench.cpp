@@ -157,7 +157,7 @@ Figures measureAll(const fs::path& dir, MemoryConsole& screen) {
     services.showIndexCard = [](int) {};
     services.showNotesPad = [] {};
     services.printer.check = [] { return true; };
-    services.printer.deliver = [](const PrintJob&) { return Delivery{}; };
+    services.printer.deliver = [](const PrintJob&, std::string_view) { return Delivery{}; };
     ResultItems items;
     try {
       runPayroll(items, services);

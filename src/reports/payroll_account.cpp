@@ -90,11 +90,11 @@ const std::string& accountRowCaption(int item) {
   return captions()[item];
 }
 
-void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const FundRecord& fund,
-                       const ClientRecord& client, const YearResults& year,
+void printAccountSheet(PrintJob& job, const std::string& ownerText, const EmployeeRecord& employee,
+                       const FundRecord& fund, const ClientRecord& client, const YearResults& year,
                        const std::string& yearText) {
   job.normalPrint();
-  const std::string owner = trimRight(ownerName);
+  const std::string owner = trimRight(ownerText);
   job.tab(centredColumn(static_cast<int>(owner.size())));
   job.line(owner);
   job.line(std::string(80, doubleLine));
@@ -168,6 +168,41 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
   job.formFeed();
 }
 
+PayrollAccounts computePayrollAccounts(int clientNo, const ClientRecord& client,
+                                       const std::string& owner, int year, int first, int last,
+                                       const BeforeSheet& beforeSheet) {
+  PayrollAccounts accounts;
+  accounts.owner = owner;
+  accounts.client = client;
+  accounts.yearText = year > 0 ? std::to_string(year) : std::string();
+  const std::vector<EmployeeRecord> employees = readEmployees(clientNo, first, last - first + 1);
+  std::vector<FundRecord> funds;
+  for (int e = first; e <= last; ++e) {
+    const EmployeeRecord& employee = employees[static_cast<std::size_t>(e - first)];
+    const char c = employee.text()[0];
+    if (c == '@' || c == ' ') continue;
+    // An employee without a fund number gets no sheet; the run goes on.
+    const double fundValue = std::floor(readNumberDouble(employee.fundNo()));
+    if (!(fundValue >= 1 && fundValue <= 99)) continue;
+    if (funds.empty()) funds = readFunds(1, 99);
+    if (beforeSheet && !beforeSheet(e)) break;
+    accounts.sheets.push_back({e, employee, funds[static_cast<std::size_t>(fundValue) - 1],
+                               readResultYear(yearResultFileName(year, clientNo, e))});
+  }
+  return accounts;
+}
+
+PrintJob payrollAccountsJob(const PayrollAccounts& accounts) {
+  PrintJob job;
+  // A sheet takes about 6,100 bytes.
+  job.reserve(accounts.sheets.size() * 6200);
+  for (const AccountSheet& sheet : accounts.sheets) {
+    printAccountSheet(job, accounts.owner, sheet.employee, sheet.fund, accounts.client, sheet.year,
+                      accounts.yearText);
+  }
+  return job;
+}
+
 std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmployee) {
   const int chosen = pickEmployee();
   if (chosen < 0) return std::nullopt;
@@ -182,39 +217,20 @@ std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmp
     first = last = chosen;
   }
   writeStatusLine("");
-
-  const ClientRecord client(activeClient);
-  const std::string yearText = today.size() >= 10 ? today.substr(6, 4) : "";
-  const int yearNo = yearText.empty() ? 0 : std::stoi(yearText);
-  PrintJob job;
-  bool printed = false;
-  // The employee file is read once; the fund file once, when the first
-  // employee with a fund needs it.
-  const std::vector<EmployeeRecord> employees =
-      readEmployees(activeClientNo, first, last - first + 1);
-  // A sheet takes about 6,100 bytes.
-  job.reserve(employees.size() * 6200);
-  std::vector<FundRecord> funds;
-  for (int e = first; e <= last; ++e) {
-    const EmployeeRecord& employee = employees[static_cast<std::size_t>(e - first)];
-    const char c = employee.text()[0];
-    if (c == '@' || c == ' ') continue;
-    // An employee without a fund number gets no sheet; the run goes on.
-    const double fundValue = std::floor(readNumberDouble(employee.fundNo()));
-    if (!(fundValue >= 1 && fundValue <= 99)) continue;
-    if (funds.empty()) funds = readFunds(1, 99);
-    const FundRecord& fund = funds[static_cast<std::size_t>(fundValue) - 1];
+  const int year = today.size() >= 10 ? std::stoi(today.substr(6, 4)) : 0;
+  // The printer is checked before each sheet, with the notice of the printing.
+  const auto beforeSheet = [](int) {
     writeStatusLine("");
-    if (!checkPrinter("LPT1").ready) break;
+    if (!checkPrinter("LPT1").ready) return false;
     drawWindow(20, 10, 40, 6, std::string(" Kontenblätter drucken "_cp), 23, 112, 4, 1);
     printAt(24, 12, " Ich drucke.Bitte warten ...", 112);
-    const YearResults results = readResultYear(yearResultFileName(yearNo, activeClientNo, e));
-    printAccountSheet(job, employee, fund, client, results, yearText);
-    printed = true;
-  }
+    return true;
+  };
+  const PayrollAccounts accounts = computePayrollAccounts(
+      activeClientNo, ClientRecord(activeClient), ownerName, year, first, last, beforeSheet);
   // Sheets printed before the user gave up at the printer check stay printed.
-  if (!printed) return std::nullopt;
-  return deliverPrintJob(job, "Lohnkonto");
+  if (accounts.sheets.empty()) return std::nullopt;
+  return deliverPrintJob(payrollAccountsJob(accounts), accountDocumentName);
 }
 
 }  // namespace vendrax

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/client_file.h"
 #include "data/employee_file.h"
@@ -20,10 +22,44 @@ namespace vendrax {
 // not printed).
 const std::string& accountRowCaption(int item);
 
-// One employee's sheet for the year (four digits) from the stored slots.
-void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const FundRecord& fund,
-                       const ClientRecord& client, const YearResults& year,
+// One employee's sheet for the year (four digits) from the stored slots,
+// under the owner's name (code page 437).
+void printAccountSheet(PrintJob& job, const std::string& owner, const EmployeeRecord& employee,
+                       const FundRecord& fund, const ClientRecord& client, const YearResults& year,
                        const std::string& yearText);
+
+// One employee's year as its sheet shows it.
+struct AccountSheet {
+  int employeeNo = 0;
+  EmployeeRecord employee;
+  FundRecord fund;
+  YearResults year;
+};
+
+// The sheets of one client's year.
+struct PayrollAccounts {
+  std::string owner;  // code page 437
+  ClientRecord client;
+  std::string yearText;  // four digits
+  std::vector<AccountSheet> sheets;
+};
+
+// Called before each sheet is read, with its employee's number; false ends
+// the collection (the sheets before it stay).
+using BeforeSheet = std::function<bool(int employeeNo)>;
+
+// The sheets of employees first to last of the client: every employee
+// record in use with a fund number 1 to 99, with its year result file (no
+// file: no stored month). Reads the employee file once and the fund file
+// once; shows nothing.
+PayrollAccounts computePayrollAccounts(int clientNo, const ClientRecord& client,
+                                       const std::string& owner, int year, int first, int last,
+                                       const BeforeSheet& beforeSheet = {});
+
+// The print job of every sheet, one page each.
+PrintJob payrollAccountsJob(const PayrollAccounts& accounts);
+
+inline constexpr std::string_view accountDocumentName = "Lohnkonto";
 
 // The report: pickEmployee is the employee selection in its payroll-account
 // form (a number, 0 for all employees, below 0 when left with Esc). Where

@@ -58,7 +58,7 @@ class PayrollRun : public test::ScreenFixture {
     services.showIndexCard = [this](int n) { indexCards.push_back(n); };
     services.showNotesPad = [this] { ++notesPads; };
     services.printer.check = [] { return true; };
-    services.printer.deliver = [this](const PrintJob& job) {
+    services.printer.deliver = [this](const PrintJob& job, std::string_view) {
       jobs.push_back(job.bytes());
       return Delivery{};
     };
@@ -210,7 +210,8 @@ TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
-  services.printer = {[] { return true; }, [](const PrintJob&) { return Delivery{}; }};
+  services.printer = {[] { return true; },
+                      [](const PrintJob&, std::string_view) { return Delivery{}; }};
   EXPECT_THROW(runPayroll(items, services), ProcessingError);
   setFileFaultHook(nullptr);
   EXPECT_EQ(dir.read(yearFile(7)), before);
@@ -221,7 +222,7 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
   services.printer = {[] { return true; },
-                      [](const PrintJob&) -> Delivery {
+                      [](const PrintJob&, std::string_view) -> Delivery {
                         throw ProcessingError(errorcode::deviceFault, "printer stopped");
                       }};
   EXPECT_THROW(runPayroll(items, services), ProcessingError);

@@ -13,6 +13,7 @@
 #include "platform/memory_console.h"
 #include "print/print_destination.h"
 #include "print/print_viewer.h"
+#include "support/data_dir_test.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
 #include "ui/strings.h"
@@ -156,8 +157,8 @@ TEST_F(PayrollAccount, OwnerCentredAndYearSumInSinglePrecision) {
        {std::pair{"Beispiel", 36}, {"Beispiel KG", 34}, {"Beispiel GmbH", 34}}) {
     ownerName = owner;
     PrintJob job;
-    printAccountSheet(job, test::employee3000(), test::fund1993(), ClientRecord(activeClient), year,
-                      "1993");
+    printAccountSheet(job, ownerName, test::employee3000(), test::fund1993(),
+                      ClientRecord(activeClient), year, "1993");
     const auto l = lines(job.bytes());
     EXPECT_EQ(l[0], "\x12\x12" + std::string(start - 1, ' ') + owner);
     // Twelve times 8173.48 added up in single precision (98081.76 in double).
@@ -225,7 +226,7 @@ TEST_F(PayrollAccount, TheViewerScrollsTheCondensedSheetSideways) {
   writeEmployee(1, 1, e);
   storeTwoMonths(1);
   PrintJob job;
-  printAccountSheet(job, e, test::fund1993(), ClientRecord(activeClient),
+  printAccountSheet(job, ownerName, e, test::fund1993(), ClientRecord(activeClient),
                     readResultYear(yearResultFileName(1993, 1, 1)), "1993");
   const PrintView view = layoutPrintView(job.bytes());
   EXPECT_EQ(view.width, 130);
@@ -259,6 +260,51 @@ TEST_F(PayrollAccount, TheViewerScrollsTheCondensedSheetSideways) {
       EXPECT_EQ(text(69, hoursRow, 12), "     311.50 ");
     }
   }
+}
+
+// The computation alone, without console or printer: the sheets of the
+// employees in use with a fund, until the hook says stop.
+class AccountComputation : public test::DataDirTest {};
+
+TEST_F(AccountComputation, SheetsOfEmployeesWithAFundUntilStopped) {
+  createFundFile();
+  writeFund(1, test::fund1993());
+  createEmployeeFile(3);
+  writeEmployee(3, 1, test::employee3000());
+  EmployeeRecord fundless = test::employee3000();
+  fundless.setFundNo("");
+  writeEmployee(3, 2, fundless);
+  writeEmployee(3, 4, test::employee3000());  // no year file: no stored month
+  ResultItems may;
+  may[resultitem::basePay] = " 3000";
+  storeResultMonth(yearResultFileName(1994, 3, 1), 5, may);
+  ClientRecord client = ClientRecord::freeRecord();
+  client.setCompany("Beispiel GmbH");
+
+  std::vector<int> asked;
+  const PayrollAccounts all =
+      computePayrollAccounts(3, client, "Beispiel", 1994, 1, 99, [&](int e) {
+        asked.push_back(e);
+        return true;
+      });
+  EXPECT_EQ(asked, (std::vector<int>{1, 4}));
+  ASSERT_EQ(all.sheets.size(), 2u);
+  EXPECT_EQ(all.yearText, "1994");
+  EXPECT_EQ(all.sheets[0].employeeNo, 1);
+  EXPECT_EQ(readNumber(all.sheets[0].year.slot(resultitem::basePay, 5)), 3000.0f);
+  EXPECT_EQ(all.sheets[1].employeeNo, 4);
+  EXPECT_EQ(readNumber(all.sheets[1].year.slot(resultitem::basePay, 5)), 0.0f);
+  EXPECT_EQ(trimRight(all.sheets[1].fund.name()), "AOK Musterstadt");
+
+  const PayrollAccounts stopped =
+      computePayrollAccounts(3, client, "Beispiel", 1994, 1, 99, [](int e) { return e < 4; });
+  EXPECT_EQ(stopped.sheets.size(), 1u);
+  // One employee alone, and its layout: the same sheet as in the whole.
+  const PayrollAccounts one = computePayrollAccounts(3, client, "Beispiel", 1994, 4, 4);
+  ASSERT_EQ(one.sheets.size(), 1u);
+  const std::string both = payrollAccountsJob(all).bytes();
+  const std::string alone = payrollAccountsJob(one).bytes();
+  EXPECT_EQ(both.substr(both.size() - (alone.size() - 1)), alone.substr(1));
 }
 
 }  // namespace
