@@ -321,7 +321,7 @@ std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund
   return payslipJob(employee, fund, items, month, 1).bytes();
 }
 
-std::string payslipDocumentNameOf(int month, const EmployeeRecord& employee) {
+std::string payslipDocumentName(int month, const EmployeeRecord& employee) {
   std::string name = "Lohnabrechnung_";
   name += static_cast<char>('0' + month / 10 % 10);
   name += static_cast<char>('0' + month % 10);
@@ -387,13 +387,13 @@ PayslipAnswer printPayslip(const EmployeeRecord& employee, const FundRecord& fun
   noticeBox(true);
   if (copies > 0) {
     job = payslipJob(employee, fund, items, month, copies);
-    answer.delivery = printer.deliver(*job, payslipDocumentName);
+    answer.delivery = printer.deliver(*job, payslipDocumentName(month, employee));
   }
   noticeBox(false);
 
   answer.confirmed = askPrintoutInOrder(job ? &*job : nullptr);
   if (!answer.confirmed && answer.delivery) {
-    answer.delivery = rejectDelivery(*answer.delivery);
+    answer.delivery = rejectDelivery(*answer.delivery, *job);
   }
   return answer;
 }
@@ -403,7 +403,8 @@ std::optional<Delivery> reprintPayslip(const Payslip& payslip, const EmployeeRec
   const int copies = askCopies();
   if (copies <= 0 || !printer.check()) return std::nullopt;
   noticeBox(true);
-  const Delivery delivery = printer.deliver(payslipJob(payslip, copies), payslipDocumentName);
+  const Delivery delivery =
+      printer.deliver(payslipJob(payslip, copies), payslipDocumentName(month, employee));
   noticeBox(false);
   return delivery;
 }

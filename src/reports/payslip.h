@@ -90,8 +90,7 @@ inline constexpr std::size_t maxDocumentNamePart = 30;
 // "Lohnabrechnung_03_Beispiel-Karl": the month and the employee's name in
 // letters, digits and single "-" (umlauts as two letters), at most
 // maxDocumentNamePart characters of it.
-std::string payslipDocumentNameOf(int month, const EmployeeRecord& employee);
-inline constexpr std::string_view payslipDocumentName = "Lohnabrechnung";
+std::string payslipDocumentName(int month, const EmployeeRecord& employee);
 
 // How a printout reaches the printer.
 struct PrinterAccess {

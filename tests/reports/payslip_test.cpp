@@ -399,9 +399,9 @@ TEST_F(Payslip, ARejectedPayslipIsRenamed) {
     std::string suffix;  // of the file's name; "" for the device
     std::string notice;
   } cases[] = {
-      {"pdf", "N", "_Lohnabrechnung_verworfen.pdf", "Verworfen: Druck/"},
-      {"pdf", "J", "_Lohnabrechnung.pdf", "Gedruckt: Druck/"},
-      {"file Roh", "n", "_Lohnabrechnung_verworfen.prn", "Verworfen: Roh/"},
+      {"pdf", "N", "_Lohnabrechnung_03_Muster-Erika_verworfen.pdf", "Verworfen: Druck/"},
+      {"pdf", "J", "_Lohnabrechnung_03_Muster-Erika.pdf", "Gedruckt: Druck/"},
+      {"file Roh", "n", "_Lohnabrechnung_03_Muster-Erika_verworfen.prn", "Verworfen: Roh/"},
       {"device", "N", "", ""},
   };
   for (const auto& c : cases) {
@@ -469,6 +469,37 @@ TEST(PayslipComputation, LinesOfTheSlipAndTheReprintLine) {
     expected.insert(at, "Nachdruck vom 05.01.2027\r\n");
   }
   EXPECT_EQ(again, expected);
+}
+
+// The employee's name in a document name: letters and digits, umlauts as
+// two letters, one "-" for every other run, at most maxDocumentNamePart.
+TEST(PayslipDocumentName, NamesTheMonthAndTheEmployee) {
+  // The name field holds 25 characters: "ß" as two letters passes the bound.
+  const auto sharpS = [](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += "ß";
+    return s;
+  };
+  const std::string ss(maxDocumentNamePart, 's');
+  const struct {
+    std::string name;  // UTF-8
+    int month;
+    std::string document;
+  } cases[] = {
+      {"Beispiel, Karl", 1, "Lohnabrechnung_01_Beispiel-Karl"},
+      {"  Österle-Müller,  Jürgen ", 12, "Lohnabrechnung_12_Oesterle-Mueller-Juergen"},
+      {"Weiß/Strauß", 3, "Lohnabrechnung_03_Weiss-Strauss"},
+      {"..,", 5, "Lohnabrechnung_05"},
+      {sharpS(maxDocumentNamePart / 2), 5, "Lohnabrechnung_05_" + ss},
+      {sharpS(maxDocumentNamePart / 2) + "x", 5, "Lohnabrechnung_05_" + ss},
+      // Cut where a "-" would end it: the "-" goes too.
+      {sharpS(maxDocumentNamePart / 2 - 1) + "x y", 5, "Lohnabrechnung_05_" + ss.substr(2) + "x"},
+  };
+  for (const auto& c : cases) {
+    EmployeeRecord e;
+    e.setName(utf8ToCp437(c.name));
+    EXPECT_EQ(payslipDocumentName(c.month, e), c.document) << c.name;
+  }
 }
 
 }  // namespace
