@@ -175,6 +175,10 @@ PrintJob fundListJob() {
   return job;
 }
 
+std::string_view employeeListDocumentName(EmployeeList kind) {
+  return kind == EmployeeList::indexCards ? "Karteikarten-Arbeitnehmer" : "Liste-Arbeitnehmer";
+}
+
 std::optional<Delivery> printEmployeeList() {
   const ClientRecord client(activeClient);
   if (!confirmStart({std::string(34, ' '), "   Liste aller Arbeitnehmer drucken. ",
@@ -199,9 +203,7 @@ std::optional<Delivery> printEmployeeList() {
       answer == "J" || answer == "j" ? EmployeeList::indexCards : EmployeeList::shortList;
   if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Arbeitnehmer ");
-  return deliverPrintJob(employeeListJob(kind), kind == EmployeeList::indexCards
-                                                    ? "Karteikarten-Arbeitnehmer"
-                                                    : "Liste-Arbeitnehmer");
+  return deliverPrintJob(employeeListJob(kind), employeeListDocumentName(kind));
 }
 
 std::optional<Delivery> printFundList() {
@@ -213,7 +215,7 @@ std::optional<Delivery> printFundList() {
   }
   if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Krankenkassen");
-  return deliverPrintJob(fundListJob(), "Liste-Kassen");
+  return deliverPrintJob(fundListJob(), fundListDocumentName);
 }
 
 }  // namespace vendrax

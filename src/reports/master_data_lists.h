@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "print/print_destination.h"
 #include "print/print_job.h"
@@ -18,6 +19,10 @@ enum class EmployeeList { shortList, indexCards };
 // "kasse.dat", with ownerName, activeClient and today of the session.
 PrintJob employeeListJob(EmployeeList kind);
 PrintJob fundListJob();
+
+// The document names of the two lists.
+std::string_view employeeListDocumentName(EmployeeList kind);
+inline constexpr std::string_view fundListDocumentName = "Liste-Kassen";
 
 // The menu items "Liste Arbeitnehmer drucken" and "Liste Kassen drucken":
 // the questions, the printer check, the notice, then the job to the print

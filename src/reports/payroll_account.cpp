@@ -168,6 +168,22 @@ void printAccountSheet(PrintJob& job, const std::string& ownerText, const Employ
   job.formFeed();
 }
 
+namespace {
+
+// The fund number of an employee's sheet, 0 for none.
+int sheetFund(const EmployeeRecord& employee) {
+  const char c = employee.text()[0];
+  if (c == '@' || c == ' ') return 0;
+  const double fundValue = std::floor(readNumberDouble(employee.fundNo()));
+  return fundValue >= 1 && fundValue <= 99 ? static_cast<int>(fundValue) : 0;
+}
+
+}  // namespace
+
+bool getsAccountSheet(const EmployeeRecord& employee) {
+  return sheetFund(employee) != 0;
+}
+
 PayrollAccounts computePayrollAccounts(int clientNo, const ClientRecord& client,
                                        const std::string& owner, int year, int first, int last,
                                        const BeforeSheet& beforeSheet) {
@@ -179,15 +195,16 @@ PayrollAccounts computePayrollAccounts(int clientNo, const ClientRecord& client,
   std::vector<FundRecord> funds;
   for (int e = first; e <= last; ++e) {
     const EmployeeRecord& employee = employees[static_cast<std::size_t>(e - first)];
-    const char c = employee.text()[0];
-    if (c == '@' || c == ' ') continue;
     // An employee without a fund number gets no sheet; the run goes on.
-    const double fundValue = std::floor(readNumberDouble(employee.fundNo()));
-    if (!(fundValue >= 1 && fundValue <= 99)) continue;
+    const int fundNo = sheetFund(employee);
+    if (fundNo == 0) continue;
     if (funds.empty()) funds = readFunds(1, 99);
     if (beforeSheet && !beforeSheet(e)) break;
-    accounts.sheets.push_back({e, employee, funds[static_cast<std::size_t>(fundValue) - 1],
-                               readResultYear(yearResultFileName(year, clientNo, e))});
+    std::optional<YearResults> stored = readStoredResultYear(yearResultFileName(year, clientNo, e));
+    AccountSheet sheet{e, employee, funds[static_cast<std::size_t>(fundNo) - 1], {}, false};
+    sheet.stored = stored.has_value();
+    if (stored) sheet.year = std::move(*stored);
+    accounts.sheets.push_back(std::move(sheet));
   }
   return accounts;
 }

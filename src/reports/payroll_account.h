@@ -34,6 +34,7 @@ struct AccountSheet {
   EmployeeRecord employee;
   FundRecord fund;
   YearResults year;
+  bool stored = false;  // the year result file exists
 };
 
 // The sheets of one client's year.
@@ -43,6 +44,10 @@ struct PayrollAccounts {
   std::string yearText;  // four digits
   std::vector<AccountSheet> sheets;
 };
+
+// True for an employee record that gets a sheet: in use, with a fund
+// number 1 to 99.
+bool getsAccountSheet(const EmployeeRecord& employee);
 
 // Called before each sheet is read, with its employee's number; false ends
 // the collection (the sheets before it stay).

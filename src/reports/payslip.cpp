@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/client_file.h"
+#include "data/file_names.h"
 #include "data/number_picture.h"
 #include "data/number_text.h"
 #include "payroll/payroll_computation.h"
@@ -319,6 +320,13 @@ PrintJob payslipJob(const EmployeeRecord& employee, const FundRecord& fund,
 std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund,
                           const ResultItems& items, int month) {
   return payslipJob(employee, fund, items, month, 1).bytes();
+}
+
+std::optional<ResultItems> storedPayslipItems(int year, int clientNo, int employeeNo, int month) {
+  std::optional<ResultItems> items =
+      readStoredResultMonth(yearResultFileName(year, clientNo, employeeNo), month);
+  if (!items || readNumber((*items)[resultitem::hoursWorked]) == 0) return std::nullopt;
+  return items;
 }
 
 std::string payslipDocumentName(int month, const EmployeeRecord& employee) {

@@ -84,6 +84,10 @@ PrintJob payslipJob(const EmployeeRecord& employee, const FundRecord& fund,
 std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund,
                           const ResultItems& items, int month);
 
+// The month as the year result file of the employee holds it (items 1 to
+// 50), when it is stored: its hours slot reads as a number other than 0.
+std::optional<ResultItems> storedPayslipItems(int year, int clientNo, int employeeNo, int month);
+
 // The longest employee part of a payslip's document name.
 inline constexpr std::size_t maxDocumentNamePart = 30;
 
