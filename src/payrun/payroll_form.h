@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "data/calendar_date.h"
 #include "data/employee_file.h"
 #include "data/fund_file.h"
 #include "data/year_results.h"
@@ -22,6 +23,10 @@ void showEmployeeBasis(const EmployeeRecord& employee, const FundRecord& fund);
 
 // What the inputs need besides the records.
 struct PayrollInputs {
+  // The active client's number and the date of the run (the hours import
+  // reads the month of its year).
+  int clientNo = 1;
+  Date today;
   int employeeNo = 0;
   int month = 1;
   // Runs the hours import before the fields are edited (first form of a

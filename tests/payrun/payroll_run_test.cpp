@@ -16,7 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/memory_console.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
 #include "ui/window_stack.h"
@@ -30,10 +30,10 @@ class PayrollRun : public test::ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    today = "15.03.1993";
-    ownerName = "Beispiel Lohnbuero";
-    createClientFile(ownerName);
-    activeClient = readClient(1).text();
+    state.today = {15, 3, 1993};
+    state.settings.ownerName = "Beispiel Lohnbuero";
+    createClientFile(state.settings.ownerName);
+    state.client.record = readClient(1);
     createEmployeeFile(1);
     createFundFile();
     writeFund(1, test::fund1993());
@@ -63,7 +63,7 @@ class PayrollRun : public test::ScreenFixture {
       return Delivery{};
     };
     try {
-      runPayroll(items, services);
+      runPayroll(state, services);
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;
@@ -74,7 +74,7 @@ class PayrollRun : public test::ScreenFixture {
   bool exists(const std::string& name) const { return findDosFile(name).has_value(); }
   bool has(const std::string& text) const { return dump().find(text) != std::string::npos; }
 
-  ResultItems items;
+  ResultItems& items = state.results;
   std::vector<int> indexCards;
   int notesPads = 0;
   std::vector<std::string> jobs;
@@ -211,7 +211,7 @@ TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
   services.printer = {[] { return true; }, [](const PrintJob&) { return Delivery{}; }};
-  EXPECT_THROW(runPayroll(items, services), ProcessingError);
+  EXPECT_THROW(runPayroll(state, services), ProcessingError);
   setFileFaultHook(nullptr);
   EXPECT_EQ(dir.read(yearFile(7)), before);
 }
@@ -224,7 +224,7 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
                       [](const PrintJob&) -> Delivery {
                         throw ProcessingError(errorcode::deviceFault, "printer stopped");
                       }};
-  EXPECT_THROW(runPayroll(items, services), ProcessingError);
+  EXPECT_THROW(runPayroll(state, services), ProcessingError);
   EXPECT_FALSE(exists(yearFile(7)));
 }
 

@@ -18,7 +18,7 @@
 #include "platform/memory_console.h"
 #include "print/print_destination.h"
 #include "program_fixture.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
@@ -146,7 +146,7 @@ TEST_F(Program, ALongDataDirectoryShowsItsEndAndUnknownCharactersAsQuestionMarks
   screen().type("");
   setDataDirectory(data);
   try {
-    runProgram(screen(), {data, "15.03.1993", loadSettings()});
+    runProgram(screen(), {data, {15, 3, 1993}, loadSettings()}, menu);
   } catch (const KeyScriptExhausted&) {
   }
   const std::string line = text(17, 19, 42);
@@ -156,13 +156,13 @@ TEST_F(Program, ALongDataDirectoryShowsItsEndAndUnknownCharactersAsQuestionMarks
 TEST_F(Program, FreeActiveClientRefusesMenusOneAndTwoOnly) {
   dir.write("mandant.dat", freeRecords(99, 153));
   int runs = 0;
-  setMenuAction(1, 1, [&] { ++runs; });
-  setMenuAction(2, 1, [&] { ++runs; });
+  menu.plug("payroll", [&](RunState&) { ++runs; });
+  menu.plug("employeePersonal", [&](RunState&) { ++runs; });
   EXPECT_FALSE(run("\"x\" Enter"));
   EXPECT_NE(dump().find("Sie müßen zuerst einen Mandanten"), std::string::npos) << dump();
 
   int fundEntries = 0;
-  setMenuAction(3, 1, [&] { ++fundEntries; });
+  menu.plug("fundEntry", [&](RunState&) { ++fundEntries; });
   auto result = run("\"q\" \"x\" \"A\" Enter \"q\" \"x\" \"K\" Enter Esc");
   ASSERT_TRUE(result) << dump();
   EXPECT_EQ(runs, 0);
@@ -171,7 +171,7 @@ TEST_F(Program, FreeActiveClientRefusesMenusOneAndTwoOnly) {
 
 TEST_F(Program, ContributionStatementRunsOnlyWhenTheNoticeIsNotLeftWithEsc) {
   int statements = 0;
-  setMenuAction(1, 2, [&] { ++statements; });
+  menu.plug("contributionStatement", [&](RunState&) { ++statements; });
   EXPECT_FALSE(run("\"x\" \"k\""));
   EXPECT_NE(dump().find("Wählen Sie diesen Menüpunkt erst an, wenn"), std::string::npos) << dump();
   ASSERT_TRUE(run("\"x\" \"k\" Esc Esc"));
@@ -190,7 +190,7 @@ TEST_F(Program, BackupGoesToTheDriveFolderOfTheSettingsAndNamesTheArchive) {
   s.drives['a'] = "sicherung";  // relative: inside the data directory
   saveSettings(s);
   fs::create_directory(dir.path() / "sicherung");
-  installMenuActions();
+  menu = mainMenu();
   // Menu Dienste, Sichern, drive a.
   EXPECT_FALSE(run("\"x\" \"D\" Enter Enter"));
   std::vector<std::string> archives;
@@ -211,7 +211,7 @@ TEST_F(Program, BackupFailuresSayWhatToDo) {
   Settings s;
   s.drives['a'] = (dir.path() / "fehlt").string();
   saveSettings(s);
-  installMenuActions();
+  menu = mainMenu();
   EXPECT_FALSE(run("\"x\" \"D\" Enter Enter"));
   EXPECT_NE(dump().find(" Fehlercode: 71|"), std::string::npos) << dump();
   EXPECT_NE(dump().find(" Der Sicherungsordner "), std::string::npos) << dump();
@@ -238,7 +238,7 @@ TEST_F(Program, BackupFailuresSayWhatToDo) {
 TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
   int calls = 0;
   int depthOnSecondCall = -1;
-  setMenuAction(3, 1, [&] {
+  menu.plug("fundEntry", [&](RunState&) {
     if (++calls % 2 == 1) {
       saveRect(1, 1, 10, 10);  // left behind by the failing action
       throw ProcessingError(errorcode::diskFull, "write kasse.dat: No space left on device");
@@ -270,7 +270,8 @@ TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
 TEST_F(Program, LongAdviceIsWrappedAndCutInTheBox) {
   std::string advice = "Anfang " + std::string(100, 'x');
   for (int i = 0; i < 100; ++i) advice += " Wort" + std::to_string(i);
-  setMenuAction(3, 1, [&] { throw ProcessingError(errorcode::diskFull, "detail", {}, advice); });
+  menu.plug("fundEntry",
+            [&](RunState&) { throw ProcessingError(errorcode::diskFull, "detail", {}, advice); });
   EXPECT_FALSE(run("\"x\" \"K\" Enter"));
   expectRows(17,
              {
@@ -294,12 +295,12 @@ TEST_F(Program, EscOnTheMainScreenResetsTheColoursAndClears) {
 }
 
 TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
-  setMenuAction(3, 2, [] {
+  menu.plug("fundList", [](RunState& runState) {
     PrintJob job;
     job.line("Liste");
-    setActionNotice(deliveryNotice(deliverPrintJob(job, "Liste-Kassen")));
+    runState.actionNotice = deliveryNotice(deliverPrintJob(job, "Liste-Kassen"));
   });
-  setMenuAction(3, 1, [] {});
+  menu.plug("fundEntry", [](RunState&) {});
   EXPECT_FALSE(run("\"x\" \"K\" \"l\""));
   EXPECT_EQ(row(25).substr(0, 17), " Gedruckt: Druck/") << dump();
   EXPECT_NE(row(25).find("_01_Liste-Kassen.pdf"), std::string::npos) << dump();
@@ -313,7 +314,7 @@ TEST_F(Program, TheBindingMarginOfTheSettingsReachesThePrinter) {
   settings.pdfMargin = 35;
   screen().type("Esc");
   setDataDirectory(dir.path());
-  runProgram(screen(), {dir.path(), "15.03.1993", settings});
+  runProgram(screen(), {dir.path(), {15, 3, 1993}, settings}, menu);
   EXPECT_EQ(printerSetting().paper.leftMarginMm, 35);
   setPrinterSetting({});
 }
@@ -326,7 +327,7 @@ TEST_F(Program, AnUnknownPrinterSettingStopsTheStart) {
   settings.printer = "laser";
   screen().type("Esc");
   setDataDirectory(dir.path());
-  const ProgramResult result = runProgram(screen(), {dir.path(), "15.03.1993", settings});
+  const ProgramResult result = runProgram(screen(), {dir.path(), {15, 3, 1993}, settings}, menu);
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.message.find("vendrax.cfg"), std::string::npos) << result.message;
   EXPECT_NE(result.message.find("laser"), std::string::npos) << result.message;

@@ -1,4 +1,4 @@
-#include "session/state.h"
+#include "session/run_state.h"
 
 #include <gtest/gtest.h>
 
@@ -26,25 +26,6 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
   setConsole(&console);
   test::TempDir dir;
 
-  activeClientNo = 7;
-  activeClient = "Muster GmbH";
-  today = "15.03.1993";
-  maxClients = 3;
-  maxEmployees = 4;
-  ownerName = "Beispiel";
-  accessPasswordHash = "hash";
-  installationSetUp = true;
-  enteredPassword = "geheim";
-  infoLines[3] = "Hinweis";
-  resultItems[resultitem::hoursWorked] = "160";
-  editorRun.carried.searchText = "Lohn";
-  editorRun.carried.searchIgnoreCase = "n";
-  editorRun.carried.searchWholeWord = "j";
-  editorRun.carried.replaceSearch = "DM";
-  editorRun.carried.replaceWith = "Mark";
-  editorRun.carried.replacements = 3;
-  editorRun.carried.lastDirection = 2;
-  editorRun.textMemoryBudget = 100;
   setBackupDrives(dir.path(), dir.path());
   setDriveMap({{'C', dir.path().string()}});
   saveRect(1, 1, 10, 2);
@@ -54,26 +35,6 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
 
   resetSessionState();
 
-  EXPECT_EQ(activeClientNo, 1);
-  EXPECT_EQ(activeClient, "");
-  EXPECT_EQ(today, "");
-  EXPECT_EQ(maxClients, 99);
-  EXPECT_EQ(maxEmployees, 99);
-  EXPECT_EQ(ownerName, "");
-  EXPECT_EQ(accessPasswordHash, "");
-  EXPECT_FALSE(installationSetUp);
-  EXPECT_EQ(enteredPassword, "");
-  for (const std::string& line : infoLines) EXPECT_EQ(line, "");
-  EXPECT_EQ(resultItems, ResultItems{});
-  const EditorRunState::Carried& carried = editorRun.carried;
-  EXPECT_EQ(carried.searchText, "");
-  EXPECT_EQ(carried.searchIgnoreCase, "j");
-  EXPECT_EQ(carried.searchWholeWord, "n");
-  EXPECT_EQ(carried.replaceSearch, "");
-  EXPECT_EQ(carried.replaceWith, "");
-  EXPECT_EQ(carried.replacements, 0);
-  EXPECT_EQ(carried.lastDirection, 0);
-  EXPECT_EQ(editorRun.textMemoryBudget, 64 * 1024);
   EXPECT_TRUE(backupDrive('a').empty());
   EXPECT_TRUE(backupDrive('B').empty());
   EXPECT_TRUE(driveMap().empty());
