@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <cerrno>
 
@@ -178,6 +181,60 @@ TEST_F(Program, ContributionStatementRunsOnlyWhenTheNoticeIsNotLeftWithEsc) {
   EXPECT_EQ(statements, 0);
   ASSERT_TRUE(run("\"x\" \"k\" \"j\" Esc"));
   EXPECT_EQ(statements, 1);
+}
+
+// The rules belong to the item, not to its place: an item put in before the
+// statement neither takes its notice nor moves it to another entry.
+TEST_F(Program, TheStatementsNoticeStaysWithItWhereverItStands) {
+  int statements = 0;
+  int added = 0;
+  menu.plug("contributionStatement", [&](RunState&) { ++statements; });
+  auto& first = menu.menus.front().items;
+  first.insert(first.begin() + 1, MenuItem{.label = "Zusatz ",
+                                           .name = "extra",
+                                           .action = [&](RunState&) { ++added; },
+                                           .needsClient = true});
+  ASSERT_TRUE(run("\"x\" \"z\" Esc"));
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(statements, 0);
+  EXPECT_FALSE(run("\"x\" \"k\""));
+  EXPECT_NE(dump().find("Wählen Sie diesen Menüpunkt erst an, wenn"), std::string::npos) << dump();
+  ASSERT_TRUE(run("\"x\" \"k\" \"j\" Esc"));
+  EXPECT_EQ(statements, 1);
+  EXPECT_THROW(menu.plug("noSuchItem", [](RunState&) {}), std::invalid_argument);
+}
+
+// The bar and the pull-downs drawn from the table, as the screens show them,
+// and which items change the data directory.
+TEST(MainMenu, TheTableGivesTheBarThePullDownsAndTheWritingItems) {
+  const MainMenu menu = mainMenu();
+  EXPECT_EQ(
+      menu.bar(),
+      padRight("    Lohnabrechnung    Arbeitnehmer    Krankenkasse     Mandant  Dienste", 80));
+  const std::string pullDowns[] = {
+      "Lohnabrechnung drucken     #Kassenmeldung drucken #-#Lohnkonto drucken #",
+      "Persönliche Daten #Zugehörigkeit Kasse #Berechnungs-Grundlagen#sonstige "
+      "Zulagen/Abzüge#-#Liste Arbeitnehmer drucken#",
+      "Erfassen/Ändern Daten    #-#Liste Kassen drucken#",
+      "Auswählen #Erfassen/ändern #",
+      "Sichern#Jahr löschen#",
+  };
+  ASSERT_EQ(menu.menus.size(), std::size(pullDowns));
+  for (int m = 1; m <= 5; ++m) {
+    EXPECT_EQ(menu.items(m), utf8ToCp437(pullDowns[m - 1])) << m;
+  }
+  EXPECT_EQ(menu.item(1, 3)->name, "payrollAccount");  // separators do not count
+  EXPECT_EQ(menu.item(5, 3), nullptr);
+  std::vector<std::string> writing;
+  for (const Menu& m : menu.menus) {
+    for (const MenuItem& item : m.items) {
+      EXPECT_TRUE(item.isSeparator() || item.action) << item.name;
+      if (item.writes) writing.push_back(item.name);
+    }
+  }
+  EXPECT_EQ(writing, (std::vector<std::string>{"payroll", "employeePersonal", "employeeFund",
+                                               "employeeBasis", "employeeExtras", "fundEntry",
+                                               "clientEntry", "yearDeletion"}));
 }
 
 TEST_F(Program, ItemsWithoutActionSayTheyAreNotAvailable) {
