@@ -11,7 +11,6 @@
 #include "platform/keys.h"
 #include "platform/program_log.h"
 #include "session/main_screen.h"
-#include "session/run_environment.h"
 #include "ui/charsets.h"
 #include "ui/directory.h"
 #include "ui/form.h"
@@ -59,7 +58,7 @@ std::string withoutLeadingBlanks(const std::string& text) {
 void importOvertimeHours(ResultItems& items, const PayrollInputs& in) {
   if (countFiles(hoursImportConfigName) == 0) return;
   const std::string year = in.today.yearText();
-  const HoursImport imported = importMonthHours(in.employeeNo, in.month, year, driveMap());
+  const HoursImport imported = importMonthHours(in.employeeNo, in.month, year, in.drives);
   if (!imported.note.empty()) appendLog(imported.note);
   items[resultitem::overtimeHours] = numberText(imported.hours);
 }

@@ -10,6 +10,7 @@
 #include "data/calendar_date.h"
 #include "data/employee_file.h"
 #include "data/fund_file.h"
+#include "data/hours_import.h"
 #include "data/year_results.h"
 
 namespace vendrax {
@@ -27,6 +28,8 @@ struct PayrollInputs {
   // reads the month of its year).
   int clientNo = 1;
   Date today;
+  // Where the DOS drives of the time-recording configuration lie.
+  DriveMap drives;
   int employeeNo = 0;
   int month = 1;
   // Runs the hours import before the fields are edited (first form of a

@@ -188,6 +188,7 @@ std::optional<Delivery> runPayroll(RunState& run, const PayrollRunServices& serv
   PayrollInputs inputs;
   inputs.clientNo = run.client.number;
   inputs.today = run.today;
+  inputs.drives = run.settings.drives;
   inputs.employeeNo = employeeNo;
   inputs.month = month;
   inputs.importHours = true;

@@ -1,17 +1,19 @@
 #include "session/run_state.h"
 
 #include "platform/dos_files.h"
-#include "session/backup_drives.h"
-#include "session/run_environment.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
 
+std::filesystem::path RunSettings::backupDrive(char letter) const {
+  if (letter == 'a' || letter == 'A') return backupDriveA;
+  if (letter == 'b' || letter == 'B') return backupDriveB;
+  return {};
+}
+
 void resetSessionState() {
-  setBackupDrives({}, {});
-  setDriveMap({});
   resetWindowStack();
   setMouseDisabled(false);
   forgetHeldButton();

@@ -3,10 +3,12 @@
 // between calls. runProgram owns it and hands it to the actions that need it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "data/calendar_date.h"
 #include "data/client_file.h"
+#include "data/hours_import.h"
 #include "data/year_results.h"
 
 namespace vendrax {
@@ -21,6 +23,16 @@ struct RunSettings {
   bool setUp = false;
   int maxClients = 99;
   int maxEmployees = 99;
+  // The folders that stand for the diskette drives A: and B: of the backup
+  // (absolute paths, or empty: the drive is not set up).
+  std::filesystem::path backupDriveA;
+  std::filesystem::path backupDriveB;
+  // The drive map for DOS paths named in other programs' files.
+  DriveMap drives;
+
+  // The folder of drive letter "a"/"A" or "b"/"B"; empty when it is not set
+  // up or for any other letter.
+  std::filesystem::path backupDrive(char letter) const;
 };
 
 // The client the screens work on: its number (prefix of its employee file's
@@ -72,10 +84,9 @@ struct RunState {
 };
 
 // The process back to its state before start-up, for every layer up to
-// this one: no backup drives and no drive map, an empty window stack, the
-// mouse not switched off and no button held, the current directory as the
-// data directory and no file fault hook (tests run screens one after
-// another in one process).
+// this one: an empty window stack, the mouse not switched off and no button
+// held, the current directory as the data directory and no file fault hook
+// (tests run screens one after another in one process).
 void resetSessionState();
 
 }  // namespace vendrax

@@ -136,7 +136,7 @@ MainMenu mainMenu() {
        {
            {.label = "Sichern",
             .name = "backup",
-            .action = [](RunState& run) { run.actionNotice = backupData(); }},
+            .action = [](RunState& run) { run.actionNotice = backupData(run.settings); }},
            {.label = std::string("Jahr löschen"_cp),
             .name = "yearDeletion",
             .action = [](RunState& run) { deleteResults(run); },

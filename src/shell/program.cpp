@@ -6,9 +6,7 @@
 #include "platform/errors.h"
 #include "platform/terminal_render.h"
 #include "print/print_destination.h"
-#include "session/backup_drives.h"
 #include "session/main_screen.h"
-#include "session/run_environment.h"
 #include "session/run_state.h"
 #include "shell/main_loop.h"
 #include "ui/menu.h"
@@ -73,8 +71,9 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options, const
       return driveFolder(it == settings.drives.end() ? std::string() : it->second,
                          options.dataDirectory);
     };
-    setBackupDrives(drive('a'), drive('b'));
-    setDriveMap(settings.drives);
+    run.settings.backupDriveA = drive('a');
+    run.settings.backupDriveB = drive('b');
+    run.settings.drives = settings.drives;
     startUp(run);
     started = true;
     if (!startNotice.empty()) {

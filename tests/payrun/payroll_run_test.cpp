@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "session/run_state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
+#include "support/temp_dir.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -236,6 +239,23 @@ TEST_F(PayrollRun, IndexCardAndNotesPadFromFormAndChoice) {
   // hours are typed there.
   EXPECT_EQ(readNumber(items[resultitem::hoursWorked]), 160);
   EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 4);
+}
+
+// The first form takes the overtime hours of the month from the
+// time-recording file of the run's year, on the drive the settings map.
+TEST_F(PayrollRun, TheOvertimeHoursComeFromTheMappedDriveOfTheSettings) {
+  test::TempDir drive;
+  std::filesystem::create_directories(drive.path() / "TEMPRA");
+  std::string records;
+  for (int r = 1; r <= 43; ++r) records += fitText(r == 31 + 3 ? "7.5" : "0", 6);
+  drive.write("TEMPRA/s71993.tmq", records);
+  dir.write("Tempra.cfg", "\"C:\\TEMPRA\\\"\r\n");
+  state.settings.drives = {{'c', drive.path().string()}};
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 7.5f);
+  state.settings.drives.clear();
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 0);
 }
 
 TEST_F(PayrollRun, CursorUpStaysOnTheFirstFieldAndReturnsToTheTaxFreeText) {

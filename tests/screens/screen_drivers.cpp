@@ -32,7 +32,6 @@
 #include "services/data_backup.h"
 #include "services/notes_pad.h"
 #include "services/result_deletion.h"
-#include "session/backup_drives.h"
 #include "session/main_screen.h"
 #include "session/run_state.h"
 #include "shell/demo_command.h"
@@ -284,7 +283,7 @@ std::vector<ScreenDriver> makeDrivers() {
   });
   drivers.push_back({
       .name = "backup",
-      .run = [](RunState& run, int) { run.actionNotice = backupData(); },
+      .run = [](RunState& run, int) { run.actionNotice = backupData(run.settings); },
       .saves = savesNothing,
       .favouredKeys = {keyEnter, "a", "b", "B", keyBackspace, keyDel},
       // One field of one letter; most scripts write and flush an archive.
@@ -535,7 +534,8 @@ void ScreenHarness::startRun() {
   printer.kind = PrinterKind::file;
   printer.folder = printFolder_.path().string();
   setPrinterSetting(printer);
-  setBackupDrives(driveA_.path(), driveB_.path());
+  run_.settings.backupDriveA = driveA_.path();
+  run_.settings.backupDriveB = driveB_.path();
   startUp(run_);
 }
 

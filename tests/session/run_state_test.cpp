@@ -5,8 +5,6 @@
 #include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/memory_console.h"
-#include "session/backup_drives.h"
-#include "session/run_environment.h"
 #include "support/temp_dir.h"
 #include "ui/input.h"
 #include "ui/mouse.h"
@@ -26,8 +24,6 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
   setConsole(&console);
   test::TempDir dir;
 
-  setBackupDrives(dir.path(), dir.path());
-  setDriveMap({{'C', dir.path().string()}});
   saveRect(1, 1, 10, 2);
   setMouseDisabled(true);
   setDataDirectory(dir.path());
@@ -35,9 +31,6 @@ TEST(SessionState, ResetLeavesNothingOfTheRunBehind) {
 
   resetSessionState();
 
-  EXPECT_TRUE(backupDrive('a').empty());
-  EXPECT_TRUE(backupDrive('B').empty());
-  EXPECT_TRUE(driveMap().empty());
   EXPECT_EQ(windowStackDepth(), 0);
   EXPECT_EQ(mouseReset(), -1);
   EXPECT_EQ(dataDirectory(), ".");
