@@ -21,7 +21,6 @@
 #include "print/print_destination.h"
 #include "print/printer_check.h"
 #include "session/main_screen.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/directory.h"
 #include "ui/input.h"
@@ -84,14 +83,14 @@ class AccumulatorCleanup {
 
 // The month of the statements, 1 to 12; 0 when the user goes back (Esc or
 // 0). Other numbers ask again.
-int askStatementMonth() {
+int askStatementMonth(const Date& today) {
   const std::vector<std::string> lines = {
       std::string("   Für welchen Monat möchten Sie"_cp),
       " die Krankenkassenmeldungen drucken ?",
       std::string(35, ' '),
       std::string("    0 = zurück"_cp),
   };
-  std::string text = today.size() >= 5 ? today.substr(3, 2) : "";
+  std::string text = today.monthText();
   for (;;) {
     const std::string key = inputDialog(" Drucken Kassenmeldungen ", lines, "     Monat:", text, 2,
                                         2, charsNumeric, keyEsc + keyEnter);
@@ -326,11 +325,12 @@ std::optional<ContributionTotals> collectFund(int f, int clientNo, int year, int
 
 // Every fund's employees into the fund's accumulator file, from fund 99
 // down; the employee and fund records are read once.
-Collection collectFunds(int clientNo, int year, int month, const std::filesystem::path& folder) {
+Collection collectFunds(int clientNo, int year, int month, const std::filesystem::path& folder,
+                        int employeeCount) {
   Collection c;
   std::vector<EmployeeRecord> employees;
   if (countFiles(employeeFileName(clientNo)) > 0) {
-    employees = readEmployees(clientNo, 1, maxEmployees);
+    employees = readEmployees(clientNo, 1, employeeCount);
   }
   if (employees.empty()) return c;
   c.funds = readFunds(1, 99);
@@ -360,10 +360,11 @@ std::string statementDocumentName(int month) {
 }
 
 ContributionStatements computeContributionStatements(int clientNo, int year, int month,
-                                                     const std::filesystem::path& folder) {
+                                                     const std::filesystem::path& folder,
+                                                     int employeeCount) {
   const DirectoryIndexScope lookups;
   const AccumulatorCleanup cleanup(folder);
-  Collection c = collectFunds(clientNo, year, month, folder);
+  Collection c = collectFunds(clientNo, year, month, folder, employeeCount);
   ContributionStatements result;
   result.levyU1 = c.levyU1;
   result.levyU2 = c.levyU2;
@@ -425,20 +426,19 @@ PrintJob contributionStatementsJob(const ContributionStatements& statements) {
   return job;
 }
 
-std::optional<Delivery> printContributionStatements() {
+std::optional<Delivery> printContributionStatements(RunState& run) {
   if (!checkPrinter("LPT1").ready) return std::nullopt;
-  const int month = askStatementMonth();
+  const int month = askStatementMonth(run.today);
   if (month == 0) return std::nullopt;
   showPleaseWait();
-  const int year = today.size() >= 10 ? std::stoi(today.substr(6, 4)) : 0;
-  const ContributionStatements statements =
-      computeContributionStatements(activeClientNo, year, month);
+  const ContributionStatements statements = computeContributionStatements(
+      run.client.number, run.today.year, month, {}, run.settings.maxEmployees);
   if (statements.leviesUnassigned) levyNotAssignedNotice();
   if (statements.statements.empty()) {
     noStatementsNotice();
     return std::nullopt;
   }
-  activeClient = readClient(activeClientNo).text();
+  run.client.record = readClient(run.client.number);
   return deliverPrintJob(contributionStatementsJob(statements), statementDocumentName(month));
 }
 

@@ -17,6 +17,7 @@
 #include "data/year_results.h"
 #include "print/print_destination.h"
 #include "print/print_job.h"
+#include "session/run_state.h"
 
 namespace vendrax {
 
@@ -76,13 +77,13 @@ struct ContributionStatements {
   bool leviesUnassigned = false;
 };
 
-// Collects the stored month of every employee of the client into the
-// accumulator files of their funds, kept in accumulatorFolder (empty: the
-// data directory) while it runs and removed afterwards, whatever happens.
-// Reads the employee, fund, client and company-number files and the year
-// result files of year; shows nothing.
+// Collects the stored month of every employee of the client (employees 1
+// to employeeCount) into the accumulator files of their funds, kept in accumulatorFolder (empty:
+// the data directory) while it runs and removed afterwards, whatever happens. Reads the employee,
+// fund, client and company-number files and the year result files of year; shows nothing.
 ContributionStatements computeContributionStatements(
-    int clientNo, int year, int month, const std::filesystem::path& accumulatorFolder = {});
+    int clientNo, int year, int month, const std::filesystem::path& accumulatorFolder = {},
+    int employeeCount = employeeFileRecordCount);
 
 // The print job of every statement, one page each.
 PrintJob contributionStatementsJob(const ContributionStatements& statements);
@@ -90,8 +91,9 @@ PrintJob contributionStatementsJob(const ContributionStatements& statements);
 // The document name of the statements of a month ("Kassenmeldung-05").
 std::string statementDocumentName(int month);
 
-// The whole report for the active client: printer check, month, collection,
-// the statements. Where they went, or nothing when the user gave up.
-std::optional<Delivery> printContributionStatements();
+// The whole report for the run's active client (whose record it reads
+// again) and the year of its date: printer check, month, collection, the
+// statements. Where they went, or nothing when the user gave up.
+std::optional<Delivery> printContributionStatements(RunState& run);
 
 }  // namespace vendrax

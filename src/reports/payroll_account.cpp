@@ -13,7 +13,7 @@
 #include "print/print_destination.h"
 #include "print/printer_check.h"
 #include "session/main_screen.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/windows.h"
@@ -90,9 +90,9 @@ const std::string& accountRowCaption(int item) {
   return captions()[item];
 }
 
-void printAccountSheet(PrintJob& job, const std::string& ownerText, const EmployeeRecord& employee,
-                       const FundRecord& fund, const ClientRecord& client, const YearResults& year,
-                       const std::string& yearText) {
+void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const FundRecord& fund,
+                       const ClientRecord& client, const YearResults& year,
+                       const std::string& yearText, std::string_view ownerText) {
   job.normalPrint();
   const std::string owner = trimRight(ownerText);
   job.tab(centredColumn(static_cast<int>(owner.size())));
@@ -214,13 +214,15 @@ PrintJob payrollAccountsJob(const PayrollAccounts& accounts) {
   // A sheet takes about 6,100 bytes.
   job.reserve(accounts.sheets.size() * 6200);
   for (const AccountSheet& sheet : accounts.sheets) {
-    printAccountSheet(job, accounts.owner, sheet.employee, sheet.fund, accounts.client, sheet.year,
-                      accounts.yearText);
+    printAccountSheet(job, sheet.employee, sheet.fund, accounts.client, sheet.year,
+                      accounts.yearText, accounts.owner);
   }
   return job;
 }
 
-std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmployee) {
+std::optional<Delivery> printPayrollAccounts(const RunState& run,
+                                             const std::function<int()>& pickEmployee) {
+  const int clientNo = run.client.number;
   const int chosen = pickEmployee();
   if (chosen < 0) return std::nullopt;
   int first = 1;
@@ -228,13 +230,12 @@ std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmp
   if (chosen == 0) {
     if (!confirmAll()) return std::nullopt;
   } else {
-    const EmployeeRecord employee = readEmployee(activeClientNo, chosen);
+    const EmployeeRecord employee = readEmployee(clientNo, chosen);
     if (employee.isFree()) return std::nullopt;
     if (!confirmOne(employee)) return std::nullopt;
     first = last = chosen;
   }
   writeStatusLine("");
-  const int year = today.size() >= 10 ? std::stoi(today.substr(6, 4)) : 0;
   // The printer is checked before each sheet, with the notice of the printing.
   const auto beforeSheet = [](int) {
     writeStatusLine("");
@@ -243,8 +244,9 @@ std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmp
     printAt(24, 12, " Ich drucke.Bitte warten ...", 112);
     return true;
   };
-  const PayrollAccounts accounts = computePayrollAccounts(
-      activeClientNo, ClientRecord(activeClient), ownerName, year, first, last, beforeSheet);
+  const PayrollAccounts accounts =
+      computePayrollAccounts(clientNo, run.client.record, run.settings.ownerName, run.today.year,
+                             first, last, beforeSheet);
   // Sheets printed before the user gave up at the printer check stay printed.
   if (accounts.sheets.empty()) return std::nullopt;
   return deliverPrintJob(payrollAccountsJob(accounts), accountDocumentName);

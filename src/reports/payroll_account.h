@@ -15,6 +15,7 @@
 #include "data/year_results.h"
 #include "print/print_destination.h"
 #include "print/print_job.h"
+#include "session/run_state.h"
 
 namespace vendrax {
 
@@ -24,9 +25,9 @@ const std::string& accountRowCaption(int item);
 
 // One employee's sheet for the year (four digits) from the stored slots,
 // under the owner's name (code page 437).
-void printAccountSheet(PrintJob& job, const std::string& owner, const EmployeeRecord& employee,
-                       const FundRecord& fund, const ClientRecord& client, const YearResults& year,
-                       const std::string& yearText);
+void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const FundRecord& fund,
+                       const ClientRecord& client, const YearResults& year,
+                       const std::string& yearText, std::string_view ownerName);
 
 // One employee's year as its sheet shows it.
 struct AccountSheet {
@@ -66,9 +67,11 @@ PrintJob payrollAccountsJob(const PayrollAccounts& accounts);
 
 inline constexpr std::string_view accountDocumentName = "Lohnkonto";
 
-// The report: pickEmployee is the employee selection in its payroll-account
-// form (a number, 0 for all employees, below 0 when left with Esc). Where
-// the sheets went, or nothing when none was printed.
-std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmployee);
+// The report for the run's active client and the year of its date:
+// pickEmployee is the employee selection in its payroll-account form (a
+// number, 0 for all employees, below 0 when left with Esc). Where the
+// sheets went, or nothing when none was printed.
+std::optional<Delivery> printPayrollAccounts(const RunState& run,
+                                             const std::function<int()>& pickEmployee);
 
 }  // namespace vendrax

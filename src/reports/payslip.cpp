@@ -15,7 +15,7 @@
 #include "print/print_viewer.h"
 #include "print/printer_check.h"
 #include "session/main_screen.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
@@ -277,11 +277,11 @@ std::string dosSafeName(std::string_view cp437) {
 
 }  // namespace
 
-PayslipIssue sessionPayslipIssue() {
+PayslipIssue runPayslipIssue(const RunState& run) {
   PayslipIssue issue;
-  issue.owner = ownerName;
-  issue.client = ClientRecord(activeClient);
-  issue.year = today.size() >= 10 ? std::stoi(today.substr(6, 4)) : 0;
+  issue.owner = run.settings.ownerName;
+  issue.client = run.client.record;
+  issue.year = run.today.year;
   return issue;
 }
 
@@ -312,14 +312,14 @@ PrintJob payslipJob(const Payslip& payslip, int copies) {
   return job;
 }
 
-PrintJob payslipJob(const EmployeeRecord& employee, const FundRecord& fund,
+PrintJob payslipJob(const RunState& run, const EmployeeRecord& employee, const FundRecord& fund,
                     const ResultItems& items, int month, int copies) {
-  return payslipJob(computePayslip(employee, fund, items, month, sessionPayslipIssue()), copies);
+  return payslipJob(computePayslip(employee, fund, items, month, runPayslipIssue(run)), copies);
 }
 
-std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund,
-                          const ResultItems& items, int month) {
-  return payslipJob(employee, fund, items, month, 1).bytes();
+std::string payslipStream(const RunState& run, const EmployeeRecord& employee,
+                          const FundRecord& fund, const ResultItems& items, int month) {
+  return payslipJob(run, employee, fund, items, month, 1).bytes();
 }
 
 std::optional<ResultItems> storedPayslipItems(int year, int clientNo, int employeeNo, int month) {
@@ -385,8 +385,9 @@ int askCopies() {
 
 }  // namespace
 
-PayslipAnswer printPayslip(const EmployeeRecord& employee, const FundRecord& fund,
-                           const ResultItems& items, int month, const PrinterAccess& printer) {
+PayslipAnswer printPayslip(const RunState& run, const EmployeeRecord& employee,
+                           const FundRecord& fund, const ResultItems& items, int month,
+                           const PrinterAccess& printer) {
   const int copies = askCopies();
   if (copies > 0 && !printer.check()) return {};
 
@@ -394,7 +395,7 @@ PayslipAnswer printPayslip(const EmployeeRecord& employee, const FundRecord& fun
   std::optional<PrintJob> job;
   noticeBox(true);
   if (copies > 0) {
-    job = payslipJob(employee, fund, items, month, copies);
+    job = payslipJob(run, employee, fund, items, month, copies);
     answer.delivery = printer.deliver(*job, payslipDocumentName(month, employee));
   }
   noticeBox(false);

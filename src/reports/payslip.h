@@ -16,6 +16,7 @@
 #include "data/year_results.h"
 #include "print/print_destination.h"
 #include "print/print_job.h"
+#include "session/run_state.h"
 
 namespace vendrax {
 
@@ -28,8 +29,9 @@ struct PayslipIssue {
   std::string reprintDate;
 };
 
-// The issue of the session: ownerName, activeClient and the year of today.
-PayslipIssue sessionPayslipIssue();
+// The issue of the run: its owner, its active client and the year of its
+// date.
+PayslipIssue runPayslipIssue(const RunState& run);
 
 // An amount line of the slip: the text and the amount's number text.
 struct PayslipAmount {
@@ -77,12 +79,12 @@ Payslip computePayslip(const EmployeeRecord& employee, const FundRecord& fund,
 // The print job in copies copies, each starting with code 18 and ending
 // with code 12 (code 14 before the title).
 PrintJob payslipJob(const Payslip& payslip, int copies);
-// The same for the session's issue.
-PrintJob payslipJob(const EmployeeRecord& employee, const FundRecord& fund,
+// The same for the run's issue.
+PrintJob payslipJob(const RunState& run, const EmployeeRecord& employee, const FundRecord& fund,
                     const ResultItems& items, int month, int copies);
-// The raw print stream of one copy, for the session's issue.
-std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund,
-                          const ResultItems& items, int month);
+// The raw print stream of one copy, for the run's issue.
+std::string payslipStream(const RunState& run, const EmployeeRecord& employee,
+                          const FundRecord& fund, const ResultItems& items, int month);
 
 // The month as the year result file of the employee holds it (items 1 to
 // 50), when it is stored: its hours slot reads as a number other than 0.
@@ -120,8 +122,9 @@ struct PayslipAnswer {
 // Ordnung ?" until "J" or "N", while F3 (named on the status line) shows
 // the job on the screen. On "N" the delivered document is marked as
 // rejected (rejectDelivery). The notice box stays on the screen.
-PayslipAnswer printPayslip(const EmployeeRecord& employee, const FundRecord& fund,
-                           const ResultItems& items, int month, const PrinterAccess& printer);
+PayslipAnswer printPayslip(const RunState& run, const EmployeeRecord& employee,
+                           const FundRecord& fund, const ResultItems& items, int month,
+                           const PrinterAccess& printer);
 
 // A stored month printed again: the copies dialog and, with copies above 0,
 // the printer check and the delivery; no question, nothing stored. Where it

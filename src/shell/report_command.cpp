@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/calendar_date.h"
 #include "data/client_file.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
@@ -28,7 +29,7 @@
 #include "reports/master_data_lists.h"
 #include "reports/payroll_account.h"
 #include "reports/payslip.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/command_options.h"
 #include "shell/settings.h"
 #include "ui/directory.h"
@@ -72,10 +73,6 @@ int numberOrAll(const CommandOptions& options, const std::string& name, int high
                 std::optional<int> fallback) {
   if (options.text(name) == "all") return everyOne;
   return options.integer(name, 1, high, fallback);
-}
-
-int yearOf(const std::string& date) {
-  return date.size() >= 10 ? std::stoi(date.substr(6, 4)) : 0;
 }
 
 // The options every report takes, and those of its kind.
@@ -168,7 +165,8 @@ class PrivateFolder {
 // The run of one request: where the documents go and how many went.
 class ReportRun {
  public:
-  ReportRun(const ReportRequest& request, std::ostream& err) : r_(request), err_(err) {}
+  ReportRun(const ReportRequest& request, RunState& state, std::ostream& err)
+      : r_(request), state_(state), err_(err) {}
 
   int run();
 
@@ -188,6 +186,7 @@ class ReportRun {
   std::string nothingText() const;
 
   const ReportRequest& r_;
+  RunState& state_;
   std::ostream& err_;
   int documents_ = 0;
   std::optional<PrivateFolder> accumulators_;
@@ -284,12 +283,12 @@ std::string ReportRun::nothingText() const {
 void ReportRun::client(int clientNo) {
   const DirectoryIndexScope lookups;
   if (r_.kind == ReportKind::funds) {
-    if (countFiles(fundFileName) > 0) deliver(fundListJob(), fundListDocumentName);
+    if (countFiles(fundFileName) > 0) deliver(fundListJob(state_), fundListDocumentName);
     return;
   }
   const ClientRecord client = readClient(clientNo);
-  activeClientNo = clientNo;
-  activeClient = client.text();
+  state_.client.number = clientNo;
+  state_.client.record = client;
   switch (r_.kind) {
     case ReportKind::statement:
       statement(clientNo);
@@ -303,7 +302,7 @@ void ReportRun::client(int clientNo) {
     case ReportKind::employees:
       if (countFiles(employeeFileName(clientNo)) > 0) {
         const EmployeeList kind = r_.cards ? EmployeeList::indexCards : EmployeeList::shortList;
-        deliver(employeeListJob(kind), employeeListDocumentName(kind));
+        deliver(employeeListJob(state_, kind), employeeListDocumentName(kind));
       }
       break;
     case ReportKind::funds:
@@ -332,8 +331,8 @@ void ReportRun::accounts(int clientNo, const ClientRecord& client) {
     if (getsAccountSheet(e)) ++total;
   }
   int done = 0;
-  const PayrollAccounts accounts =
-      computePayrollAccounts(clientNo, client, ownerName, r_.year, first, last, [&](int) {
+  const PayrollAccounts accounts = computePayrollAccounts(
+      clientNo, client, state_.settings.ownerName, r_.year, first, last, [&](int) {
         err_ << "Lohnkonto " << ++done << " von " << total << ellipsis << "\n";
         return true;
       });
@@ -362,7 +361,7 @@ void ReportRun::payslips(int clientNo, const ClientRecord& client) {
 
 void ReportRun::payslipsOf(int clientNo, const ClientRecord& client, int e,
                            const EmployeeRecord& employee) {
-  PayslipIssue issue{ownerName, client, r_.year, today};
+  PayslipIssue issue{state_.settings.ownerName, client, r_.year, state_.today.text()};
   std::optional<FundRecord> fund;
   const int firstMonth = r_.month == everyOne ? 1 : r_.month;
   const int lastOne = r_.month == everyOne ? lastMonth : r_.month;
@@ -426,11 +425,12 @@ int runReportCommand(const CommandArgs& args, std::ostream&, std::ostream& err) 
   }
   try {
     const Settings settings = loadSettings();
-    ownerName = settings.ownerName;
-    today = dayOfRun(std::nullopt, settings);
-    if (request.year == 0) request.year = yearOf(today);
+    RunState state;
+    state.settings.ownerName = settings.ownerName;
+    state.today = parseDate(dayOfRun(std::nullopt, settings)).value_or(Date{});
+    if (request.year == 0) request.year = state.today.year;
     useDestination(settings, request.output);
-    return ReportRun(request, err).run();
+    return ReportRun(request, state, err).run();
   } catch (const SettingsError& e) {
     err << commandName << ": " << e.what() << "\n";
   } catch (const PrinterSettingError& e) {

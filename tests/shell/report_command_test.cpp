@@ -23,7 +23,7 @@
 #include "reports/contribution_statement.h"
 #include "reports/master_data_lists.h"
 #include "reports/payroll_account.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/demo_command.h"
 #include "shell/settings.h"
 #include "support/screen_fixture.h"
@@ -60,8 +60,8 @@ class ReportCommand : public test::ScreenFixture {
     settings.printer = "file";
     settings.date = dayOfTheRun;
     saveSettings(settings);
-    ownerName = settings.ownerName;
-    today = dayOfTheRun;
+    state.settings.ownerName = settings.ownerName;
+    state.today = {15, 3, 1993};
     setPrinterSetting(parsePrinterSetting("file"));
     for (int e = 1; e <= 5; ++e) {
       for (int m = 1; m <= 3; ++m) {
@@ -75,8 +75,7 @@ class ReportCommand : public test::ScreenFixture {
     createEmployeeFile(2);
     writeEmployee(2, 1, readEmployee(1, 2));
     store(2, 1, 2);
-    activeClientNo = 1;
-    activeClient = readClient(1).text();
+    state.client = {1, readClient(1)};
   }
   void TearDown() override {
     setPrinterSetting({});
@@ -121,12 +120,7 @@ class ReportCommand : public test::ScreenFixture {
     args.insert(args.end(), {"--data", dir.path().string()});
     out.str("");
     err.str("");
-    const int status = runReportCommand(args, out, err);
-    // The command sets the state of the run as the menus would find it.
-    today = dayOfTheRun;
-    activeClientNo = 1;
-    activeClient = readClient(1).text();
-    return status;
+    return runReportCommand(args, out, err);
   }
   fs::path output() const { return dir.path() / "aus"; }
 
@@ -140,12 +134,14 @@ TEST_F(ReportCommand, EachReportPrintsTheStreamOfItsMenuItem) {
     std::string keys;
     std::function<void()> item;
   } cases[] = {
-      {{"statement", "--month", "3"}, "Enter", [] { printContributionStatements(); }},
-      {{"account"}, "Enter", [] { printPayrollAccounts([] { return 0; }); }},
-      {{"account", "--employee", "3"}, "Enter", [] { printPayrollAccounts([] { return 3; }); }},
-      {{"employees"}, "Enter Enter", [] { printEmployeeList(); }},
-      {{"employees", "--cards"}, "Enter \"j\" Enter", [] { printEmployeeList(); }},
-      {{"funds"}, "Enter", [] { printFundList(); }},
+      {{"statement", "--month", "3"}, "Enter", [this] { printContributionStatements(state); }},
+      {{"account"}, "Enter", [this] { printPayrollAccounts(state, [] { return 0; }); }},
+      {{"account", "--employee", "3"},
+       "Enter",
+       [this] { printPayrollAccounts(state, [] { return 3; }); }},
+      {{"employees"}, "Enter Enter", [this] { printEmployeeList(state); }},
+      {{"employees", "--cards"}, "Enter \"j\" Enter", [this] { printEmployeeList(state); }},
+      {{"funds"}, "Enter", [this] { printFundList(state); }},
   };
   for (const auto& c : cases) {
     const std::string menu = menuStream(c.keys, c.item);
@@ -162,7 +158,6 @@ TEST_F(ReportCommand, EachReportPrintsTheStreamOfItsMenuItem) {
 // A stored month reissued holds every line of the payslip the run printed,
 // and one more below: "Nachdruck vom" and the day of the run.
 TEST_F(ReportCommand, AReprintHoldsEveryLineOfTheRunsPayslip) {
-  ResultItems items;
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   std::string printed;
   PayrollRunServices services;
@@ -172,7 +167,7 @@ TEST_F(ReportCommand, AReprintHoldsEveryLineOfTheRunsPayslip) {
     printed = job.bytes();
     return Delivery{};
   };
-  runPayroll(items, services);
+  runPayroll(state, services);
   ASSERT_FALSE(printed.empty()) << dump();
 
   ASSERT_EQ(report({"payslip", "--employee", "2", "--month", "3", "--output", output().string()}),
