@@ -87,17 +87,6 @@ DataDirectoryInUse::DataDirectoryInUse(const std::string& directory, long pid)
           (pid > 0 ? " (Prozess " + std::to_string(pid) + ")" : std::string()) + "."),
       pid_(pid) {}
 
-bool isTemporaryFileName(std::string_view name) {
-  // ".vendrax-" and the six characters mkstemp puts in place of "XXXXXX".
-  constexpr std::string_view prefix = ".vendrax-";
-  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
-  for (char c : name.substr(prefix.size())) {
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
-  }
-  return true;
-}
-
 InterruptedFileSet lockDataDirectory() {
   unlockDataDirectory();
   const fs::path dir = dataDirectory();

@@ -43,7 +43,4 @@ InterruptedFileSet lockDataDirectory();
 // the lock in any case).
 void unlockDataDirectory();
 
-// True when name is a temporary file the replacement of a file makes.
-bool isTemporaryFileName(std::string_view name);
-
 }  // namespace vendrax

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/program_log.h"
