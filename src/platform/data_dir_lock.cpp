@@ -69,16 +69,6 @@ void writeLockFile(const fs::path& dir) {
   }
 }
 
-void removeTemporaryFiles(const fs::path& dir) {
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!isTemporaryFileName(it->path().filename().string())) continue;
-    std::error_code typeError;
-    if (it->symlink_status(typeError).type() != fs::file_type::regular) continue;
-    ::unlink(it->path().c_str());
-  }
-}
-
 }  // namespace
 
 DataDirectoryInUse::DataDirectoryInUse(const std::string& directory, long pid)
@@ -103,7 +93,7 @@ InterruptedFileSet lockDataDirectory() {
   lockFd = std::move(dirFd);
   lockedDir = dir;
   InterruptedFileSet interrupted = finishInterruptedFileSet();
-  removeTemporaryFiles(dir);
+  removeStaleTemporaryFiles(dir, true);
   return interrupted;
 }
 

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,15 +85,13 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
 
   // A dot name: never an 8.3 name, so directory queries do not see it, and
   // one left behind by a crash is harmless.
-  std::string tempName = (dir / ".vendrax-XXXXXX").string();
-  const int rawFd = ::mkstemp(tempName.data());
-  if (rawFd < 0) failFileOperation(errno, "create", target);
-  const fs::path temp = tempName;
+  TemporaryFile made = createTemporaryIn(dir, target);
+  const fs::path temp = made.path;
   // Failures name the target: the user knows the file by its own name, not
   // by the temporary one.
   bool renamed = false;
   try {
-    UniqueFd fd(rawFd);
+    UniqueFd& fd = made.fd;
     struct stat old;
     const mode_t mode = ownerOnly                            ? 0600
                         : ::lstat(target.c_str(), &old) == 0 ? (old.st_mode & 07777)
@@ -118,16 +120,16 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
   std::error_code ec;
   if (fs::create_directories(dir, ec)) noteEntry(dir.lexically_normal(), true);
   if (ec) failFileOperation(ec.value(), "create", dir);
-  std::string tempName = (dir / ".vendrax-XXXXXX").string();
-  const int rawFd = ::mkstemp(tempName.data());
-  if (rawFd < 0) failFileOperation(errno, "create", dir / name(1));
-  const fs::path temp = tempName;
+  removeStaleTemporaryFilesOnce(dir);
+  TemporaryFile made = createTemporaryIn(dir, dir / name(1));
+  const fs::path temp = made.path;
   try {
-    UniqueFd fd(rawFd);
+    UniqueFd& fd = made.fd;
     if (::fchmod(fd.get(), newFileMode()) != 0) failFileOperation(errno, "chmod", temp);
     writeAll(fd.get(), contents, 0, dir / name(1));
-    if (const int injected = injectedFileFault(FileStep::sync, temp))
+    if (const int injected = injectedFileFault(FileStep::sync, temp)) {
       failFileOperation(injected, "sync", temp);
+    }
     if (::fsync(fd.get()) != 0) failFileOperation(errno, "sync", temp);
     closeChecked(fd, temp);
     // link() refuses an existing name: the next attempt's name is tried.
@@ -150,18 +152,16 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
 fs::path createTemporaryBeside(const fs::path& target) {
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tempName = (dir / ("." + target.filename().string() + "-XXXXXX")).string();
-  const int rawFd = ::mkstemp(tempName.data());
-  if (rawFd < 0) failFileOperation(errno, "create", target);
+  removeStaleTemporaryFilesOnce(dir);
+  TemporaryFile made = createTemporaryIn(dir, target);
   try {
-    UniqueFd fd(rawFd);
-    if (::fchmod(fd.get(), newFileMode()) != 0) failFileOperation(errno, "chmod", target);
-    closeChecked(fd, target);
+    if (::fchmod(made.fd.get(), newFileMode()) != 0) failFileOperation(errno, "chmod", target);
+    closeChecked(made.fd, target);
   } catch (...) {
-    ::unlink(tempName.c_str());
+    ::unlink(made.path.c_str());
     throw;
   }
-  return tempName;
+  return made.path;
 }
 
 void writeScratchFile(std::string_view name, std::string_view contents) {
@@ -195,14 +195,86 @@ void writeScratchFile(std::string_view name, std::string_view contents) {
 }
 
 bool isTemporaryFileName(std::string_view name) {
-  // ".vendrax-" and the six characters mkstemp puts in place of "XXXXXX".
-  constexpr std::string_view prefix = ".vendrax-";
-  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
-  for (char c : name.substr(prefix.size())) {
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
+  return temporaryFileOwner(name).has_value();
+}
+
+std::optional<long> temporaryFileOwner(std::string_view name) {
+  const auto isAlnum = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  const auto randomPart = [&](std::string_view part) {
+    return part.size() == temporaryRandomLength && std::all_of(part.begin(), part.end(), isAlnum);
+  };
+  if (name.substr(0, temporaryPrefix.size()) == temporaryPrefix) {
+    name.remove_prefix(temporaryPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash > maxPidDigits || !randomPart(name.substr(dash + 1))) return std::nullopt;
+    long pid = 0;
+    for (char c : name.substr(0, dash)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      pid = pid * 10 + (c - '0');
+    }
+    return pid;
   }
-  return true;
+  // The older form without the writer's id: ".vendrax-" and six characters.
+  constexpr std::string_view unnamedPrefix = ".vendrax-";
+  if (name.substr(0, unnamedPrefix.size()) == unnamedPrefix &&
+      randomPart(name.substr(unnamedPrefix.size()))) {
+    return 0;
+  }
+  return std::nullopt;
+}
+
+TemporaryFile createTemporaryIn(const fs::path& dir, const fs::path& target) {
+  std::string name =
+      (dir / (std::string(temporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
+  TemporaryFile temp;
+  temp.fd = UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
+  if (!temp.fd) failFileOperation(errno, "create", target);
+  temp.path = name;
+  // The lock says "being written" also to a program of another process
+  // namespace, to which the id means nothing.
+  temp.held = UniqueFd(::fcntl(temp.fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (temp.held) ::flock(temp.held.get(), LOCK_EX | LOCK_NB);
+  return temp;
+}
+
+namespace {
+
+// A process of that id still runs (or cannot be asked: another user's).
+bool processRuns(long pid) {
+  return pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+int removeStaleTemporaryFiles(const fs::path& dir, bool withUnnamed) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    const std::optional<long> owner = temporaryFileOwner(path.filename().string());
+    if (!owner || (*owner == 0 && !withUnnamed) || (*owner != 0 && processRuns(*owner))) continue;
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      continue;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a writer holds it
+    if (::unlink(path.c_str()) == 0) {
+      ++removed;
+      noteEntry(path, false);
+    }
+  }
+  return removed;
+}
+
+void removeStaleTemporaryFilesOnce(const fs::path& dir) {
+  static std::set<std::string> cleaned;
+  std::error_code ec;
+  const fs::path key = fs::weakly_canonical(dir, ec);
+  if (!cleaned.insert((ec ? dir : key).string()).second) return;
+  removeStaleTemporaryFiles(dir);
 }
 
 }  // namespace vendrax

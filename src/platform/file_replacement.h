@@ -3,12 +3,16 @@
 // scratch files.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <sys/types.h>
+
+#include "platform/unique_fd.h"
 
 namespace vendrax {
 
@@ -38,14 +42,47 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& dir,
                                        const std::function<std::string(int attempt)>& name,
                                        std::string_view contents);
 
-// A new empty file beside target under a name no other file has (a dot
-// name with six random characters, as mkstemp makes it), with the usual
-// rights: where a file is written before it is renamed over target, so that
-// a file of the user's is never taken for the temporary one.
+// A new empty file beside target under a temporary name of the program's
+// (as createTemporaryIn), with the usual rights: where a file is written
+// before it is renamed over target, so that a file of the user's is never
+// taken for the temporary one.
 std::filesystem::path createTemporaryBeside(const std::filesystem::path& target);
 
-// True when name is a temporary file the replacement of a file makes.
+// The program's temporary files, written before they are renamed or linked
+// into place: ".vendrax-tmp-<process id>-" and six random characters, a dot
+// name (never an 8.3 name, so no directory query sees one). The id and a
+// lock held on the file while it is written tell a clean-up which ones a
+// killed run left.
+inline constexpr std::string_view temporaryPrefix = ".vendrax-tmp-";
+inline constexpr std::size_t temporaryRandomLength = 6;
+inline constexpr std::size_t maxPidDigits = 10;
+
+struct TemporaryFile {
+  UniqueFd fd;    // for writing
+  UniqueFd held;  // holds the lock until the file is in place or removed
+  std::filesystem::path path;
+};
+
+// A new temporary file in dir, for target (named by a failure).
+TemporaryFile createTemporaryIn(const std::filesystem::path& dir,
+                                const std::filesystem::path& target);
+
+// True when name is one of the program's temporary files, of this form or
+// of the older ".vendrax-" and six characters.
 bool isTemporaryFileName(std::string_view name);
+// The process id in a temporary file's name: 0 for the older form, nullopt
+// for a name that is none.
+std::optional<long> temporaryFileOwner(std::string_view name);
+
+// Removes the temporary files in dir that no running program writes: the
+// user's own regular files of the program's form whose process has ended
+// and that hold no lock; withUnnamed also those of the older form (where
+// the caller holds the data directory's lock, so that no other run of the
+// program writes there). Returns how many went.
+int removeStaleTemporaryFiles(const std::filesystem::path& dir, bool withUnnamed = false);
+// removeStaleTemporaryFiles, for each folder once in a process: before the
+// first file is written into it.
+void removeStaleTemporaryFilesOnce(const std::filesystem::path& dir);
 
 // The rights of a new file: read and write for all, less the umask.
 mode_t newFileMode();

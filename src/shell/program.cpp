@@ -60,6 +60,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
       PrinterSetting printer = parsePrinterSetting(settings.printer);
       printer.paper.leftMarginMm = settings.pdfMargin;
       setPrinterSetting(printer);
+      removeStalePrintFiles();
     } catch (const PrinterSettingError& e) {
       throw ProcessingError(errorcode::illegalCall,
                             "printer = " + settings.printer + ": " + e.what(),

@@ -117,6 +117,20 @@ fs::path writeFolderFile(const std::string& folder, std::string_view document,
   return written;
 }
 
+}  // namespace
+
+void removeStalePrintFiles() {
+  const PrinterSetting& setting = printerSetting();
+  if (setting.kind != PrinterKind::pdf && setting.kind != PrinterKind::file) return;
+  const fs::path dir = folderPath(setting.folder);
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) {
+    removeStaleTemporaryFiles(dir, !fs::path(setting.folder).is_absolute());
+  }
+}
+
+namespace {
+
 // Esc on the keyboard, where there is one: the user gives up waiting.
 bool escPressed() {
   return hasConsole() && console().readKey(0) == keyEsc;
