@@ -107,8 +107,10 @@ void TerminalConsole::Impl::start() {
   // Before the library starts, so that it leaves these signals to us.
   signals.install();
 
-  in = ::fdopen(::dup(options.inputFd), "r");
-  out = ::fdopen(::dup(options.outputFd), "w");
+  // The library's own copies of the terminal, which no program started
+  // while it runs (a printer command) inherits.
+  in = ::fdopen(::fcntl(options.inputFd, F_DUPFD_CLOEXEC, 0), "r");
+  out = ::fdopen(::fcntl(options.outputFd, F_DUPFD_CLOEXEC, 0), "w");
   if (in) screen = newterm(term, out, in);
   if (!screen) {
     throw std::runtime_error(std::string("Unbekannter Terminaltyp: ") + term);
