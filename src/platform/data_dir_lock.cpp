@@ -64,8 +64,15 @@ void writeLockFile(const fs::path& dir) {
     throw ProcessingError::fromErrno(err, "open", file.string());
   }
   const std::string text = std::to_string(::getpid()) + "\n";
-  if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    throw ProcessingError::fromErrno(errno, "write", file.string());
+  int err = injectedFileFault(FileStep::write, file);
+  if (err == 0 &&
+      ::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    err = errno != 0 ? errno : ENOSPC;  // a short write: the disk is full
+  }
+  if (err != 0) {
+    // Made by this process under the directory's lock: no other program's.
+    ::unlink(file.c_str());
+    throw ProcessingError::fromErrno(err, "write", file.string());
   }
 }
 
@@ -92,9 +99,21 @@ InterruptedFileSet lockDataDirectory() {
   writeLockFile(dir);
   lockFd = std::move(dirFd);
   lockedDir = dir;
-  InterruptedFileSet interrupted = finishInterruptedFileSet();
-  removeStaleTemporaryFiles(dir, true);
-  return interrupted;
+  try {
+    InterruptedFileSet interrupted = finishInterruptedFileSet();
+    removeStaleTemporaryFiles(dir, true);
+    return interrupted;
+  } catch (...) {
+    // The caller gets no lock, so the lock file goes now.
+    unlockDataDirectory();
+    throw;
+  }
+}
+
+DataDirectoryLock::DataDirectoryLock() : interrupted_(lockDataDirectory()) {}
+
+DataDirectoryLock::~DataDirectoryLock() {
+  unlockDataDirectory();
 }
 
 void unlockDataDirectory() {

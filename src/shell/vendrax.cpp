@@ -100,9 +100,9 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
   }
   absolute = absolute.lexically_normal();
   vendrax::setDataDirectory(absolute);
-  std::string notice;
+  std::optional<vendrax::DataDirectoryLock> lock;
   try {
-    notice = vendrax::lockDataDirectory().notice();
+    lock.emplace();
   } catch (const vendrax::DataDirectoryInUse& e) {
     std::fprintf(stderr, "vendrax: %s\n", e.what());
     return 1;
@@ -123,7 +123,7 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
     vendrax::TerminalConsole terminal(options);
     vendrax::installMenuActions();
     result = vendrax::runProgram(terminal, {absolute, vendrax::dayOfRun(date, settings), settings},
-                                 notice);
+                                 lock->interrupted().notice());
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {
