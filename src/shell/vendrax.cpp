@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
@@ -174,6 +176,10 @@ int runCommandLine(int argc, char** argv) {
 // Every failure ends here at the latest, with a message and status 1; the
 // terminal is restored by then, as the console is undone while unwinding.
 int main(int argc, char** argv) {
+  // Everything the program creates (the data directory, data and year
+  // files, the print folder, documents, exports) is its owner's alone;
+  // files that exist keep their rights. Set before anything is made.
+  ::umask(077);
   // A printer device or pipe whose reader has gone away gives EPIPE, which
   // the print layer reports, instead of ending the program.
   std::signal(SIGPIPE, SIG_IGN);

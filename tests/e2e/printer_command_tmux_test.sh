@@ -9,6 +9,12 @@ set -uo pipefail
 bin=$1
 . "$(dirname "$0")/tmux_lib.sh"
 
+# A new demo directory and its files are the owner's alone, whatever the
+# umask of the caller.
+(umask 022 && "$bin" demo --data "$work/demo" >/dev/null) || fail "demo failed"
+others=$(find "$work/demo" -perm /077)
+[ -z "$others" ] || fail "others may use: $others"
+
 script=$work/drucken.sh
 cat >"$script" <<SCRIPT
 #!/bin/sh
