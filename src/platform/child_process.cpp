@@ -135,12 +135,6 @@ constexpr int reapTickMs = 10;
 // seen, so only one that forked just before its end is found in the next.
 constexpr int killRounds = 50;
 
-// The programs being run now: their ends are waited for by their runner.
-std::set<pid_t>& runningPrograms() {
-  static std::set<pid_t> running;
-  return running;
-}
-
 struct ProcessInfo {
   pid_t parent = 0;
   pid_t group = 0;
@@ -175,19 +169,18 @@ std::map<pid_t, ProcessInfo> processTable() {
 }
 
 // Children of this process that no code of its own started: descendants of
-// a printer program handed to it as their reaper. A child this process
-// forked itself shares its process group; a program being run is waited
-// for by its runner.
-bool adopted(pid_t pid, const ProcessInfo& info) {
-  return info.parent == ::getpid() && info.group != ::getpgrp() &&
-         runningPrograms().count(pid) == 0;
+// a program it ran, handed to it as their reaper. A child this process
+// forked itself shares its process group; the program being run (running)
+// is waited for by its runner.
+bool adopted(pid_t pid, const ProcessInfo& info, pid_t running) {
+  return info.parent == ::getpid() && info.group != ::getpgrp() && pid != running;
 }
 
 // Reaps the adopted children that have ended, without waiting and each by
 // its own id, so that no other child's status is taken.
-void reapAdoptedChildren() {
+void reapAdoptedChildren(pid_t running) {
   for (const auto& [pid, info] : processTable()) {
-    if (info.state != 'Z' || !adopted(pid, info)) continue;
+    if (info.state != 'Z' || !adopted(pid, info, running)) continue;
     int status = 0;
     ::waitpid(pid, &status, WNOHANG);
   }
@@ -197,7 +190,7 @@ void reapAdoptedChildren() {
 std::set<pid_t> adoptedChildren() {
   std::set<pid_t> found;
   for (const auto& [pid, info] : processTable()) {
-    if (adopted(pid, info)) found.insert(pid);
+    if (adopted(pid, info, 0)) found.insert(pid);
   }
   return found;
 }
@@ -208,7 +201,7 @@ std::set<pid_t> descendants(pid_t root, const std::set<pid_t>& adoptedBefore) {
   const std::map<pid_t, ProcessInfo> table = processTable();
   std::set<pid_t> found = {root};
   for (const auto& [pid, info] : table) {
-    if (adopted(pid, info) && adoptedBefore.count(pid) == 0) found.insert(pid);
+    if (adopted(pid, info, root) && adoptedBefore.count(pid) == 0) found.insert(pid);
   }
   for (bool grew = true; grew;) {
     grew = false;
@@ -241,7 +234,7 @@ int endProgramAndDescendants(pid_t pid, const std::set<pid_t>& adoptedBefore,
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   for (int waited = 0; waited < reapLimitMs; waited += reapTickMs) {
-    reapAdoptedChildren();
+    reapAdoptedChildren(pid);
     const std::map<pid_t, ProcessInfo> table = processTable();
     const bool left = std::any_of(killed.begin(), killed.end(), [&](pid_t p) {
       const auto it = table.find(p);
@@ -288,11 +281,10 @@ ProgramOutcome runProgramWithInput(const std::vector<std::string>& argv, std::st
   // process group can still be found and ended.
   static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
   (void)subreaper;
-  reapAdoptedChildren();
+  reapAdoptedChildren(0);
   const std::set<pid_t> adoptedBefore = adoptedChildren();
   Child child = startProgram(argv);
   child.adoptedBefore = adoptedBefore;
-  runningPrograms().insert(child.pid);
   // A wait that an exception ends (the terminal gone, a signal to end)
   // leaves no program running: its process group is ended and reaped.
   struct Reaper {
@@ -301,8 +293,7 @@ ProgramOutcome runProgramWithInput(const std::vector<std::string>& argv, std::st
     bool reaped = false;
     ~Reaper() {
       if (!reaped) endProgramAndDescendants(pid, adoptedBefore, nullptr);
-      runningPrograms().erase(pid);
-      reapAdoptedChildren();
+      reapAdoptedChildren(pid);
     }
   } reaper{child.pid, child.adoptedBefore};
   if (input.empty()) child.in.reset();

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <system_error>
 
 #include <fcntl.h>
@@ -120,7 +119,6 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
   std::error_code ec;
   if (fs::create_directories(dir, ec)) noteEntry(dir.lexically_normal(), true);
   if (ec) failFileOperation(ec.value(), "create", dir);
-  removeStaleTemporaryFilesOnce(dir);
   TemporaryFile made = createTemporaryIn(dir, dir / name(1));
   const fs::path temp = made.path;
   try {
@@ -147,21 +145,6 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
     ::unlink(temp.c_str());
     throw;
   }
-}
-
-fs::path createTemporaryBeside(const fs::path& target) {
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  removeStaleTemporaryFilesOnce(dir);
-  TemporaryFile made = createTemporaryIn(dir, target);
-  try {
-    if (::fchmod(made.fd.get(), newFileMode()) != 0) failFileOperation(errno, "chmod", target);
-    closeChecked(made.fd, target);
-  } catch (...) {
-    ::unlink(made.path.c_str());
-    throw;
-  }
-  return made.path;
 }
 
 void writeScratchFile(std::string_view name, std::string_view contents) {
@@ -267,14 +250,6 @@ int removeStaleTemporaryFiles(const fs::path& dir, bool withUnnamed) {
     }
   }
   return removed;
-}
-
-void removeStaleTemporaryFilesOnce(const fs::path& dir) {
-  static std::set<std::string> cleaned;
-  std::error_code ec;
-  const fs::path key = fs::weakly_canonical(dir, ec);
-  if (!cleaned.insert((ec ? dir : key).string()).second) return;
-  removeStaleTemporaryFiles(dir);
 }
 
 }  // namespace vendrax

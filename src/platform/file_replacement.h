@@ -42,12 +42,6 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& dir,
                                        const std::function<std::string(int attempt)>& name,
                                        std::string_view contents);
 
-// A new empty file beside target under a temporary name of the program's
-// (as createTemporaryIn), with the usual rights: where a file is written
-// before it is renamed over target, so that a file of the user's is never
-// taken for the temporary one.
-std::filesystem::path createTemporaryBeside(const std::filesystem::path& target);
-
 // The program's temporary files, written before they are renamed or linked
 // into place: ".vendrax-tmp-<process id>-" and six random characters, a dot
 // name (never an 8.3 name, so no directory query sees one). The id and a
@@ -80,9 +74,6 @@ std::optional<long> temporaryFileOwner(std::string_view name);
 // the caller holds the data directory's lock, so that no other run of the
 // program writes there). Returns how many went.
 int removeStaleTemporaryFiles(const std::filesystem::path& dir, bool withUnnamed = false);
-// removeStaleTemporaryFiles, for each folder once in a process: before the
-// first file is written into it.
-void removeStaleTemporaryFilesOnce(const std::filesystem::path& dir);
 
 // The rights of a new file: read and write for all, less the umask.
 mode_t newFileMode();

@@ -315,8 +315,7 @@ TEST_F(Destinations, APrinterCommandThatNeverEndsIsEndedAtItsTimeLimit) {
 }
 
 // What runs killed while writing a document left in the print folder goes
-// at the start (removeStalePrintFiles) and before the first document of a
-// process is written into a folder; what a running program writes stays.
+// at the start (removeStalePrintFiles); what a running program writes stays.
 TEST_F(Destinations, TemporaryFilesOfEndedRunsLeaveThePrintFolders) {
   const pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
@@ -344,9 +343,9 @@ TEST_F(Destinations, TemporaryFilesOfEndedRunsLeaveThePrintFolders) {
   removeStalePrintFiles();
   EXPECT_EQ(names(dir.path() / "Druck"), std::vector<std::string>{running});
   // A folder outside the data directory keeps the older form, which names
-  // no process; the first document written there removes the others.
+  // no process and may be another data directory's.
   use("pdf " + other.path().string());
-  deliverPrintJob(sampleJob(), "Liste");
+  removeStalePrintFiles();
   EXPECT_EQ(names(other.path()), (std::vector<std::string>{older, running}));
 }
 
