@@ -96,6 +96,10 @@ class DescriptorBuffer : public std::streambuf {
 
 }  // namespace
 
+std::string shownOutputName(const fs::path& target) {
+  return target == standardOutputName ? "die Standardausgabe" : target.string();
+}
+
 struct DocumentOutput::File {
   fs::path target;
   TemporaryFile temp;

@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace vendrax {
 
@@ -24,6 +25,9 @@ class OutputRefused : public std::runtime_error {
 
 // The name that stands for standard output.
 inline constexpr const char* standardOutputName = "-";
+
+// The target as a message names it: "die Standardausgabe" for "-".
+std::string shownOutputName(const std::filesystem::path& target);
 
 class DocumentOutput {
  public:

@@ -130,7 +130,7 @@ int writeFile(const std::filesystem::path& file, const std::string& text, std::o
     err << commandName << ": " << e.what() << "\n";
     return 2;
   } catch (const ProcessingError&) {
-    err << commandName << ": " << file.string() << " kann nicht geschrieben werden\n";
+    err << commandName << ": " << shownOutputName(file) << " kann nicht geschrieben werden\n";
     return 1;
   }
 }

@@ -55,7 +55,7 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   }
   // Read and written page by page, so that any size fits in memory; the
   // file is put in place only when it is complete.
-  const std::string cannotWrite = output->string() + " kann nicht geschrieben werden";
+  const std::string cannotWrite = shownOutputName(*output) + " kann nicht geschrieben werden";
   try {
     DocumentOutput document(*output, out);
     try {
