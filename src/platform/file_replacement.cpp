@@ -233,6 +233,11 @@ bool processRuns(long pid) {
 
 int removeStaleTemporaryFiles(const fs::path& dir, bool withUnnamed) {
   int removed = 0;
+  // The set a killed run left is finished from its temporary files.
+  struct stat journal;
+  if (::lstat((dir / std::string(fileSetJournalName)).c_str(), &journal) == 0 || errno != ENOENT) {
+    return removed;
+  }
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path path = it->path();

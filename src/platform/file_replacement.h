@@ -68,11 +68,18 @@ bool isTemporaryFileName(std::string_view name);
 // for a name that is none.
 std::optional<long> temporaryFileOwner(std::string_view name);
 
+// The journal of a file set (file_set.h): a dot name, never an 8.3 name,
+// and no temporary file name either. While it is there, the temporary
+// files it names are the new contents of a set that the next lock of the
+// directory finishes.
+inline constexpr std::string_view fileSetJournalName = ".vendrax-journal";
+
 // Removes the temporary files in dir that no running program writes: the
 // user's own regular files of the program's form whose process has ended
 // and that hold no lock; withUnnamed also those of the older form (where
 // the caller holds the data directory's lock, so that no other run of the
-// program writes there). Returns how many went.
+// program writes there). A folder holding a file set's journal keeps all of
+// them until the set is finished. Returns how many went.
 int removeStaleTemporaryFiles(const std::filesystem::path& dir, bool withUnnamed = false);
 
 // The rights of a new file: read and write for all, less the umask.
