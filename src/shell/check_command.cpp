@@ -327,6 +327,29 @@ void checkDirectory(const DirectoryFiles& files, Findings& findings) {
   }
 }
 
+// Files that users other than the owner may read or write: pay, social
+// security and bank numbers are the owner's alone.
+void checkFileRights(const DirectoryFiles& files, Findings& findings) {
+  constexpr fs::perms others = fs::perms::group_all | fs::perms::others_all;
+  for (const auto& [name, paths] : files) {
+    for (const fs::path& path : paths) {
+      std::error_code ec;
+      const fs::perms perms = fs::status(path, ec).permissions();
+      if (ec || (perms & others) == fs::perms::none) continue;
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(perms) & 0777u);
+      findings.add(
+          path.filename().string(),
+          std::string("auch für andere Benutzer ") +
+              ((perms & (fs::perms::group_write | fs::perms::others_write)) != fs::perms::none
+                   ? "les- oder schreibbar"
+                   : "lesbar") +
+              " (Rechte " + mode + "); mit chmod 600 " + path.filename().string() +
+              " nur für den Besitzer freigeben");
+    }
+  }
+}
+
 }  // namespace
 
 int runCheckCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
@@ -352,6 +375,7 @@ int runCheckCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   for (auto& [name, paths] : files) std::sort(paths.begin(), paths.end());
   Findings findings;
   checkDirectory(files, findings);
+  checkFileRights(files, findings);
   for (const std::string& line : findings.lines) out << line << "\n";
   if (findings.lines.empty()) {
     out << "Keine Befunde in " << dir.string() << ".\n";
