@@ -22,11 +22,13 @@ struct Cell {
 };
 
 // What the mouse last reported: the pointer's cell (1-based) and the
-// buttons held (bit 0 left, bit 1 right).
+// buttons held (bit 0 left, bit 1 right). positionUnknown: no report has
+// come yet, so col and row say nothing.
 struct MouseState {
   int col = 1;
   int row = 1;
   int buttons = 0;
+  bool positionUnknown = false;
   friend bool operator==(const MouseState&, const MouseState&) = default;
 };
 

@@ -63,11 +63,11 @@ std::string MemoryConsole::readKey(int timeoutMs) {
   auto next = std::move(input_.front());
   input_.pop_front();
   if (auto* mouse = std::get_if<MouseState>(&next)) {
-    mouseNow_ = *mouse;
+    applyMouse(*mouse);
     return "";
   }
   if (auto* waiting = std::get_if<WaitingMouse>(&next)) {
-    mouseNow_ = waiting->state;
+    applyMouse(waiting->state);
     return "";
   }
   if (std::holds_alternative<Timeout>(next)) return "";
@@ -87,9 +87,20 @@ void MemoryConsole::takeWaitingInput() {
   while (!input_.empty()) {
     const auto* waiting = std::get_if<WaitingMouse>(&input_.front());
     if (!waiting) return;
-    mouseNow_ = waiting->state;
+    applyMouse(waiting->state);
     input_.pop_front();
   }
+}
+
+void MemoryConsole::applyMouse(const MouseState& state) {
+  buttonsPressed_ |= state.buttons & ~mouseNow_.buttons;
+  mouseNow_ = state;
+}
+
+MouseState MemoryConsole::mouseState() {
+  MouseState state = mouseNow_;
+  state.buttons |= std::exchange(buttonsPressed_, 0);
+  return state;
 }
 
 }  // namespace vendrax

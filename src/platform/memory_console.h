@@ -52,7 +52,8 @@ class MemoryConsole : public Console {
   std::string readKey(int timeoutMs) override;
   void takeWaitingInput() override;
   bool mouseAvailable() const override { return mouse_; }
-  MouseState mouseState() override { return mouseNow_; }
+  // As a terminal: the buttons held, or pressed since the previous call.
+  MouseState mouseState() override;
   bool monochrome() const override { return monochrome_; }
   void present() override { ++presents_; }
   void tone(int frequency, int durationMs) override { tones_.emplace_back(frequency, durationMs); }
@@ -76,7 +77,9 @@ class MemoryConsole : public Console {
   };
   struct Timeout {};
   std::deque<std::variant<std::string, MouseState, WaitingMouse, Timeout>> input_;
-  MouseState mouseNow_{};
+  void applyMouse(const MouseState& state);
+  MouseState mouseNow_{.positionUnknown = true};
+  int buttonsPressed_ = 0;
   int presents_ = 0;
   std::vector<std::pair<int, int>> tones_;
   long sleptMs_ = 0;

@@ -217,7 +217,7 @@ struct TerminalConsole::Impl {
   KeyDecoder decoder;
   std::map<int, std::string> keyCodes;
   std::deque<std::string> pending;  // keys, and "" for a mouse report
-  MouseState mouse;
+  MouseState mouse{.positionUnknown = true};
   int buttonsHeld = 0;
   int buttonsPressed = 0;
   int idleWakeups = 0;
@@ -618,6 +618,7 @@ void TerminalConsole::Impl::handleMouse() {
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
     mouse.col = std::clamp(it->x + 1, 1, screenCols);
     mouse.row = std::clamp(it->y + 1, 1, screenRows);
+    mouse.positionUnknown = false;
     const auto button = [&](mmask_t pressed, mmask_t released, int bit) {
       if (it->bstate & pressed) {
         buttonsHeld |= bit;

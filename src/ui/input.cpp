@@ -68,8 +68,11 @@ std::string waitKey() {
       if (!key.empty()) return key;
     }
   }
-  // Reports already waiting count before the pointer is placed: a click's
+  // The mouse is read as it is during the wait: a click the program has
+  // already seen (on a screen that has no use for the mouse) is no key.
+  // Reports still waiting count before the pointer is placed: a click's
   // release ends the held button here, not in the next wait.
+  mouseForgetClicks();
   c.takeWaitingInput();
   mouseSetPosition(300, 100);
   bool waitedForRelease = false;

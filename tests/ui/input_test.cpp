@@ -106,6 +106,33 @@ TEST_F(WaitKey, AMoveBeforeTheWaitIsWhereThePointerRests) {
   EXPECT_TRUE(screen().scriptDone());
 }
 
+TEST_F(WaitKey, AClickTheProgramSawBeforeTheWaitIsNoKey) {
+  useMouseAt40x12();
+  forgetHeldButton();
+  // Pressed and released while a screen read keys without the mouse.
+  screen().pushMouse({40, 12, 1});
+  screen().pushMouse({40, 12, 0});
+  EXPECT_EQ(screen().readKey(-1), "");
+  EXPECT_EQ(screen().readKey(-1), "");
+  screen().type("\"x\"");
+  EXPECT_EQ(waitKey(), "x");
+  // A click made during the wait is Enter, once.
+  screen().pushMouse({40, 12, 1});
+  screen().pushMouse({40, 12, 0});
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().type("\"y\"");
+  EXPECT_EQ(waitKey(), "y");
+}
+
+TEST_F(WaitKey, TheFirstReportOfARunIsWhereThePointerWasPut) {
+  useConsole(false, true);
+  // No report yet: the click's cell is the start, not a move from (1, 1).
+  screen().pushMouse({40, 12, 1});
+  EXPECT_EQ(keyName(waitKey()), keyName(keyEnter));
+  screen().pushMouse({42, 12, 0});
+  EXPECT_EQ(keyName(waitKey()), keyName(keyRight));
+}
+
 // The field state a screen keeps, with defaults for a 10-character field.
 struct Field {
   std::string text{};
