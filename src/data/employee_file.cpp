@@ -33,7 +33,8 @@ int EmployeeRecord::reservedField(int k) {
 }
 
 EmployeeRecord readEmployee(int clientNo, int n) {
-  return EmployeeRecord(readRecord(employeeFileName(clientNo), n, EmployeeRecord::length));
+  return EmployeeRecord(readStoredRecord(employeeFileName(clientNo), n, EmployeeRecord::length)
+                            .value_or(EmployeeRecord::freeText()));
 }
 
 void writeEmployee(int clientNo, int n, const EmployeeRecord& rec) {

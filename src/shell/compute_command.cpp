@@ -185,7 +185,13 @@ int runComputeCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     }
 
     ResultItems items;
-    if (isMonthlyPay(employee) && !options.has("--hours")) {
+    if (isMonthlyPay(employee)) {
+      // The form puts 1 for a monthly wage; other hours would multiply it.
+      if (options.has("--hours") && readNumber(payrollInputText(hours, hoursInputWidth)) != 1) {
+        throw UsageError{"Arbeitnehmer " + std::to_string(employeeNo) +
+                         " hat ein Monatsgehalt; --hours gilt nur für Stundenlohn (lassen Sie "
+                         "--hours weg)."};
+      }
       items[resultitem::hoursWorked] = "1";
     } else {
       items[resultitem::hoursWorked] = payrollInputText(hours, hoursInputWidth);

@@ -91,7 +91,8 @@ TEST_F(HoursImportTest, PrefixWithoutSeparatorStartsTheFileName) {
   dir.write("zs71993.TMQ", tmqFile(36, "7.5"));
   EXPECT_EQ(importMonthHours(7, 5, "1993", {}).hours, 7.5f);
   dir.write("Tempra.cfg", "zeit\r\n");
-  EXPECT_NE(importMonthHours(1, 5, "1993", {}).note.find(" zeits11993.TMQ fehlt"), std::string::npos);
+  EXPECT_NE(importMonthHours(1, 5, "1993", {}).note.find(" zeits11993.TMQ fehlt"),
+            std::string::npos);
 }
 
 TEST(MapDosPrefix, RootWithoutDriveNeedsDriveC) {
