@@ -1,5 +1,8 @@
 #include "data/employee_file.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "data/file_names.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
@@ -30,6 +33,13 @@ int employeeFieldOffset(int i) {
 int EmployeeRecord::reservedField(int k) {
   if (k < 1 || k > 9) throw ProcessingError(errorcode::illegalCall, "reserved employee field");
   return 48 + k;
+}
+
+bool employeeFieldIsNumber(int field) {
+  static constexpr int numberFields[] = {13, 14, 15, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28,
+                                         29, 31, 32, 33, 34, 36, 38, 40, 42, 44, 46, 48};
+  return std::find(std::begin(numberFields), std::end(numberFields), field) !=
+         std::end(numberFields);
 }
 
 EmployeeRecord readEmployee(int clientNo, int n) {

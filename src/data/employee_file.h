@@ -175,6 +175,10 @@ class EmployeeRecord : public FixedRecord<employeeRecordLength> {
   static int reservedField(int k);
 };
 
+// True for the fields the computation and the printouts read as numbers
+// (codes, rates and amounts).
+bool employeeFieldIsNumber(int field);
+
 // Record n (1 or more) of the employee file of client clientNo; a record
 // past the end of a short file is free.
 EmployeeRecord readEmployee(int clientNo, int n);

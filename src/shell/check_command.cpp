@@ -36,10 +36,6 @@ constexpr int highest = 99;
 // A data file is small; one larger than this is reported, not read.
 constexpr std::uintmax_t largestFile = std::uintmax_t{16} << 20;
 
-// Employee fields that the computation and the printouts read as numbers.
-constexpr int employeeNumberFields[] = {13, 14, 15, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28,
-                                        29, 31, 32, 33, 34, 36, 38, 40, 42, 44, 46, 48};
-
 struct Findings {
   std::vector<std::string> lines;
   void add(const std::string& file, const std::string& text) {
@@ -276,8 +272,10 @@ void checkDirectory(const DirectoryFiles& files, Findings& findings) {
     for (std::size_t r = 0; r < records.size(); ++r) {
       if (records[r][0] == freeRecordMarker) continue;
       const EmployeeRecord record(records[r]);
-      for (const int f : employeeNumberFields)
-        numberField(findings, name, r + 1, employee, f, record.field(f));
+      for (int f = 1; f <= employeeFieldCount; ++f) {
+        if (employeeFieldIsNumber(f))
+          numberField(findings, name, r + 1, employee, f, record.field(f));
+      }
       const std::string fundText = record.fundNo();
       const auto value = exactDecimal(fundText, '.');
       const int fundNo = value && value->find('.') == std::string::npos && value->size() <= 2

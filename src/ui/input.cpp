@@ -198,10 +198,10 @@ std::string inputField(std::string& text, int col, int row, int length, int visi
     printAt(col, row, std::string_view(text).substr(offset, visible), attr);
     showCursor(col + cursorPos - offset - 1, row, overwrite == 1);
 
-    const std::string key = waitKey();
-    lastKey = key;
-    if (key.size() == 2 && inKeyList(exitKeys, key)) break;
+    lastKey = waitKey();
+    if (lastKey.size() == 2 && inKeyList(exitKeys, lastKey)) break;
     hideCursor();
+    const std::string key = state.decimal && lastKey == "," ? std::string(".") : lastKey;
 
     const bool typed = key.size() == 1 && inKeyList(allowed, key);
     if (!state.started) {
@@ -215,7 +215,7 @@ std::string inputField(std::string& text, int col, int row, int length, int visi
       state.changed = true;
     }
     state.overwrite = overwrite == 1;
-    if (inKeyList(oneKeyExits, key)) break;
+    if (inKeyList(oneKeyExits, lastKey)) break;
   }
   text = trimRight(text);
   setNormalCursorShape();

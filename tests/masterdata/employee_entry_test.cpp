@@ -8,12 +8,16 @@
 
 #include "data/employee_file.h"
 #include "data/fund_file.h"
+#include "data/number_text.h"
+#include "data/year_results.h"
+#include "payroll/payroll_computation.h"
 #include "platform/memory_console.h"
 #include "session/state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
 #include "ui/charsets.h"
 #include "ui/screen.h"
+#include "ui/strings.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -151,7 +155,7 @@ TEST_F(EmployeeEntry, ANewEmployeeIsLedThroughAllPagesAndWrittenAfterEach) {
   expected.setTaxClass("1");
   expected.setChildAllowances("0.5");
   expected.setTaxFreeText1("Zulage");
-  expected.setTaxFreeAmount1("50,5");
+  expected.setTaxFreeAmount1("50.5");
   EXPECT_EQ(readEmployee(1, 8), expected);
 }
 
@@ -239,6 +243,39 @@ TEST_F(EmployeeEntry, FieldsRefuseCharactersOutsideTheirSet) {
     EXPECT_EQ(text(c.col, c.row, static_cast<int>(value.size())), value) << script << "\n"
                                                                          << dump();
   }
+}
+
+TEST_F(EmployeeEntry, ACommaTypedIntoANumberIsStoredAsThePoint) {
+  struct Case {
+    int page;
+    int field;
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {3, 23, "0,5", "0.5"},      // child allowances: half a child, not five
+      {3, 31, "12,50", "12.50"},  // an hourly rate, not a salary of 1250
+      {3, 33, "18,75", "18.75"},
+      {4, 36, "30,50", "30.50"},            // tax-free amount 1
+      {4, 35, "Fahrt, Bus", "Fahrt, Bus"},  // a text keeps its comma
+      {1, 8, "1,2", "12"},                  // a date is no number: the comma is refused as before
+  };
+  for (const Case& c : cases) {
+    const int first = c.page == 1 ? 1 : c.page == 3 ? 20 : 35;
+    std::string script;
+    for (int i = first; i < c.field; ++i) script += "Down ";
+    run(c.page, 3, script + "\"" + c.typed + "\" F10");
+    EXPECT_EQ(trimRight(readEmployee(1, 3).field(c.field)), c.stored) << c.field;
+  }
+  // What the payroll reads from them: 12.50 DM an hour, 30.50 DM tax-free.
+  const EmployeeRecord e = readEmployee(1, 3);
+  EXPECT_FALSE(isMonthlyPay(e));
+  ResultItems items;
+  items[resultitem::hoursWorked] = "160";
+  int fundNo = 1;
+  computePayroll(e, readFund(fundNo), 3, items);
+  EXPECT_EQ(readNumber(items[resultitem::basePay]), 2000.0f);
+  EXPECT_EQ(readNumber(items[resultitem::taxFreeSupplement1]), 30.5f);
 }
 
 TEST_F(EmployeeEntry, ABlankFundNumberCannotBeLeft) {

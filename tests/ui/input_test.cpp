@@ -145,6 +145,7 @@ struct Field {
   std::string exitKeys = keyEnter;
   std::string lastKey{};
   int changed = -1;
+  bool decimal = false;
 };
 
 class InputField : public ScreenTest {
@@ -154,8 +155,10 @@ class InputField : public ScreenTest {
 
   // Calls the field editor with the field's state and copies it back.
   static void run(Field& f) {
-    FieldState state{
-        .cursorPos = f.cursorPos, .started = f.started != 0, .overwrite = f.overwrite != 0};
+    FieldState state{.cursorPos = f.cursorPos,
+                     .started = f.started != 0,
+                     .overwrite = f.overwrite != 0,
+                     .decimal = f.decimal};
     f.changed = -1;
     const auto copyBack = [&] {
       f.cursorPos = state.cursorPos;
@@ -344,6 +347,31 @@ TEST(KeyLists, HoldsOnlyWholeKeysWhereInKeyListAlsoFindsSecondCharacters) {
     EXPECT_FALSE(holdsKey(list, key)) << key;
   }
   EXPECT_TRUE(inKeyList(list, ";"));
+}
+
+TEST_F(InputField, ANumberFieldTakesACommaAsTheDecimalPoint) {
+  struct Case {
+    std::string_view allowed;
+    bool decimal;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {charsNumeric, true, "12.50"},
+      {charsAll, true, "12.50"},
+      {charsNumeric, false, "1250"},  // a comma is no character of the set
+      {charsAll, false, "12,50"},
+  };
+  for (const Case& c : cases) {
+    Field f{.text = "3000", .started = 0, .allowed = c.allowed, .decimal = c.decimal};
+    edit(f, "\"12,50\" Enter");
+    EXPECT_EQ(f.text, c.expected) << c.decimal;
+    EXPECT_EQ(f.lastKey, keyEnter);
+  }
+  // A comma that ends a field is still the key that ended it.
+  Field ends{.allowed = charsNumeric, .exitKeys = keyEnter + ",", .decimal = true};
+  edit(ends, "\"1,\"");
+  EXPECT_EQ(ends.text, "1.");
+  EXPECT_EQ(ends.lastKey, ",");
 }
 
 TEST_F(InputField, ResultIsRightTrimmed) {
