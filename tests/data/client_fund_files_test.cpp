@@ -149,9 +149,7 @@ TEST_F(DataFilesTest, ReadAndWriteFunds) {
 
 TEST_F(DataFilesTest, ARecordPastTheEndOfAShortFileIsFree) {
   // Two used records, and a third cut short: it is held, its tail blank.
-  const auto shortFile = [](int length) {
-    return std::string(2 * length, 'A') + "B";
-  };
+  const auto shortFile = [](int length) { return std::string(2 * length, 'A') + "B"; };
   dir.write("kasse.dat", shortFile(FundRecord::length));
   dir.write("mandant.dat", shortFile(ClientRecord::length));
   dir.write("1arbne.dat", shortFile(EmployeeRecord::length));

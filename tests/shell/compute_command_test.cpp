@@ -132,11 +132,8 @@ TEST_F(ComputeCommandTest, MonthsThatCannotBeComputed) {
     const char* employee;
     const char* message;
   } cases[] = {
-      {"2", "nicht angelegt"},
-      {"3", "keine Krankenkasse"},
-      {"4", "Krankenkasse 7"},
-      {"5", "Beitragsgruppe"},
-      {"7", "Krankenkasse 2 "},
+      {"2", "nicht angelegt"}, {"3", "keine Krankenkasse"}, {"4", "Krankenkasse 7"},
+      {"5", "Beitragsgruppe"}, {"7", "Krankenkasse 2 "},
   };
   for (const auto& c : cases) {
     const Outcome r = run({"--client", "1", "--employee", c.employee, "--month", "1"});
