@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/file_set.h"
 #include "platform/program_log.h"
 #include "shell/command_options.h"
 #include "shell/settings.h"
@@ -181,9 +183,11 @@ struct FolderContents {
   std::string foreignName;  // the first entry that is not the demo's
 };
 
-// Entries that any start leaves behind and that are no data.
+// Entries that any start leaves behind and that are no data: the lock
+// file, the log, and the journal and temporaries of a file set (which the
+// lock finishes or removes).
 bool isRunLeftover(const std::string& name) {
-  return name == lockFileName || name == logFileName;
+  return name == lockFileName || name == logFileName || name.starts_with(".vendrax-");
 }
 
 bool isDemoEntry(const std::string& name) {
@@ -227,17 +231,26 @@ FolderContents folderContents(const std::filesystem::path& dir) {
   return contents;
 }
 
-}  // namespace
-
-bool holdsDataFiles() {
-  const std::string_view masks[] = {clientFileName, fundFileName,    companyNumberFileName,
-                                    "*arbne.dat",   "ja*.dat",       "*.kar",
-                                    "notiz",        settingsFileName};
-  for (const auto mask : masks) {
-    if (countFiles(mask) > 0) return true;
+// The status of a folder the demo does not write into: 2 for one holding
+// anything else, 0 for its own installation; nullopt for an empty one.
+std::optional<int> refusal(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  const FolderContents contents = folderContents(dir);
+  if (contents.kind == DemoFolder::foreign) {
+    err << commandName << ": Das Verzeichnis " << dir.string() << " enthält schon \""
+        << contents.foreignName
+        << "\"; die Beispieldaten werden nur in ein leeres Verzeichnis geschrieben. Wählen "
+           "Sie mit --data ein leeres oder neues Verzeichnis.\n";
+    return 2;
   }
-  return false;
+  if (contents.kind == DemoFolder::demo) {
+    out << "Die Beispieldaten sind in " << dir.string()
+        << " schon angelegt; es wurde nichts geschrieben.\n";
+    return 0;
+  }
+  return std::nullopt;
 }
+
+}  // namespace
 
 void writeDemoInstallation() {
   // Drive A is a folder of the data directory, so that a backup works at once.
@@ -286,20 +299,14 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
       if (value->empty()) throw UsageError{"leeres Verzeichnis für --data"};
       dir = *value;
     }
-    // Looked at before anything is written, the lock file included.
+    // Looked at before anything is written, the lock file included, and
+    // again once the lock has finished an interrupted file set (whose
+    // journal makes the folder the program's, which the lock looks after
+    // first).
     setDataDirectory(dir);
-    const FolderContents contents = folderContents(dir);
-    if (contents.kind == DemoFolder::foreign) {
-      err << commandName << ": Das Verzeichnis " << dir.string() << " enthält schon \""
-          << contents.foreignName
-          << "\"; die Beispieldaten werden nur in ein leeres Verzeichnis geschrieben. Wählen "
-             "Sie mit --data ein leeres oder neues Verzeichnis.\n";
-      return 2;
-    }
-    if (contents.kind == DemoFolder::demo) {
-      out << "Die Beispieldaten sind in " << dir.string()
-          << " schon angelegt; es wurde nichts geschrieben.\n";
-      return 0;
+    std::error_code journal;
+    if (!std::filesystem::exists(dir / std::string(fileSetJournalName), journal)) {
+      if (const auto refused = refusal(dir, out, err)) return *refused;
     }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -317,12 +324,7 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
     struct Unlock {
       ~Unlock() { unlockDataDirectory(); }
     } unlock;
-    if (holdsDataFiles()) {
-      err << commandName << ": Das Verzeichnis " << dir.string()
-          << " enthält schon Daten; die Beispieldaten werden nur in ein leeres Verzeichnis "
-             "geschrieben.\n";
-      return 1;
-    }
+    if (const auto refused = refusal(dir, out, err)) return *refused;
     writeDemoInstallation();
     out << "Beispieldaten in " << dir.string()
         << " angelegt: Mandant 1 mit drei Krankenkassen und fünf Arbeitnehmern; Laufwerk a: "

@@ -26,7 +26,4 @@ inline constexpr const char* demoBackupFolder = "sicherung";
 // kept).
 void writeDemoInstallation();
 
-// True when the data directory holds a data file or the settings file.
-bool holdsDataFiles();
-
 }  // namespace vendrax
