@@ -97,8 +97,8 @@ void roundPlain(std::string_view text, const DecimalSpan& span, std::size_t deci
   r.integer = r.digits + first;
   r.fraction = r.integer + r.intLength;
   r.negative = span.negative;
-  if (r.intLength == 0 && std::all_of(r.fraction, r.fraction + decimals,
-                                      [](char c) { return c == '0'; })) {
+  if (r.intLength == 0 &&
+      std::all_of(r.fraction, r.fraction + decimals, [](char c) { return c == '0'; })) {
     r.negative = false;
   }
 }
