@@ -79,6 +79,10 @@ class Console {
   // (a release that is waiting ends the held button).
   virtual void takeWaitingInput() = 0;
 
+  // True when a mouse report has arrived (taken in by takeWaitingInput or a
+  // read) that readKey has not yet handed out as "".
+  virtual bool mouseReportQueued() const = 0;
+
   // True when the terminal reports the mouse.
   virtual bool mouseAvailable() const = 0;
   // The pointer's cell and the buttons: those held now, or pressed since

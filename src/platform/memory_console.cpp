@@ -1,5 +1,6 @@
 #include "platform/memory_console.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -70,7 +71,7 @@ std::string MemoryConsole::readKey(int timeoutMs) {
     applyMouse(waiting->state);
     return "";
   }
-  if (std::holds_alternative<Timeout>(next)) return "";
+  if (std::holds_alternative<Timeout>(next) || std::holds_alternative<TakenMouse>(next)) return "";
   ++keysRead_;
   return std::get<std::string>(next);
 }
@@ -84,12 +85,23 @@ void MemoryConsole::pushTimeout() {
 }
 
 void MemoryConsole::takeWaitingInput() {
-  while (!input_.empty()) {
-    const auto* waiting = std::get_if<WaitingMouse>(&input_.front());
+  for (auto& next : input_) {
+    if (std::holds_alternative<TakenMouse>(next)) continue;
+    const auto* waiting = std::get_if<WaitingMouse>(&next);
     if (!waiting) return;
     applyMouse(waiting->state);
-    input_.pop_front();
+    next = TakenMouse{};
   }
+}
+
+bool MemoryConsole::scriptDone() const {
+  return std::all_of(input_.begin(), input_.end(),
+                     [](const auto& next) { return std::holds_alternative<TakenMouse>(next); });
+}
+
+bool MemoryConsole::mouseReportQueued() const {
+  return std::any_of(input_.begin(), input_.end(),
+                     [](const auto& next) { return std::holds_alternative<TakenMouse>(next); });
 }
 
 void MemoryConsole::applyMouse(const MouseState& state) {

@@ -46,11 +46,13 @@ class MemoryConsole : public Console {
   // Queues the end of a wait with a timeout: the next readKey returns ""
   // and nothing changes.
   void pushTimeout();
-  bool scriptDone() const { return input_.empty(); }
+  // Nothing scripted is left (a report already taken in does not count).
+  bool scriptDone() const;
   std::size_t pendingInputs() const { return input_.size(); }
 
   std::string readKey(int timeoutMs) override;
   void takeWaitingInput() override;
+  bool mouseReportQueued() const override;
   bool mouseAvailable() const override { return mouse_; }
   // As a terminal: the buttons held, or pressed since the previous call.
   MouseState mouseState() override;
@@ -76,7 +78,10 @@ class MemoryConsole : public Console {
     MouseState state;
   };
   struct Timeout {};
-  std::deque<std::variant<std::string, MouseState, WaitingMouse, Timeout>> input_;
+  // A waiting report that takeWaitingInput has applied: readKey still
+  // hands it out as "".
+  struct TakenMouse {};
+  std::deque<std::variant<std::string, MouseState, WaitingMouse, Timeout, TakenMouse>> input_;
   void applyMouse(const MouseState& state);
   MouseState mouseNow_{.positionUnknown = true};
   int buttonsPressed_ = 0;

@@ -751,6 +751,11 @@ void TerminalConsole::takeWaitingInput() {
   impl_->handleSignals();
 }
 
+bool TerminalConsole::mouseReportQueued() const {
+  return std::find(impl_->pending.begin(), impl_->pending.end(), std::string()) !=
+         impl_->pending.end();
+}
+
 bool TerminalConsole::mouseAvailable() const {
   return impl_->mouseOn;
 }

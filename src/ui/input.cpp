@@ -68,12 +68,13 @@ std::string waitKey() {
       if (!key.empty()) return key;
     }
   }
-  // The mouse is read as it is during the wait: a click the program has
-  // already seen (on a screen that has no use for the mouse) is no key.
-  // Reports still waiting count before the pointer is placed: a click's
-  // release ends the held button here, not in the next wait.
-  mouseForgetClicks();
+  // Reports already waiting count before the pointer is placed: a click's
+  // release ends the held button here, not in the next wait. The mouse is
+  // read as it is during the wait: when every report has been handed out
+  // (to a screen that has no use for the mouse), a click among them is no
+  // key; one whose report has still to be handed out came now.
   c.takeWaitingInput();
+  if (!c.mouseReportQueued()) mouseForgetClicks();
   mouseSetPosition(300, 100);
   bool waitedForRelease = false;
   for (;;) {

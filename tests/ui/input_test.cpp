@@ -122,6 +122,15 @@ TEST_F(WaitKey, AClickTheProgramSawBeforeTheWaitIsNoKey) {
   EXPECT_EQ(waitKey(), keyEnter);
   screen().type("\"y\"");
   EXPECT_EQ(waitKey(), "y");
+  // So is one whose reports arrived with the last key but were not handed
+  // out yet: it came as the wait began.
+  forgetHeldButton();
+  screen().pushWaitingMouse({40, 12, 1});
+  screen().pushWaitingMouse({40, 12, 0});
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().type("\"z\"");
+  EXPECT_EQ(waitKey(), "z");
+  EXPECT_TRUE(screen().scriptDone());
 }
 
 TEST_F(WaitKey, TheFirstReportOfARunIsWhereThePointerWasPut) {
