@@ -278,6 +278,33 @@ TEST_F(EmployeeEntry, ACommaTypedIntoANumberIsStoredAsThePoint) {
   EXPECT_EQ(readNumber(items[resultitem::taxFreeSupplement1]), 30.5f);
 }
 
+// Every field wide enough for "1,5" on every page: the fields the payroll
+// reads as numbers take the comma as the point; texts keep it; dates and
+// digit fields refuse it. (Fields of one or two characters, and those of
+// fixed letters or digits, cannot hold the point at all.)
+TEST_F(EmployeeEntry, EveryNumberFieldAndNoOtherTakesTheCommaAsThePoint) {
+  const std::vector<int> numbers = {23, 24, 25, 26, 27, 28, 29, 31, 32,
+                                    33, 34, 36, 38, 40, 42, 44, 46, 48};
+  const std::vector<int> texts = {1, 2, 3, 4, 5, 6, 7, 10, 30, 35, 37, 39, 41, 43, 45, 47};
+  const std::vector<int> digits = {8, 9, 11, 12, 16};
+  const auto firstOfPage = [](int field) {
+    return field < 15 ? 1 : field < 20 ? 15 : field < 35 ? 20 : 35;
+  };
+  const auto pageOf = [](int field) {
+    return field < 15 ? 1 : field < 20 ? 2 : field < 35 ? 3 : 4;
+  };
+  const std::pair<const std::vector<int>*, const char*> kinds[] = {
+      {&numbers, "1.5"}, {&texts, "1,5"}, {&digits, "15"}};
+  for (const auto& [fields, stored] : kinds) {
+    for (const int field : *fields) {
+      std::string script;
+      for (int i = firstOfPage(field); i < field; ++i) script += "Down ";
+      run(pageOf(field), 3, script + "\"1,5\" F10");
+      EXPECT_EQ(trimRight(readEmployee(1, 3).field(field)), stored) << "field " << field;
+    }
+  }
+}
+
 TEST_F(EmployeeEntry, ABlankFundNumberCannotBeLeft) {
   const std::string before = dir.read("1arbne.dat");
   runUntilWaiting(2, 8, "Esc \"x\" Up \"x\" F10 \"x\" Enter \"x\"");
