@@ -174,6 +174,14 @@ TEST_F(DataFilesTest, ARecordPastTheEndOfAShortFileIsFree) {
   EXPECT_EQ(employees[2].text(), EmployeeRecord::freeText());
   // Nothing was written.
   EXPECT_EQ(dir.read("kasse.dat"), shortFile(FundRecord::length));
+  // A file of whole records: the record that would begin at its end is free.
+  dir.write("kasse.dat", std::string(FundRecord::length, 'A'));
+  dir.write("1arbne.dat", std::string(EmployeeRecord::length, 'A'));
+  int second = 2;
+  EXPECT_TRUE(readFund(second).isFree());
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(readEmployee(1, 2).isFree());
+  EXPECT_FALSE(readEmployee(1, 1).isFree());
 }
 
 TEST_F(DataFilesTest, CompanyNumbersSitInTheirSlots) {
