@@ -264,9 +264,11 @@ void checkRecordCount(const std::string& name, const std::vector<std::string>& r
                       int expected, const char* missingReadAs, Findings& findings) {
   const int held = static_cast<int>(records.size());
   if (held >= expected) return;
+  const std::string missing = held + 1 == expected ? "Satz " + std::to_string(expected) + " gilt"
+                                                   : "Satz " + std::to_string(held + 1) + " bis " +
+                                                         std::to_string(expected) + " gelten";
   findings.add(name, "hält nur " + std::to_string(held) + " von " + std::to_string(expected) +
-                         " Sätzen; Satz " + std::to_string(held + 1) + " bis " +
-                         std::to_string(expected) + " gelten als " + missingReadAs);
+                         " Sätzen; " + missing + " als " + missingReadAs);
 }
 
 void checkNameCase(const DirectoryFiles& files, Findings& findings) {

@@ -132,6 +132,26 @@ TEST(CheckCommand, DamagedDirectories) {
        "1arbne.dat: hält nur 3 von 99 Sätzen; Satz 4 bis 99 gelten als frei"},
       {"fund file of one record", [](const fs::path& d) { fs::resize_file(d / "kasse.dat", 299); },
        "kasse.dat: hält nur 1 von 99 Sätzen; Satz 2 bis 99 gelten als frei"},
+      {"fund file one record short",
+       [](const fs::path& d) { fs::resize_file(d / "kasse.dat", 98 * 299); },
+       "kasse.dat: hält nur 98 von 99 Sätzen; Satz 99 gilt als frei"},
+      {"code of the last item read as a number that is none",
+       [](const fs::path&) {
+         ResultItems items;
+         items[resultitem::hoursWorked] = "160";
+         items[resultitem::childAllowancesText] = "ABC";
+         storeResultMonth(yearResultFileName(1993, 1, 1), 3, items);
+       },
+       "Ja9311.dat: Satz 46, Monat 3 (Stellen 41-60): \"ABC\" ist keine Zahl"},
+      {"texts in items that are not read as numbers",
+       [](const fs::path&) {
+         ResultItems items;
+         items[resultitem::hoursWorked] = "160";
+         items[13] = "x";
+         items[resultitem::fundMarkerText] = "AO";
+         storeResultMonth(yearResultFileName(1993, 1, 1), 3, items);
+       },
+       ""},
       {"data file that is a link out of the directory",
        [](const fs::path& d) {
          fs::rename(d / "kasse.dat", d.parent_path() / (d.filename().string() + "-kasse.dat"));
