@@ -140,6 +140,11 @@ TEST_F(WaitKey, TheFirstReportOfARunIsWhereThePointerWasPut) {
   EXPECT_EQ(keyName(waitKey()), keyName(keyEnter));
   screen().pushMouse({42, 12, 0});
   EXPECT_EQ(keyName(waitKey()), keyName(keyRight));
+  // Only the first report: a move after it in the same wait is a move.
+  useConsole(false, true);
+  screen().pushMouse({40, 12, 0});
+  screen().pushMouse({42, 12, 0});
+  EXPECT_EQ(keyName(waitKey()), keyName(keyRight));
 }
 
 // The field state a screen keeps, with defaults for a 10-character field.
