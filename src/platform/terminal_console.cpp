@@ -386,6 +386,11 @@ void TerminalConsole::takeWaitingInput() {
   impl_->handleSignals();
 }
 
+bool TerminalConsole::mouseReportQueued() const {
+  const auto& pending = impl_->input.pending();
+  return std::find(pending.begin(), pending.end(), std::string()) != pending.end();
+}
+
 bool TerminalConsole::mouseAvailable() const {
   return impl_->input.mouseOn();
 }

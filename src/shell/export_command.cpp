@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "data/decimal_text.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/fixed_record.h"
@@ -32,8 +33,6 @@ constexpr const char* exportUsage =
     "Aufruf: vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
     "                       [--output DATEI]\n";
 constexpr int highestNumber = 99;
-// Exponents beyond this are no amount of a payroll: such a text is none.
-constexpr int maxShift = 400;
 
 enum class ExportFormat { csv, json };
 
@@ -136,56 +135,6 @@ int writeFile(const std::filesystem::path& file, const std::string& text, std::o
 }
 
 }  // namespace
-
-std::optional<std::string> exactDecimal(std::string_view text, char point) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::string digits;
-  int pointAt = -1;  // digits before the decimal point
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      digits += c;
-    } else if (c == '.' && pointAt < 0) {
-      pointAt = static_cast<int>(digits.size());
-    } else {
-      break;
-    }
-  }
-  if (digits.empty()) return std::nullopt;
-  if (pointAt < 0) pointAt = static_cast<int>(digits.size());
-  // An exponent "E+07" or "D-03" moves the point.
-  if (i + 1 < text.size() && isExponentLetter(text[i])) {
-    std::size_t j = i + 1;
-    const bool down = text[j] == '-';
-    if (text[j] == '-' || text[j] == '+') ++j;
-    int exponent = 0;
-    bool any = false;
-    for (; j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])); ++j) {
-      any = true;
-      exponent = std::min(exponent * 10 + (text[j] - '0'), maxShift + 1);
-    }
-    if (any && exponent > maxShift) return std::nullopt;
-    if (any) pointAt += down ? -exponent : exponent;
-  }
-  // Zeros to make room for the point on either side.
-  if (pointAt < 0) {
-    digits.insert(0, static_cast<std::size_t>(-pointAt), '0');
-    pointAt = 0;
-  }
-  if (pointAt > static_cast<int>(digits.size()))
-    digits.append(static_cast<std::size_t>(pointAt) - digits.size(), '0');
-  std::string whole = digits.substr(0, static_cast<std::size_t>(pointAt));
-  const std::string fraction = digits.substr(static_cast<std::size_t>(pointAt));
-  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-  if (whole.empty()) whole = "0";
-  const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
-  std::string out = (negative && !zero ? "-" : "") + whole;
-  if (!fraction.empty()) out += point + fraction;
-  return out;
-}
 
 int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   int year = 0;
