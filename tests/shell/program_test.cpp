@@ -177,8 +177,8 @@ TEST_F(Program, AClickOnTheMainScreenIsNoChoiceAndTheFirstClickTakesTheHighlight
   useConsole(false, true);
   int payslips = 0;
   int statements = 0;
-  setMenuAction(1, 1, [&] { ++payslips; });
-  setMenuAction(1, 2, [&] { ++statements; });
+  menu.plug("payroll", [&](RunState&) { ++payslips; });
+  menu.plug("contributionStatement", [&](RunState&) { ++statements; });
   // The main screen has no use for the click; "x" then opens the menu and
   // waits there with item 1 highlighted.
   screen().pushMouse({30, 10, 1});
