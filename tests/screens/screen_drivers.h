@@ -62,7 +62,7 @@ struct ScreenDriver {
 };
 
 // The screens by name: employee_pages, employee_selection, fund_entry,
-// client_dialog, payroll_run, deletion, backup, lists, editor.
+// client_dialog, payroll_run, deletion, backup, lists, editor, main_menu.
 const std::vector<ScreenDriver>& screenDrivers();
 const ScreenDriver& screenDriver(const std::string& name);
 
@@ -107,6 +107,12 @@ class ScreenHarness {
   // The first openingKeys keys do not count as saving keys.
   Outcome run(const ScreenDriver& screen, int variant, const KeyScript& keys,
               std::size_t openingKeys = 0);
+
+  // The screen's rows (UTF-8) when the screen waits for a key after the
+  // keys; empty when the screen returned before. The installation is put
+  // back.
+  std::vector<std::string> screenAfter(const ScreenDriver& screen, int variant,
+                                       const KeyScript& keys);
 
  private:
   void startRun();

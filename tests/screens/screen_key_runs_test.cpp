@@ -95,7 +95,7 @@ TEST_P(KeyRuns, KeepTheScreenTheWindowStackAndTheFiles) {
 INSTANTIATE_TEST_SUITE_P(EveryScreen, KeyRuns,
                          ::testing::Values("employee_pages", "employee_selection", "fund_entry",
                                            "client_dialog", "payroll_run", "deletion", "backup",
-                                           "lists", "editor"),
+                                           "lists", "editor", "main_menu"),
                          [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
 
 // The harness itself reports each broken property.
@@ -148,6 +148,97 @@ TEST(KeyRunHarness, ReportsEachBrokenProperty) {
                            .restoresScreen = true,
                            .favouredKeys = {}};
   EXPECT_EQ(harness.run(quiet, 0, {}).failure, "");
+}
+
+// What the key runs reach, shown on the screen where they stop: each item
+// of the menu bar behind the password gate, the imported hours in the
+// payroll form, the payslip in the viewer and the statements' notices.
+TEST(KeyRunScreens, ShowWhatTheKeysReach) {
+  const auto opening = [](const char* screen, int variant, KeyScript more = {}) {
+    KeyScript keys = screenDriver(screen).openings.at(static_cast<std::size_t>(variant));
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+  };
+  const KeyScript toBackup = {keyEsc, keyEnter, keyRight, keyRight, keyRight, keyRight, keyEnter};
+  struct Case {
+    const char* screen;
+    int variant;
+    KeyScript keys;
+    std::vector<std::string> shown;
+    std::vector<std::string> notShown = {};
+  };
+  const std::vector<Case> cases = {
+      // The gate before the first item, with a mask for each key typed.
+      {"main_menu",
+       0,
+       {keyEnter, keyEnter},
+       {"Sie müßen zuerst Ihr Paßwort eingeben"},
+       {"Bisher erfaßte Arbeitnehmer"}},
+      {"main_menu", 0, {keyEnter, keyEnter, "x", "y"}, {"Ihr Paßwort:**__"}},
+      {"main_menu",
+       0,
+       opening("main_menu", 0),
+       {"Bisher erfaßte Arbeitnehmer", "─ Lohnabrechnung─"}},
+      {"main_menu", 1, opening("main_menu", 1), {"Wählen Sie diesen Menüpunkt erst an"}},
+      {"main_menu", 2, opening("main_menu", 2), {"─ Lohnkonto─", "0 = alle Arbeitnehmer"}},
+      {"main_menu", 3, opening("main_menu", 3), {"─ Lohnabrechnung─"}},
+      {"main_menu", 4, opening("main_menu", 4), {"─ Lohnabrechnung ─"}},
+      {"main_menu", 5, opening("main_menu", 5), {"─ Lohnkonto─"}},
+      {"main_menu", 6, opening("main_menu", 6), {"─ Lohnsteuerkarte─"}},
+      {"main_menu", 7, opening("main_menu", 7), {"Liste aller Arbeitnehmer drucken."}},
+      {"main_menu", 8, opening("main_menu", 8), {"Stammdaten Kasse", "1  > AOK Beispielstad"}},
+      {"main_menu", 9, opening("main_menu", 9), {"Liste aller Krankenkassen drucken."}},
+      {"main_menu",
+       10,
+       opening("main_menu", 10),
+       {"Wählen Sie bitte den ab jetzt aktiven Mandanten."}},
+      {"main_menu", 11, opening("main_menu", 11), {"Welchen Mandant wollen Sie erfassen/ändern ?"}},
+      {"main_menu", 12, opening("main_menu", 12), {"Dateien sichern"}},
+      {"main_menu", 13, opening("main_menu", 13), {"Zu löschendes Jahr auswählen"}},
+      {"main_menu", 14, opening("main_menu", 14), {"Notizblock", "Notiz Zeile 13 mit etwas Text"}},
+      // Back on the main screen, the next item opens without the gate.
+      {"main_menu",
+       12,
+       opening("main_menu", 12, {keyEsc}),
+       {"Lohnabrechnung    Arbeitnehmer", "Aktiv :1   = Beispiel Handels GmbH"},
+       {"Dateien sichern"}},
+      {"main_menu", 12, opening("main_menu", 12, toBackup), {"Dateien sichern"}, {"Paßwort"}},
+      // The hours of the month from the time-recording files: 0 without a
+      // file, and the last month's record.
+      {"payroll_run", 0, {"3", keyEnter, "6", keyEnter}, {"Überstunden:4.25 "}},
+      {"payroll_run", 0, {"1", keyEnter, "3", keyEnter, keyEnter}, {"Überstunden:12.5 "}},
+      {"payroll_run", 0, {"1", keyEnter, "1", "2", keyEnter, keyEnter}, {"Überstunden:20 "}},
+      {"payroll_run", 0, {"2", keyEnter, "6", keyEnter}, {"Überstunden:0 "}},
+      // F3 at the question shows the payslip; Esc goes back to the question.
+      {"payroll_run",
+       2,
+       opening("payroll_run", 2),
+       {"Überstunden Anzahl:   8.00  x   18.50 DM", "Esc = Zurück"}},
+      {"payroll_run",
+       2,
+       opening("payroll_run", 2, {keyEsc}),
+       {"Ausdruck in Ordnung ?", "F3=Ansicht"}},
+      {"lists", 9, {keyEnter}, {"Mandanten keine Lohnabrechnungen vorhanden."}},
+      {"lists",
+       8,
+       {"2", keyEnter},
+       {"Die Umlagen U1 und U2 konnten keiner Kasse",
+        "zugeordnet werden: Kasse 1 ist nicht erfaßt."}},
+  };
+  ScreenHarness harness;
+  for (const auto& c : cases) {
+    const auto rows = harness.screenAfter(screenDriver(c.screen), c.variant, c.keys);
+    std::string text;
+    for (const auto& row : rows) text += row + "\n";
+    const std::string what = std::string(c.screen) + " " + std::to_string(c.variant) + " on " +
+                             describeScript(c.keys) + ":\n" + text;
+    for (const auto& s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << what;
+    for (const auto& s : c.notShown)
+      EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << what;
+  }
+  // Esc at the gate ends the program.
+  EXPECT_TRUE(
+      harness.screenAfter(screenDriver("main_menu"), 0, {keyEnter, keyEnter, keyEsc}).empty());
 }
 
 }  // namespace
