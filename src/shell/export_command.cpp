@@ -6,6 +6,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "data/employee_file.h"
@@ -133,7 +134,11 @@ bool writeFile(const std::filesystem::path& file, const std::string& text, std::
   f << text;
   f.close();
   std::error_code ec;
-  if (f) std::filesystem::rename(temp, file, ec);
+  if (const int injected = injectedFileFault(FileStep::rename, file)) {
+    ec.assign(injected, std::generic_category());
+  } else if (f) {
+    std::filesystem::rename(temp, file, ec);
+  }
   if (!f || ec) {
     std::filesystem::remove(temp, ec);
     return failed();

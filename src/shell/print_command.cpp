@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include "platform/dos_files.h"
 #include "platform/errors.h"
@@ -78,7 +79,11 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     if (!file) return fail(output->string() + " kann nicht geschrieben werden");
   }
   std::error_code ec;
-  fs::rename(temp, *output, ec);
+  if (const int injected = injectedFileFault(FileStep::rename, *output)) {
+    ec.assign(injected, std::generic_category());
+  } else {
+    fs::rename(temp, *output, ec);
+  }
   if (ec) {
     fs::remove(temp, ec);
     err << "vendrax print: " << output->string() << " kann nicht geschrieben werden\n";
