@@ -448,6 +448,7 @@ std::vector<ScreenDriver> makeDrivers() {
       .favouredKeys = {keyEnter, keyDown, keyUp, keyRight, keyLeft, keyEsc, "1", "2", "J", "N"},
       .openings = mainMenuOpenings(),
       .scriptDivisor = 2,
+      .variantsAreOpenings = true,
   });
   return drivers;
 }

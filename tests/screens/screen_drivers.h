@@ -59,6 +59,9 @@ struct ScreenDriver {
   // The deterministic runs give a screen whose scripts are slow and whose
   // dialog is small this share of their scripts (1 in scriptDivisor).
   int scriptDivisor = 1;
+  // The variants differ by their openings alone (the items of the menu
+  // bar): the fuzzer types the variant's opening before its keys.
+  bool variantsAreOpenings = false;
 };
 
 // The screens by name: employee_pages, employee_selection, fund_entry,
