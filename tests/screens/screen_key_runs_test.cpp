@@ -8,6 +8,7 @@
 #include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "screens/screen_drivers.h"
+#include "session/backup_drives.h"
 #include "ui/screen.h"
 #include "ui/window_stack.h"
 
@@ -141,6 +142,20 @@ TEST(KeyRunHarness, ReportsEachBrokenProperty) {
     EXPECT_NE(outcome.failure.find(c.expected), std::string::npos)
         << c.name << ": " << outcome.failure;
   }
+  // A processing error that the main loop's handler shows is a failure
+  // too: a backup to a drive that is not set up.
+  const ScreenDriver& mainMenu = screenDriver("main_menu");
+  ScreenDriver noDrives = mainMenu;
+  noDrives.run = [&mainMenu](int v) {
+    setBackupDrives({}, {});
+    mainMenu.run(v);
+  };
+  KeyScript backup = mainMenu.openings.at(12);
+  backup.push_back(keyEnter);
+  const auto failed = harness.run(noDrives, 12, backup, backup.size());
+  EXPECT_NE(failed.failure.find("the main loop showed a processing error: Fehlercode"),
+            std::string::npos)
+      << failed.failure;
   // and puts the files back after each run
   const ScreenDriver quiet{.name = "quiet",
                            .run = [](int) {},
