@@ -163,6 +163,57 @@ TEST_F(FileSetTest, AKillAtEveryStepLeavesTheOldSetOrIsFinishedByTheNextLock) {
   EXPECT_GT(finishedSeen, 0);
 }
 
+int stepsBeforeFailure;
+// Fails the write step after stepsBeforeFailure of them, once.
+int failAtStep(FileStep, const fs::path&) {
+  return stepsBeforeFailure-- == 0 ? EIO : 0;
+}
+
+// A failure at every step in turn: before the journal is stored the set
+// replaces nothing and leaves no temporary file; once it is stored the
+// failure leaves the set to the next lock, which finishes it; a failure to
+// flush the directory after the last step is no failure of the set.
+TEST_F(FileSetTest, AFailureAtEveryStepReplacesNothingOrIsFinishedByTheNextLock) {
+  int nothingSeen = 0, leftSeen = 0;
+  for (int done = 0;; ++done) {
+    for (const auto& name : realNames()) fs::remove(dir.path() / name);
+    SetUp();
+    stepsBeforeFailure = done;
+    setFileFaultHook(failAtStep);
+    bool failed = false;
+    try {
+      FileSet set;
+      for (const auto& [name, bytes] : newSet) set.add(name, bytes, 1000, 0, false);
+      set.commit();
+    } catch (const ProcessingError&) {
+      failed = true;
+    }
+    setFileFaultHook(nullptr);
+    const bool journal = fs::exists(dir.path() / std::string(fileSetJournalName));
+    if (failed && !journal) {
+      ++nothingSeen;
+      EXPECT_EQ(contents(), oldSet) << done;
+      for (const auto& name : realNames()) EXPECT_FALSE(isTemporaryFileName(name)) << done << name;
+    }
+    const InterruptedFileSet found = lockDataDirectory();
+    unlockDataDirectory();
+    auto files = contents();
+    if (failed && journal) {
+      ++leftSeen;
+      EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::finished) << done;
+      files[".vendrax.lock"] = "";
+      EXPECT_EQ(files, newContents) << done;
+    } else if (!failed) {
+      EXPECT_FALSE(journal) << done;
+      files[".vendrax.lock"] = "";
+      EXPECT_EQ(files, newContents) << done;
+    }
+    if (stepsBeforeFailure >= 0) break;  // the set ended without the failure
+  }
+  EXPECT_GT(nothingSeen, 0);
+  EXPECT_GT(leftSeen, 0);
+}
+
 // A temporary file lost before any rename takes the set back; lost after
 // some renames, the rest is finished and the lost one named.
 TEST_F(FileSetTest, ALostNewFileTakesTheSetBackOrIsNamed) {

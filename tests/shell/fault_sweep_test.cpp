@@ -98,6 +98,9 @@ struct Writer {
   // The files change together: all old or all new once the next start has
   // run. Otherwise each file on its own (the deletion clears file by file).
   bool oneSet = true;
+  // What the message of a failure must say, by whether the next start
+  // found the new files; "" when it says so.
+  std::function<std::string(const std::string& message, bool endedNew)> tellsOutcome = {};
 };
 
 class FaultSweep : public ::testing::Test {
@@ -184,10 +187,12 @@ class FaultSweep : public ::testing::Test {
     faultStep = n;
     killAtFault = false;
     faultReached = false;
+    failureMessage.clear();
     setFileFaultHook(stepHook);
     try {
       w.write(tree.path());
-    } catch (const ProcessingError&) {
+    } catch (const ProcessingError& e) {
+      failureMessage = e.what();
       if (!faultReached) problem += "\n  a processing error without the fault";
     } catch (const std::exception& e) {
       problem += std::string("\n  failed outside the error handler: ") + e.what();
@@ -309,8 +314,12 @@ class FaultSweep : public ::testing::Test {
       }
       problem += nextStart();
       temporaries.clear();
-      problem += oldOrNew(before, after, image(&temporaries), w.oneSet);
+      const Image afterFailure = image(&temporaries);
+      problem += oldOrNew(before, after, afterFailure, w.oneSet);
       for (const auto& t : temporaries) problem += "\n  " + t + " is left after the next start";
+      if (w.tellsOutcome && !failureMessage.empty()) {
+        problem += w.tellsOutcome(failureMessage, afterFailure == after);
+      }
 
       restoreImage(before);
       const bool killed = killAt(w, n, problem);
@@ -344,6 +353,7 @@ class FaultSweep : public ::testing::Test {
   test::TempDir elsewhere;
   fs::path data, out;
   std::unique_ptr<MemoryConsole> console_;
+  std::string failureMessage;
 };
 
 // The demo installation with January and February stored for its five
@@ -439,6 +449,16 @@ TEST_F(FaultSweep, EveryWriterLeavesEachFileOldOrNew) {
     };
   };
 
+  // A failed restore says whether nothing was restored or the next start
+  // finishes it, as it turns out.
+  const auto restoreOutcome = [](const std::string& message, bool endedNew) -> std::string {
+    const bool nothing = message.find("nichts wiederhergestellt") != std::string::npos;
+    const bool finishes =
+        message.find("der nächste Start von Vendrax schließt sie ab") != std::string::npos;
+    if (endedNew && !finishes) return "\n  the new files are in place, but it said: " + message;
+    if (!endedNew && !nothing) return "\n  the old files stayed, but it said: " + message;
+    return "";
+  };
   const std::vector<Writer> writers = {
       {"storing a month", demoWithMonths, storeMarch},
       {"an employee page", demoWithMonths,
@@ -480,8 +500,9 @@ TEST_F(FaultSweep, EveryWriterLeavesEachFileOldOrNew) {
        }},
       {"backup", demoWithMonths,
        [](const fs::path& root) { writeBackupArchive(root / "aus", 732198896); }},
-      {"restore with removals", restoreTarget(true), restore(fullArchive)},
-      {"restore without removals", restoreTarget(false), restore(sameNamesArchive)},
+      {"restore with removals", restoreTarget(true), restore(fullArchive), true, restoreOutcome},
+      {"restore without removals", restoreTarget(false), restore(sameNamesArchive), true,
+       restoreOutcome},
       {"export", demoWithMonths,
        [](const fs::path& root) {
          runCommand([&](std::ostream& o, std::ostream& e) {
