@@ -60,6 +60,9 @@ namespace fs = std::filesystem;
 using Image = std::map<std::string, std::string>;
 
 constexpr int faultExit = 99;
+// More write steps than any writer here takes: a sweep that gets there
+// would not end.
+constexpr int mostSteps = 2000;
 // The time every file of a prepared state gets, so that an archive of it
 // is the same on every run.
 const auto preparedTime = fs::file_time_type::clock::now();
@@ -341,7 +344,11 @@ class FaultSweep : public ::testing::Test {
             "\n  the run without a fault wrote other files:" + differingFiles(image(), after);
       }
       if (!problem.empty()) ADD_FAILURE() << w.name << ", step " << n << ":" << problem;
-      if (!failed || n > 2000) break;
+      if (!failed) break;
+      if (n == mostSteps) {
+        ADD_FAILURE() << w.name << " still reaches step " << n;
+        break;
+      }
     }
     std::cout << w.name << ": " << n - 1 << " write steps; after a kill and the next start "
               << oldSeen << " times the old files, " << newSeen << " times the new\n";
