@@ -363,14 +363,18 @@ std::vector<ScreenDriver> makeDrivers() {
       // one payslip asked for; the printer check warns twice, each time with
       // a key that does not end it, and the printout is refused, so that the
       // rest of the script runs on the screen that the warning covered.
+      // With the printer ready: the payslip printed, shown (F3) and paged
+      // at the question, which is then answered "N", so that the script
+      // goes on at the choice.
       .openings = {{},
                    {"1",      keyEnter, "6",      keyEnter, keyEnter, keyEnter, keyEnter,
                     keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter,
                     keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, "D",      keyEnter,
                     keyEnter, "x",      "x",      "N"},
-                   {"1",      keyEnter, "6",      keyEnter, keyEnter, keyEnter, keyEnter, keyEnter,
-                    keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter,
-                    keyEnter, keyEnter, keyEnter, "D",      keyEnter, keyEnter, keyF[3]}},
+                   {"1",      keyEnter, "6",      keyEnter, keyEnter, keyEnter, keyEnter,
+                    keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter,
+                    keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, "D",      keyEnter,
+                    keyEnter, keyF[3],  keyPgDn,  keyEsc,   "N"}},
   });
   drivers.push_back({
       .name = "deletion",

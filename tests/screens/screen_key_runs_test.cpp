@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <string>
@@ -19,9 +20,10 @@ namespace vendrax::test {
 namespace {
 
 // Scripts per screen, half as many in the sanitizer build, which runs them
-// about five times slower. Every third one leaves out the screen's saving
+// about five times slower. A third of them leave out the screen's saving
 // keys after the variant's opening, so that the unchanged-data property is
-// checked on it.
+// checked on them; where the openings are what tells the variants apart
+// (the menu items), another third start with the opening too.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
 #elif defined(__has_feature)
@@ -75,10 +77,16 @@ TEST_P(KeyRuns, KeepTheScreenTheWindowStackAndTheFiles) {
   for (int i = 0; i < scripts && failures.size() < 3; ++i) {
     const int variant = i % screen.variants;
     const auto v = static_cast<std::size_t>(variant);
+    // The kind of script changes after each round of the variants, so that
+    // every variant gets every kind.
+    const int kind = i / screen.variants % 3;
+    const bool opened = kind == 0 || (kind == 1 && screen.variantsAreOpenings);
     const std::size_t opening =
-        i % 3 == 0 && v < screen.openings.size() ? screen.openings[v].size() : 0;
-    const KeyScript keys =
-        i % 3 == 0 ? openedScript(random, screen, variant) : randomScript(random, screen, false);
+        opened && v < screen.openings.size() ? screen.openings[v].size() : 0;
+    KeyScript keys =
+        kind == 0 ? openedScript(random, screen, variant) : randomScript(random, screen, false);
+    if (kind == 1 && opening > 0)
+      keys.insert(keys.begin(), screen.openings[v].begin(), screen.openings[v].end());
     crashNote = "\nCrashed on " + screen.name + " variant " + std::to_string(variant) +
                 " (script " + std::to_string(i + 1) + ") with keys " + describeScript(keys) + "\n";
     const auto outcome = harness.run(screen, variant, keys, opening);
@@ -174,6 +182,10 @@ TEST(KeyRunScreens, ShowWhatTheKeysReach) {
     keys.insert(keys.end(), more.begin(), more.end());
     return keys;
   };
+  // The payroll run to the question after the payslip, F3 included.
+  KeyScript toViewer = screenDriver("payroll_run").openings.at(2);
+  toViewer.resize(static_cast<std::size_t>(std::find(toViewer.begin(), toViewer.end(), keyF[3]) -
+                                           toViewer.begin() + 1));
   const KeyScript toBackup = {keyEsc, keyEnter, keyRight, keyRight, keyRight, keyRight, keyEnter};
   struct Case {
     const char* screen;
@@ -225,14 +237,17 @@ TEST(KeyRunScreens, ShowWhatTheKeysReach) {
       {"payroll_run", 0, {"1", keyEnter, "1", "2", keyEnter, keyEnter}, {"Überstunden:20 "}},
       {"payroll_run", 0, {"2", keyEnter, "6", keyEnter}, {"Überstunden:0 "}},
       // F3 at the question shows the payslip; Esc goes back to the question.
+      {"payroll_run", 2, toViewer, {"Überstunden Anzahl:   8.00  x   18.50 DM", "Esc = Zurück"}},
       {"payroll_run",
        2,
-       opening("payroll_run", 2),
-       {"Überstunden Anzahl:   8.00  x   18.50 DM", "Esc = Zurück"}},
-      {"payroll_run",
-       2,
-       opening("payroll_run", 2, {keyEsc}),
+       [&] {
+         KeyScript keys = toViewer;
+         keys.push_back(keyEsc);
+         return keys;
+       }(),
        {"Ausdruck in Ordnung ?", "F3=Ansicht"}},
+      // Answered "N", the payslip is rejected and the choice comes back.
+      {"payroll_run", 2, opening("payroll_run", 2), {"D = Abrechnung drucken"}},
       {"lists", 9, {keyEnter}, {"Mandanten keine Lohnabrechnungen vorhanden."}},
       {"lists",
        8,
