@@ -91,6 +91,16 @@ void writeAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A PDF names the second it was made in: that is not compared.
+std::string withoutCreationDate(std::string bytes) {
+  constexpr std::string_view key = "/CreationDate (D:";
+  if (const auto at = bytes.find(key); at != std::string::npos) {
+    const auto end = bytes.find(')', at);
+    if (end != std::string::npos) bytes.replace(at + key.size(), end - at - key.size(), "");
+  }
+  return bytes;
+}
+
 // One writer: the state it starts from and the writing itself, both in the
 // data directory `data` below a root that also holds `aus`, the folder of
 // printouts, exports and archives.
@@ -145,7 +155,7 @@ class FaultSweep : public ::testing::Test {
           if (temporaries) temporaries->push_back(rel);
           continue;
         }
-        files[rel] = readAll(e.path());
+        files[rel] = withoutCreationDate(readAll(e.path()));
       }
     }
     return files;
