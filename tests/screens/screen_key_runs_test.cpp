@@ -75,11 +75,13 @@ TEST_P(KeyRuns, KeepTheScreenTheWindowStackAndTheFiles) {
   watchForCrashes();
   const int scripts = scriptsPerScreen / screen.scriptDivisor;
   for (int i = 0; i < scripts && failures.size() < 3; ++i) {
-    const int variant = i % screen.variants;
+    // Where the variants' openings matter and their number is a multiple
+    // of three, the variant changes every third script, so that every
+    // variant gets every kind of script.
+    const bool spread = !screen.openings.empty() && screen.variants % 3 == 0;
+    const int variant = spread ? i / 3 % screen.variants : i % screen.variants;
     const auto v = static_cast<std::size_t>(variant);
-    // The kind of script changes after each round of the variants, so that
-    // every variant gets every kind.
-    const int kind = i / screen.variants % 3;
+    const int kind = i % 3;
     const bool opened = kind == 0 || (kind == 1 && screen.variantsAreOpenings);
     const std::size_t opening =
         opened && v < screen.openings.size() ? screen.openings[v].size() : 0;
