@@ -349,11 +349,14 @@ void ReportRun::payslips(int clientNo, const ClientRecord& client) {
   const int first = r_.employee == everyOne ? 1 : r_.employee;
   const int last = r_.employee == everyOne ? highestNumber : r_.employee;
   const std::vector<EmployeeRecord> employees = readEmployees(clientNo, first, last - first + 1);
+  const auto inUse = [](const EmployeeRecord& e) { return !e.isFree() && e.text()[0] != ' '; };
+  const auto total = std::count_if(employees.begin(), employees.end(), inUse);
+  int done = 0;
   for (int e = first; e <= last; ++e) {
     const EmployeeRecord& employee = employees[static_cast<std::size_t>(e - first)];
-    if (employee.isFree() || employee.text()[0] == ' ') continue;
+    if (!inUse(employee)) continue;
     if (r_.employee == everyOne) {
-      err_ << "Arbeitnehmer " << e << " von " << last << ellipsis << "\n";
+      err_ << "Arbeitnehmer " << ++done << " von " << total << ellipsis << "\n";
     }
     payslipsOf(clientNo, client, e, employee);
   }

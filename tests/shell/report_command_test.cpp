@@ -205,6 +205,8 @@ TEST_F(ReportCommand, SelectionsClientsAndTheOutputFolder) {
   const auto files = take(output());
   EXPECT_EQ(files.size(), 15u);  // 5 employees x 3 months but one, and client 2's month
   EXPECT_NE(err.str().find("Mandant 2 von 2 \xE2\x80\xA6\n"), std::string::npos) << err.str();
+  // Client 1's five employees counted, not the 99 places of its file.
+  EXPECT_NE(err.str().find("Arbeitnehmer 5 von 5 \xE2\x80\xA6\n"), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("15 Dokumente in " + output().string() + "\n"), std::string::npos)
       << err.str();
 
