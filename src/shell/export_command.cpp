@@ -11,8 +11,8 @@
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/fixed_record.h"
-#include "data/record_range.h"
 #include "data/number_text.h"
+#include "data/record_range.h"
 #include "data/result_captions.h"
 #include "data/year_results.h"
 #include "platform/cp437.h"
@@ -64,9 +64,9 @@ bool isBlank(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
-const char* const monthNames[] = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
-                                  "Juli",   "August",  "September", "Oktober", "November",
-                                  "Dezember"};
+const char* const monthNames[] = {"Januar",    "Februar", "März",     "April",
+                                  "Mai",       "Juni",    "Juli",     "August",
+                                  "September", "Oktober", "November", "Dezember"};
 
 // Warnings on the standard error for what the export cannot show as it is
 // stored: texts that are no number and months of a free employee record.
@@ -76,8 +76,8 @@ class ExportWarnings {
 
   void noNumber(const ExportRow& r, int k) {
     err_ << commandName << ": Warnung: Mandant " << r.client << ", Arbeitnehmer " << r.employee
-         << ", " << monthNames[r.month - 1] << ": Posten " << k << " (" << itemCaption(k)
-         << ") \"" << cp437ToUtf8(trimRight(std::string(r.item(k))))
+         << ", " << monthNames[r.month - 1] << ": Posten " << k << " (" << itemCaption(k) << ") \""
+         << cp437ToUtf8(trimRight(std::string(r.item(k))))
          << "\" ist keine Zahl; die Zelle bleibt leer. Prüfen Sie den Monat mit vendrax check.\n";
   }
   void freeRecord(int client, int employee, const std::vector<int>& months) {

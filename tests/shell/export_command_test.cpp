@@ -120,7 +120,8 @@ void writeStreamFixture() {
   storeResultMonth(yearResultFileName(1993, 1, 2), 4, month({{1, " 0"}, {4, " 99"}}));
   storeResultMonth(yearResultFileName(1993, 1, 4), 5, month({{1, " 160"}, {4, " 1"}}));
   storeResultMonth(yearResultFileName(1993, 7, 3), 2, month({{1, "-0"}, {4, " 7"}}));
-  storeResultMonth(yearResultFileName(1993, 7, 3), 6, month({{1, " 4"}, {39, " 1E+999"}, {46, " 1.5"}}));
+  storeResultMonth(yearResultFileName(1993, 7, 3), 6,
+                   month({{1, " 4"}, {39, " 1E+999"}, {46, " 1.5"}}));
   storeResultMonth(yearResultFileName(1994, 1, 1), 1, month({{1, " 160"}}));
 }
 
@@ -311,7 +312,8 @@ TEST(ExportDirectory, UnusableDirectoryIsNamed) {
 // The rows as the export wrote them when it kept every row in memory before
 // writing any: streaming changes none of their bytes (the CSV's head only
 // gained its byte order mark and German captions).
-constexpr const char* oldCsvRows = R"(1;1;Beispiel, Karl;1;1;160;;;3000;;;;;;;;;;;;;;;;;;;;;;;;;;412,5;;;;;;;;;;;;;;1;3;
+constexpr const char* oldCsvRows =
+    R"(1;1;Beispiel, Karl;1;1;160;;;3000;;;;;;;;;;;;;;;;;;;;;;;;;;412,5;;;;;;;;;;;;;;1;3;
 1;1;Beispiel, Karl;;12;12345680;-12,5;;0,5;;;;;;;;;;;;;;;;0,003333333;;;;;;;;;;;;;;;;;;;;;;;;;;
 1;2;"Ö""sterle; A.";12;3;8;;;;;;;;;;;;;;;;;;;;;;0,00000001;;;;;;;;;;;;;;;;;;;;;12;;
 7;3;Beispiel, Jens;;6;4;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;1,5
@@ -342,10 +344,17 @@ TEST(ExportStream, RowsAsBeforeWithWarnings) {
     if (*line == '\n') rows += '\r';
     rows += *line;
   }
-  EXPECT_EQ(run("csv", err),
-            "\xEF\xBB\xBF"
-            "Mandant;Arbeitnehmer;Name;Kasse;Monat;A.Stunden;Ü.Stunden;Einmalzul.;Gehalt;Üst.verst.;Posten 6;VWL AG 10;VWL AG 20;Zul.vst.1;Zul.vst.2;Freibetrag;Steuerbr.;Posten 13;Üst.Stfrei;VWL AN 10;VWL AN 20;zul.Stfr.1;zul.Stfr.2;zul.Stfr.3;Abz./Zul.;Abz.Zul.;Posten 22;Uml. U1;Uml. U2;Posten 25;Posten 26;Posten 27;Posten 28;Posten 29;Lohnsteuer;Kirchenst.;Sonderst.;KK   AN;Arb. AN;Rent.AN;Brutto G.;Ges.Abzüg.;Steuerbru.;Sozialbru.;Auszuzahl.;KK    AG;Arb.  AG;Rente AG;Kz.Kasse;St.Klasse;Zahl Kfb\r\n" +
-                rows);
+  EXPECT_EQ(
+      run("csv", err),
+      "\xEF\xBB\xBF"
+      "Mandant;Arbeitnehmer;Name;Kasse;Monat;A.Stunden;Ü.Stunden;Einmalzul.;Gehalt;Üst.verst.;"
+      "Posten 6;VWL AG 10;VWL AG 20;Zul.vst.1;Zul.vst.2;Freibetrag;Steuerbr.;Posten "
+      "13;Üst.Stfrei;VWL AN 10;VWL AN "
+      "20;zul.Stfr.1;zul.Stfr.2;zul.Stfr.3;Abz./Zul.;Abz.Zul.;Posten 22;Uml. U1;Uml. U2;Posten "
+      "25;Posten 26;Posten 27;Posten 28;Posten 29;Lohnsteuer;Kirchenst.;Sonderst.;KK   AN;Arb. "
+      "AN;Rent.AN;Brutto G.;Ges.Abzüg.;Steuerbru.;Sozialbru.;Auszuzahl.;KK    AG;Arb.  AG;Rente "
+      "AG;Kz.Kasse;St.Klasse;Zahl Kfb\r\n" +
+          rows);
   EXPECT_EQ(run("json", err), oldJson);
   // One warning for each text that is no number and for the free record's months.
   std::istringstream lines(err);
