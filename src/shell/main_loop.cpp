@@ -212,6 +212,8 @@ std::string mainMenuItems(int menu) {
 
 void startUp(const std::string& todayText) {
   today = todayText;
+  // One listing of the directory at most before the main screen.
+  const DirectoryIndexScope lookups;
   // Each data file is created only when the directory does not have it.
   if (countFiles(fundFileName, 0) == 0) createFundFile();
   if (countFiles(companyNumberFileName, 0) == 0) createCompanyNumberFile();
