@@ -107,3 +107,57 @@ fresh='rm -rf "$work/out" && mkdir "$work/out"'
 read -r tar_s _ < <(PREPARE=$fresh measure tar -xzf "$work/files.tar.gz" -C "$work/out")
 read -r restore_s restore_k < <(PREPARE=$fresh measure "$vendrax" restore "$work/files.tar.gz" --data "$work/out")
 row "restore of 20,000 files" "$restore_s" "$restore_k" "tar -xzf" "$tar_s" "≤ 1.5×"
+
+# The viewer: time to its first screen (the status line shown) and peak
+# memory, on a pseudo terminal, for a 64 KiB printout and the largest files.
+cat >"$work/view.py" <<'PY'
+import fcntl, os, pty, select, struct, sys, termios, time
+vendrax, file = sys.argv[1], sys.argv[2]
+start = time.monotonic()
+pid, fd = pty.fork()
+if pid == 0:
+    os.environ["TERM"] = "xterm"
+    fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    os.execv(vendrax, [vendrax, "view", file])
+os.set_blocking(fd, False)
+seen, first = b"", None
+while first is None and time.monotonic() - start < 30:
+    select.select([fd], [], [], 1)
+    try:
+        seen += os.read(fd, 65536)
+    except (BlockingIOError, OSError):
+        pass
+    if b"Esc = Zur" in seen:
+        first = time.monotonic() - start
+os.write(fd, b"\x1b")
+_, status, usage = os.wait4(pid, 0)
+print("%.4f %d" % (first or -1, usage.ru_maxrss))
+PY
+view_first() {  # median first-screen seconds and peak KiB of the viewer
+  local times=() peak=0 line
+  for _ in $(seq "$runs"); do
+    line=$(python3 "$work/view.py" "$vendrax" "$1")
+    times+=("${line% *}")
+    ((${line#* } > peak)) && peak=${line#* }
+  done
+  printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")" "$peak"
+}
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+line = b"Lohnkonto 1993  Beispiel, Karl  Gehalt 3000,00  Lohnsteuer 412,50\r\n"
+open(f"{work}/64k.prn", "wb").write((line * (65536 // len(line) + 1))[:65536])
+open(f"{work}/10m.prn", "wb").write((line * (10_000_000 // len(line) + 1))[:10_000_000])
+open(f"{work}/lf.prn", "wb").write(b"\n" * (16 << 20))
+open(f"{work}/crlf.prn", "wb").write(b"\r\n" * (4 << 20))
+PY
+read -r v64_s _ < <(view_first "$work/64k.prn")
+for f in 10m lf crlf; do
+  read -r v_s v_k < <(view_first "$work/$f.prn")
+  case $f in
+    10m) what="view first screen, 10 MB printout" ;;
+    lf) what="view, 16 MiB of line feeds" ;;
+    crlf) what="view, 8 MiB of CR LF" ;;
+  esac
+  row "$what" "$v_s" "$v_k" "first screen of 64 KiB" "$v64_s" "≤ 2×, ≤ 96 MB"
+done
