@@ -119,14 +119,19 @@ TEST(PagedPrintView, PagesAsTheWholeLayout) {
   const std::size_t piece = PagedPrintView::checkpointBytes;
   std::string long_;
   for (int i = 0; long_.size() < 3 * piece; ++i) {
-    long_ += (i % 7 == 0 ? "\x0e" : "") + std::string(i % 3 == 0 ? "\x1b" "E" : "") + "Zeile " +
-             std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x') + "\r\n";
+    long_ += (i % 7 == 0 ? "\x0e" : "") +
+             std::string(i % 3 == 0 ? "\x1b"
+                                      "E"
+                                    : "") +
+             "Zeile " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x') +
+             "\r\n";
   }
   std::string cut(piece - 1, 'a');  // ESC at the end of the first piece
-  cut += "\x1b"
-         "Efett\x1b"
-         "F\r\n\x0c"
-         "b";
+  cut +=
+      "\x1b"
+      "Efett\x1b"
+      "F\r\n\x0c"
+      "b";
   std::string tiny;
   for (int i = 0; i < 2000; ++i) tiny += "S" + std::to_string(i) + "\x0c";
   const std::string cases[] = {

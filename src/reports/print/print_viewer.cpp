@@ -268,10 +268,10 @@ void PrintViewer::draw() {
     }
   }
   const int page = view_.rows() == 0 ? 1 : view_.row(top_).page;
-  const std::string status = std::string(" Seite ") + std::to_string(page) + " von " +
-                             std::to_string(view_.pages()) + "   Zeile " + std::to_string(top_ + 1) +
-                             "   Spalte " + std::to_string(left_ + 1) + " von " +
-                             std::to_string(view_.width()) + std::string("   Esc = Zurück"_cp);
+  const std::string status =
+      std::string(" Seite ") + std::to_string(page) + " von " + std::to_string(view_.pages()) +
+      "   Zeile " + std::to_string(top_ + 1) + "   Spalte " + std::to_string(left_ + 1) + " von " +
+      std::to_string(view_.width()) + std::string("   Esc = Zurück"_cp);
   printAt(1, 24, fitText(status, 80), statusAttr);
   printAt(1, 25,
           fitText(" " + title_ + std::string(":  Cursor  Bild  Strg+Bild = Seite  Pos1  Ende"), 80),
