@@ -1,11 +1,11 @@
 #include "shell/view_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -36,14 +36,16 @@ std::optional<std::string> readPrintFile(const std::filesystem::path& file, std:
         << (maxViewedFileSize >> 20) << " MiB); vendrax print macht daraus ein PDF\n";
     return std::nullopt;
   }
+  // Read at once into its size: no copies on the way.
   std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in.is_open() || in.bad()) {
+  std::string bytes(static_cast<std::size_t>(fs::file_size(file, ec)), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  if (!in.is_open() || in.bad() || ec) {
     err << "vendrax view: " << file.string() << " kann nicht gelesen werden\n";
     return std::nullopt;
   }
-  return bytes.str();
+  return bytes;
 }
 
 }  // namespace

@@ -143,10 +143,20 @@ TEST(PagedPrintView, PagesAsTheWholeLayout) {
       tiny,
       "\x0f" + std::string(200, 'c') + "\r\n" + long_ + "\x0c",
       std::string(3 * piece, '\n'),
+      // Past what is scanned at once: the rest is scanned when asked for.
+      std::string(PagedPrintView::eagerScanBytes + 5 * piece, '\n') + "Ende\x0c",
   };
   for (const std::string& stream : cases) {
     const PrintView whole = layoutPrintView(stream);
     PagedPrintView paged(stream);
+    EXPECT_EQ(paged.complete(), stream.size() <= PagedPrintView::eagerScanBytes);
+    paged.scanRows(10);
+    if (whole.rows.size() > 10) {
+      ASSERT_GT(paged.rows(), 10);
+      EXPECT_EQ(paged.row(10).text, whole.rows[10].text);
+    }
+    paged.scanAll();
+    ASSERT_TRUE(paged.complete());
     ASSERT_EQ(paged.rows(), static_cast<long>(whole.rows.size())) << stream.size();
     EXPECT_EQ(paged.pages(), whole.pages);
     EXPECT_EQ(paged.width(), whole.width);

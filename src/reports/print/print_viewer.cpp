@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "data/fixed_record.h"
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "print/pdf_render.h"
@@ -170,21 +171,47 @@ struct PagedPrintView::Checkpoint {
   LayoutState layout;
 };
 
-PagedPrintView::PagedPrintView(std::string_view stream) : stream_(stream) {
-  ViewLayout layout(nullptr, 0, LayoutState{});
-  layout.notePageStarts(&starts_);
-  PrintStreamReader reader(layout);
+// The scan under way: its layout and reader, and how far it has read.
+struct PagedPrintView::Scan {
+  Scan() : layout(nullptr, 0, LayoutState{}), reader(layout) {}
+  ViewLayout layout;
+  PrintStreamReader reader;
+  std::size_t offset = 0;
+};
+
+PagedPrintView::PagedPrintView(std::string_view stream)
+    : stream_(stream), scan_(std::make_unique<Scan>()) {
+  scanUntil(eagerScanBytes, -1);
+}
+
+void PagedPrintView::scanUntil(std::size_t bytes, long rows) {
+  if (!scan_) return;
+  Scan& scan = *scan_;
+  scan.layout.notePageStarts(&starts_);
   // A checkpoint at the start of every piece read: a page is laid out again
   // from the last one before it starts.
-  for (std::size_t offset = 0; offset < stream.size(); offset += checkpointBytes) {
-    checkpoints_.push_back({offset, PrintStreamReader(reader, layout), layout.state()});
-    layout.setMark(static_cast<int>(checkpoints_.size() - 1));
-    reader.read(stream.substr(offset, checkpointBytes));
+  while (scan.offset < stream_.size() && (scan.offset < bytes || scan.layout.rowCount() <= rows)) {
+    checkpoints_.push_back(
+        {scan.offset, PrintStreamReader(scan.reader, scan.layout), scan.layout.state()});
+    scan.layout.setMark(static_cast<int>(checkpoints_.size() - 1));
+    scan.reader.read(stream_.substr(scan.offset, checkpointBytes));
+    scan.offset += checkpointBytes;
   }
-  reader.finish();
-  pages_ = layout.finish();
-  rows_ = layout.rowCount();
-  width_ = layout.width();
+  rows_ = scan.layout.rowCount();
+  width_ = scan.layout.width();
+  if (scan.offset < stream_.size()) return;
+  scan.reader.finish();
+  pages_ = scan.layout.finish();
+  rows_ = scan.layout.rowCount();
+  scan_.reset();
+}
+
+void PagedPrintView::scanRows(long rows) {
+  scanUntil(0, rows);
+}
+
+void PagedPrintView::scanAll() {
+  scanUntil(stream_.size(), -1);
 }
 
 PagedPrintView::~PagedPrintView() = default;
@@ -240,6 +267,7 @@ int PrintViewer::lastTop() const {
 
 void PrintViewer::draw() {
   ++repaints_;
+  view_.scanRows(top_ + printViewRows);
   // Only the pages on the screen stay laid out.
   view_.keepOnly(view_.pageOf(top_), view_.pageOf(top_ + printViewRows - 1));
   for (int r = 0; r < printViewRows; ++r) {
@@ -268,10 +296,12 @@ void PrintViewer::draw() {
     }
   }
   const int page = view_.rows() == 0 ? 1 : view_.row(top_).page;
-  const std::string status =
-      std::string(" Seite ") + std::to_string(page) + " von " + std::to_string(view_.pages()) +
-      "   Zeile " + std::to_string(top_ + 1) + "   Spalte " + std::to_string(left_ + 1) + " von " +
-      std::to_string(view_.width()) + std::string("   Esc = Zurück"_cp);
+  // Until the scan has reached the end, the pages and the width are not known.
+  const auto known = [&](int n) { return view_.complete() ? std::to_string(n) : std::string("?"); };
+  const std::string status = std::string(" Seite ") + std::to_string(page) + " von " +
+                             known(view_.pages()) + "   Zeile " + std::to_string(top_ + 1) +
+                             "   Spalte " + std::to_string(left_ + 1) + " von " +
+                             known(view_.width()) + std::string("   Esc = Zurück"_cp);
   printAt(1, 24, fitText(status, 80), statusAttr);
   printAt(1, 25,
           fitText(" " + title_ + std::string(":  Cursor  Bild  Strg+Bild = Seite  Pos1  Ende"), 80),
@@ -314,7 +344,16 @@ void PrintViewer::run() {
   std::array<Cell, 80 * 25> screen;
   copyRect(1, 1, 80, 25, screen.data(), RectCopy::screenToBuffer);
   hideCursor();
+  // The first screen as soon as its rows are read; the rest of a long
+  // stream is scanned after it is shown, and the screen then completed.
+  view_.scanRows(top_ + printViewRows);
   draw();
+  if (!view_.complete()) {
+    console().present();
+    view_.scanAll();
+    draw();
+    --repaints_;
+  }
   for (;;) {
     const std::string key = waitKey();
     if (key == keyEsc) break;

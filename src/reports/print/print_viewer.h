@@ -10,6 +10,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,14 @@ class PagedPrintView {
   PagedPrintView(PagedPrintView&&) noexcept;
   PagedPrintView& operator=(PagedPrintView&&) noexcept;
 
+  // The rows, pages and width: of the part scanned until complete().
   long rows() const { return rows_; }
   int pages() const { return pages_; }
   int width() const { return width_; }
+  bool complete() const { return !scan_; }
+  // Scans on until more than rows rows are known, or to the end.
+  void scanRows(long rows);
+  void scanAll();
   // The page a row belongs to (a rule belongs to the page it starts), and
   // the first row of a page (its rule, after page 1).
   int pageOf(long row) const;
@@ -66,15 +72,22 @@ class PagedPrintView {
     int mark;  // the checkpoint before it
   };
   static constexpr std::size_t checkpointBytes = 4096;
+  // What the view scans before anything is asked of it: a usual printout
+  // whole, so that only long streams show a first screen before their end
+  // is known.
+  static constexpr std::size_t eagerScanBytes = std::size_t{256} << 10;
 
  private:
   struct Checkpoint;
+  struct Scan;
+  void scanUntil(std::size_t bytes, long rows);
   const std::vector<PrintViewRow>& pageRows(int page);
 
   std::string_view stream_;
   std::vector<Checkpoint> checkpoints_;
   std::vector<PageStart> starts_;  // of pages 2 and on
   std::map<int, std::vector<PrintViewRow>> laidOut_;
+  std::unique_ptr<Scan> scan_;  // until the end is reached
   long rows_ = 0;
   int pages_ = 1;
   int width_ = 80;
