@@ -235,8 +235,9 @@ const std::vector<PrintViewRow>& PagedPrintView::pageRows(int page) {
     rows.push_back({{}, {}, 1, false});
     return rows;
   }
-  const Checkpoint& from =
-      checkpoints_[page <= 1 ? 0 : static_cast<std::size_t>(starts_[page - 2].mark)];
+  const std::size_t mark =
+      page <= 1 ? 0 : static_cast<std::size_t>(starts_[static_cast<std::size_t>(page - 2)].mark);
+  const Checkpoint& from = checkpoints_[mark];
   ViewLayout layout(&rows, page, from.layout);
   PrintStreamReader reader(from.reader, layout);
   for (std::size_t offset = from.offset; offset < stream_.size() && !layout.pastKeptPage();
