@@ -97,6 +97,34 @@ bool monthStored(const YearResults& results, int m) {
   return readNumber(results.slot(resultitem::hoursWorked, m)) != 0;
 }
 
+// The stored months of one employee's year file as rows; the months of a
+// free record are only warned about.
+void employeeRows(int c, int e, const EmployeeRecord& employee, const YearResults& results,
+                  ExportWarnings& warnings, const std::function<void(const ExportRow&)>& row) {
+  if (employee.isFree()) {
+    std::vector<int> months;
+    for (int m = 1; m <= 12; ++m) {
+      if (monthStored(results, m)) months.push_back(m);
+    }
+    if (!months.empty()) warnings.freeRecord(c, e, months);
+    return;
+  }
+  ExportRow r;
+  r.client = c;
+  r.employee = e;
+  r.name = cp437ToUtf8(trimRight(employee.name()));
+  r.results = &results;
+  for (int m = 1; m <= 12; ++m) {
+    if (!monthStored(results, m)) continue;
+    r.month = m;
+    for (int k = 1; k <= captionedResultItems; ++k) {
+      if (!isBlank(r.item(k)) && !exactDecimal(r.item(k), '.')) warnings.noNumber(r, k);
+    }
+    r.fund = exactDecimal(r.item(resultitem::fundNumberText), '.').value_or("");
+    row(r);
+  }
+}
+
 // Every stored month of the year, by client, employee and month, handed to
 // row as it is read: one employee file and one year file in memory at a
 // time.
@@ -106,32 +134,10 @@ void forEachStoredMonth(int year, std::optional<int> onlyClient, ExportWarnings&
     if (countFiles(employeeFileName(c)) == 0) continue;
     const std::vector<EmployeeRecord> employees = readEmployees(c, 1, highestNumber);
     for (int e = 1; e <= highestNumber; ++e) {
-      const EmployeeRecord& employee = employees[static_cast<std::size_t>(e - 1)];
       const std::string file = yearResultFileName(year, c, e);
       if (countFiles(file) == 0) continue;
-      const YearResults results = readResultYear(file);
-      if (employee.isFree()) {
-        std::vector<int> months;
-        for (int m = 1; m <= 12; ++m) {
-          if (monthStored(results, m)) months.push_back(m);
-        }
-        if (!months.empty()) warnings.freeRecord(c, e, months);
-        continue;
-      }
-      ExportRow r;
-      r.client = c;
-      r.employee = e;
-      r.name = cp437ToUtf8(trimRight(employee.name()));
-      r.results = &results;
-      for (int m = 1; m <= 12; ++m) {
-        if (!monthStored(results, m)) continue;
-        r.month = m;
-        for (int k = 1; k <= captionedResultItems; ++k) {
-          if (!isBlank(r.item(k)) && !exactDecimal(r.item(k), '.')) warnings.noNumber(r, k);
-        }
-        r.fund = exactDecimal(r.item(resultitem::fundNumberText), '.').value_or("");
-        row(r);
-      }
+      employeeRows(c, e, employees[static_cast<std::size_t>(e - 1)], readResultYear(file), warnings,
+                   row);
     }
   }
 }
