@@ -144,6 +144,13 @@ TEST_F(DemoInstallation, RefusesAFolderHoldingAnythingButItsOwnInstallation) {
     EXPECT_EQ(contents(dir.path()), before) << c.what;
     EXPECT_EQ(fs::last_write_time(dir.path()), longAgo) << c.what;
   }
+  // A file where the folder should be.
+  fs::remove_all(dir.path());
+  std::ofstream(dir.path()) << "x";
+  std::string fileErr;
+  EXPECT_EQ(demo(fileErr), 2);
+  EXPECT_NE(fileErr.find("ist kein Verzeichnis"), std::string::npos) << fileErr;
+  EXPECT_TRUE(fs::is_regular_file(dir.path()));
   // The lock file and the log of an earlier start are no data.
   fs::remove_all(dir.path());
   fs::create_directory(dir.path());
