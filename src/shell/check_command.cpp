@@ -462,6 +462,32 @@ void checkYearFiles(const CheckedDirectory& d, Findings& findings) {
   }
 }
 
+// Files that users other than the owner may read or write: pay, social
+// security and bank numbers are the owner's alone.
+void checkFileRights(const DirectoryFiles& files, Findings& findings) {
+  constexpr fs::perms others = fs::perms::group_all | fs::perms::others_all;
+  for (const auto& [name, paths] : files) {
+    for (const fs::path& path : paths) {
+      std::error_code ec;
+      const fs::file_status status = fs::status(path, ec);
+      // Files the program cannot use have a finding of their own.
+      if (ec || !fs::is_regular_file(status)) continue;
+      const fs::perms perms = status.permissions();
+      if ((perms & others) == fs::perms::none) continue;
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(perms) & 0777u);
+      findings.add(
+          path.filename().string(),
+          std::string("auch für andere Benutzer ") +
+              ((perms & (fs::perms::group_write | fs::perms::others_write)) != fs::perms::none
+                   ? "les- oder schreibbar"
+                   : "lesbar") +
+              " (Rechte " + mode + "); mit chmod 600 " + path.filename().string() +
+              " nur für den Besitzer freigeben");
+    }
+  }
+}
+
 // One check per kind of file; the later ones use what the earlier read.
 void checkDirectory(CheckedDirectory& d, Findings& findings) {
   checkNameCase(d.files, findings);
@@ -470,6 +496,7 @@ void checkDirectory(CheckedDirectory& d, Findings& findings) {
   checkCompanyNumbers(d, findings);
   checkEmployees(d, findings);
   checkYearFiles(d, findings);
+  checkFileRights(d.files, findings);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "data/decimal_text.h"
@@ -16,6 +17,7 @@
 #include "data/result_captions.h"
 #include "data/year_results.h"
 #include "platform/cp437.h"
+#include "platform/document_output.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "shell/command_options.h"
@@ -115,29 +117,22 @@ void writeJson(std::ostream& out, const std::vector<ExportRow>& rows) {
   out << "\n]\n";
 }
 
-// The text to a file beside which it is written first under a name of its
-// own, then renamed.
-bool writeFile(const std::filesystem::path& file, const std::string& text, std::ostream& err) {
-  const auto failed = [&] {
-    err << commandName << ": " << file.string() << " kann nicht geschrieben werden\n";
-    return false;
-  };
-  std::filesystem::path temp;
+// The text to the file --output names, put in place only when complete:
+// the command's status.
+int writeFile(const std::filesystem::path& file, const std::string& text, std::ostream& out,
+              std::ostream& err) {
   try {
-    temp = createTemporaryBeside(file);
+    DocumentOutput document(file, out);
+    document.stream() << text;
+    document.commit();
+    return 0;
+  } catch (const OutputRefused& e) {
+    err << commandName << ": " << e.what() << "\n";
+    return 2;
   } catch (const ProcessingError&) {
-    return failed();
+    err << commandName << ": " << shownOutputName(file) << " kann nicht geschrieben werden\n";
+    return 1;
   }
-  std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-  f << text;
-  f.close();
-  std::error_code ec;
-  if (f) std::filesystem::rename(temp, file, ec);
-  if (!f || ec) {
-    std::filesystem::remove(temp, ec);
-    return failed();
-  }
-  return true;
 }
 
 }  // namespace
@@ -184,7 +179,7 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
     out << text.str();
     return out ? 0 : 1;
   }
-  return writeFile(*output, text.str(), err) ? 0 : 1;
+  return writeFile(*output, text.str(), out, err);
 }
 
 }  // namespace vendrax

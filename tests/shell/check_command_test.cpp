@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/fund_file.h"
@@ -40,6 +42,7 @@ void setEmployeeFund(int employee, const std::string& fund) {
 }
 
 TEST(CheckCommand, DamagedDirectories) {
+  ::umask(077);  // as the program runs: the files are the owner's alone
   using Damage = std::function<void(const fs::path&)>;
   const struct {
     const char* what;
@@ -264,6 +267,42 @@ TEST(CheckCommand, ADirectoryThatCannotBeReadIsStatus2) {
   ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
   EXPECT_EQ(runCheckCommand({"--data", (dir.path() / "pipe").string()}, out, err), 2);
   EXPECT_EQ(runCheckCommand({"--datei"}, out, err), 2);
+}
+
+// Data files that others may read or write are named with their rights;
+// the owner's own rights are no finding.
+TEST(CheckCommand, FilesOthersMayReadAreNamed) {
+  ::umask(077);
+  test::TempDir dir;
+  setDataDirectory(dir.path());
+  writeDemoInstallation();
+  setDataDirectory(".");
+  const struct {
+    fs::perms perms;
+    const char* finding;  // "" for none
+  } cases[] = {
+      {fs::perms::owner_read | fs::perms::owner_write, ""},
+      {fs::perms::owner_read, ""},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+       "mandant.dat: auch für andere Benutzer lesbar (Rechte 604); mit chmod 600 mandant.dat nur "
+       "für den Besitzer freigeben\n"},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+       "mandant.dat: auch für andere Benutzer lesbar (Rechte 640); mit chmod 600 mandant.dat nur "
+       "für den Besitzer freigeben\n"},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write,
+       "mandant.dat: auch für andere Benutzer les- oder schreibbar (Rechte 620); mit chmod 600 "
+       "mandant.dat nur für den Besitzer freigeben\n"},
+  };
+  for (const auto& c : cases) {
+    fs::permissions(dir.path() / "mandant.dat", c.perms);
+    std::ostringstream out, err;
+    const int status = runCheckCommand({"--data", dir.path().string()}, out, err);
+    const std::string expected = std::string(c.finding) +
+                                 (*c.finding ? "1 Befund in " : "Keine Befunde in ") +
+                                 dir.path().string() + ".\n";
+    EXPECT_EQ(out.str(), expected) << static_cast<unsigned>(c.perms);
+    EXPECT_EQ(status, *c.finding ? 1 : 0);
+  }
 }
 
 }  // namespace
