@@ -349,8 +349,14 @@ void FileSet::add(std::string_view name, std::string_view contents, std::time_t 
   NewFile file{target.filename().string(), {}};
   UniqueFd fd = createTemporary(dir_, file.temp, target);
   files_.push_back(file);
-  const mode_t mode = ownerOnly ? 0600 : replaces ? (old.st_mode & 07777) : newFileMode();
-  if (::fchmod(fd.get(), mode) != 0) fail(errno, "chmod", target);
+  if (!newModeKnown_) {
+    newMode_ = newFileMode();
+    newModeKnown_ = true;
+  }
+  const mode_t mode = ownerOnly ? 0600 : replaces ? (old.st_mode & 07777) : newMode_;
+  // The temporary file is created readable and writable by its owner, less
+  // the umask: a change only where the file is to have other rights.
+  if (mode != (newMode_ & 0600) && ::fchmod(fd.get(), mode) != 0) fail(errno, "chmod", target);
   writeAll(fd.get(), contents, target);
   const struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, mtimeNsec}};
   if (::futimens(fd.get(), times) != 0) fail(errno, "touch", target);
