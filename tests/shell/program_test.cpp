@@ -263,9 +263,9 @@ TEST_F(Program, TheRunsStateGoesOnFromOneActionToTheNext) {
   });
   // Krankenkasse/Erfassen, the password, Krankenkasse/Liste; the notes pad
   // twice, the second time going on with the first one's search.
-  const auto result = run(
-      "\"x\" \"K\" Enter \"abc\" \"x\" \"K\" \"l\" "
-      "F8 Ctrl+S \"lohn\" CtrlEnter Esc F8 Ctrl+W \"!\" Esc Esc");
+  const auto result =
+      run("\"x\" \"K\" Enter \"abc\" \"x\" \"K\" \"l\" "
+          "F8 Ctrl+S \"lohn\" CtrlEnter Esc F8 Ctrl+W \"!\" Esc Esc");
   ASSERT_TRUE(result) << dump();
   EXPECT_EQ(seen, (std::vector<std::string>{"", "", "x", "x"}));
   EXPECT_EQ(dir.read("Notiz"), "Termin !Lohn\r\n");
