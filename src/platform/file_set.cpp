@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/program_log.h"
@@ -74,11 +73,9 @@ void syncDirectory(const fs::path& dir) {
 
 // A new temporary file in dir: its descriptor and name.
 UniqueFd createTemporary(const fs::path& dir, std::string& name, const fs::path& target) {
-  std::string path = (dir / ".vendrax-XXXXXX").string();
-  UniqueFd fd(::mkstemp(path.data()));
-  if (!fd) fail(errno, "create", target);
-  name = fs::path(path).filename().string();
-  return fd;
+  TemporaryFile made = createTemporaryIn(dir, target);
+  name = made.path.filename().string();
+  return std::move(made.fd);
 }
 
 // A rename of a new file (temp) over its target, or, with an empty temp,

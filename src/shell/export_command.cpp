@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "data/decimal_text.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/fixed_record.h"
@@ -15,6 +16,7 @@
 #include "data/result_captions.h"
 #include "data/year_results.h"
 #include "platform/cp437.h"
+#include "platform/document_output.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "shell/command_options.h"
@@ -31,8 +33,6 @@ constexpr const char* exportUsage =
     "Aufruf: vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
     "                       [--output DATEI]\n";
 constexpr int highestNumber = 99;
-// Exponents beyond this are no amount of a payroll: such a text is none.
-constexpr int maxShift = 400;
 
 enum class ExportFormat { csv, json };
 
@@ -116,82 +116,25 @@ void writeJson(std::ostream& out, const std::vector<ExportRow>& rows) {
   out << "\n]\n";
 }
 
-// The text to a file beside which it is written first under a name of its
-// own, then renamed.
-bool writeFile(const std::filesystem::path& file, const std::string& text, std::ostream& err) {
-  const auto failed = [&] {
-    err << commandName << ": " << file.string() << " kann nicht geschrieben werden\n";
-    return false;
-  };
-  std::filesystem::path temp;
+// The text to the file --output names, put in place only when complete:
+// the command's status.
+int writeFile(const std::filesystem::path& file, const std::string& text, std::ostream& out,
+              std::ostream& err) {
   try {
-    temp = createTemporaryBeside(file);
+    DocumentOutput document(file, out);
+    document.stream() << text;
+    document.commit();
+    return 0;
+  } catch (const OutputRefused& e) {
+    err << commandName << ": " << e.what() << "\n";
+    return 2;
   } catch (const ProcessingError&) {
-    return failed();
+    err << commandName << ": " << shownOutputName(file) << " kann nicht geschrieben werden\n";
+    return 1;
   }
-  std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-  f << text;
-  f.close();
-  std::error_code ec;
-  if (f) std::filesystem::rename(temp, file, ec);
-  if (!f || ec) {
-    std::filesystem::remove(temp, ec);
-    return failed();
-  }
-  return true;
 }
 
 }  // namespace
-
-std::optional<std::string> exactDecimal(std::string_view text, char point) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::string digits;
-  int pointAt = -1;  // digits before the decimal point
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      digits += c;
-    } else if (c == '.' && pointAt < 0) {
-      pointAt = static_cast<int>(digits.size());
-    } else {
-      break;
-    }
-  }
-  if (digits.empty()) return std::nullopt;
-  if (pointAt < 0) pointAt = static_cast<int>(digits.size());
-  // An exponent "E+07" or "D-03" moves the point.
-  if (i + 1 < text.size() && isExponentLetter(text[i])) {
-    std::size_t j = i + 1;
-    const bool down = text[j] == '-';
-    if (text[j] == '-' || text[j] == '+') ++j;
-    int exponent = 0;
-    bool any = false;
-    for (; j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])); ++j) {
-      any = true;
-      exponent = std::min(exponent * 10 + (text[j] - '0'), maxShift + 1);
-    }
-    if (any && exponent > maxShift) return std::nullopt;
-    if (any) pointAt += down ? -exponent : exponent;
-  }
-  // Zeros to make room for the point on either side.
-  if (pointAt < 0) {
-    digits.insert(0, static_cast<std::size_t>(-pointAt), '0');
-    pointAt = 0;
-  }
-  if (pointAt > static_cast<int>(digits.size()))
-    digits.append(static_cast<std::size_t>(pointAt) - digits.size(), '0');
-  std::string whole = digits.substr(0, static_cast<std::size_t>(pointAt));
-  const std::string fraction = digits.substr(static_cast<std::size_t>(pointAt));
-  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-  if (whole.empty()) whole = "0";
-  const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
-  std::string out = (negative && !zero ? "-" : "") + whole;
-  if (!fraction.empty()) out += point + fraction;
-  return out;
-}
 
 int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   int year = 0;
@@ -235,7 +178,7 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
     out << text.str();
     return out ? 0 : 1;
   }
-  return writeFile(*output, text.str(), err) ? 0 : 1;
+  return writeFile(*output, text.str(), out, err);
 }
 
 }  // namespace vendrax

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
@@ -59,7 +61,8 @@ constexpr const char* usageText =
     "  --church      Kirchensteuersatz in Prozent (0 bis 99), z. B. 9\n"
     "  Ausgabe: wageTax, churchTax, wageAfterAllowances in Pfennig;\n"
     "           churchTaxBase, stepLower, stepUpper in DM;\n"
-    "           mit --one-off: oneOffWageTax, oneOffChurchTax in DM.\n"
+    "           mit --one-off auch oneOffWageTax, oneOffChurchTax in DM\n"
+    "           (ohne --period gelten --wage und --allowance für den Monat).\n"
     "\n"
     "compute: die Abrechnung eines Monats, ohne etwas zu speichern.\n"
     "  --client, --employee 1..99  --month 1..12\n"
@@ -101,9 +104,9 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
   }
   absolute = absolute.lexically_normal();
   vendrax::setDataDirectory(absolute);
-  std::string notice;
+  std::optional<vendrax::DataDirectoryLock> lock;
   try {
-    notice = vendrax::lockDataDirectory().notice();
+    lock.emplace();
   } catch (const vendrax::DataDirectoryInUse& e) {
     std::fprintf(stderr, "vendrax: %s\n", e.what());
     return 1;
@@ -129,8 +132,8 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
     options.bell = settings.bell;
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
-    result =
-        vendrax::runProgram(terminal, {absolute, *today, settings}, vendrax::mainMenu(), notice);
+    result = vendrax::runProgram(terminal, {absolute, *today, settings}, vendrax::mainMenu(),
+                                 lock->interrupted().notice());
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {
@@ -181,6 +184,10 @@ int runCommandLine(int argc, char** argv) {
 // Every failure ends here at the latest, with a message and status 1; the
 // terminal is restored by then, as the console is undone while unwinding.
 int main(int argc, char** argv) {
+  // Everything the program creates (the data directory, data and year
+  // files, the print folder, documents, exports) is its owner's alone;
+  // files that exist keep their rights. Set before anything is made.
+  ::umask(077);
   // A printer device or pipe whose reader has gone away gives EPIPE, which
   // the print layer reports, instead of ending the program.
   std::signal(SIGPIPE, SIG_IGN);

@@ -30,11 +30,13 @@ int runWagetaxCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
                                         "--children", "--church", "--one-off"});
     const bool oneOff = options.has("--one-off");
     WageTaxInput in;
-    if (!oneOff || options.has("--period")) {
-      in.periodCode = options.choice(
-          "--period",
-          {{"1", periodYear}, {"2", periodMonth}, {"year", periodYear}, {"month", periodMonth}});
-    }
+    // With --one-off and no --period the wage is the month's.
+    in.periodCode = oneOff && !options.has("--period")
+                        ? periodMonth
+                        : options.choice("--period", {{"1", periodYear},
+                                                      {"2", periodMonth},
+                                                      {"year", periodYear},
+                                                      {"month", periodMonth}});
     in.taxableWage = options.pfennig("--wage", std::nullopt);
     in.periodAllowance = options.pfennig("--allowance", 0.0f);
     in.taxClass = options.integer("--class", 0, 6);
@@ -42,14 +44,7 @@ int runWagetaxCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
         "--children", 5, 99999, "eine Zahl ab 0 mit höchstens 5 Zeichen, z. B. 1.5", 0.0f);
     in.churchRate = options.fieldValue(
         "--church", 3, 99, "Prozent von 0 bis 99 mit höchstens 3 Zeichen, z. B. 9 oder 8.5", 0.0f);
-    if (oneOff) {
-      const float amount = options.pfennig("--one-off", std::nullopt);
-      const OneOffTax extra = oneOffWageTax(in.taxableWage, amount, in.periodAllowance, in.taxClass,
-                                            in.childAllowances, in.churchRate);
-      printValue(out, "oneOffWageTax", extra.wageTax);
-      printValue(out, "oneOffChurchTax", extra.churchTax);
-      return 0;
-    }
+    const float amount = oneOff ? options.pfennig("--one-off", std::nullopt) : 0.0f;
     const WageTaxResult r = computeWageTax(in);
     printValue(out, "wageTax", r.wageTax);
     printValue(out, "churchTax", r.churchTax);
@@ -57,6 +52,17 @@ int runWagetaxCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
     printValue(out, "wageAfterAllowances", r.wageAfterAllowances);
     printValue(out, "stepLower", r.stepLower);
     printValue(out, "stepUpper", r.stepUpper);
+    if (oneOff) {
+      // The annual-difference method on the wage of the period given.
+      const OneOffTax extra =
+          in.periodCode == periodYear
+              ? oneOffWageTaxOnYear(in.taxableWage, amount, in.periodAllowance, in.taxClass,
+                                    in.childAllowances, in.churchRate)
+              : oneOffWageTax(in.taxableWage, amount, in.periodAllowance, in.taxClass,
+                              in.childAllowances, in.churchRate);
+      printValue(out, "oneOffWageTax", extra.wageTax);
+      printValue(out, "oneOffChurchTax", extra.churchTax);
+    }
     return 0;
   } catch (const UsageError& e) {
     return reportUsageError(err, commandName, e, wagetaxUsage);

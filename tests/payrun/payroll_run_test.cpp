@@ -144,6 +144,13 @@ TEST_F(PayrollRun, FreeFundAndInvalidGroupAreRefusedBeforeTheMonthDialog) {
   // the "@", end the run without a word.
   EXPECT_TRUE(run(11, ""));
   EXPECT_TRUE(run(12, ""));
+  // A fund past the end of a short kasse.dat is free, not one of blank
+  // rates.
+  freeFund.setFundNo("2");
+  writeEmployee(1, 9, freeFund);
+  dir.write("kasse.dat", dir.read("kasse.dat").substr(0, FundRecord::length));
+  EXPECT_FALSE(run(9, ""));
+  EXPECT_TRUE(has("Die Krankenkasse 2 des Arbeitnehmers 9 ist nicht erfaßt."));
 }
 
 TEST_F(PayrollRun, ChangeKeepsTheTypedInputs) {
@@ -289,6 +296,10 @@ TEST_F(PayrollRun, TaxFreeItemChangedForTheMonthIsSaved) {
   EXPECT_EQ(readEmployee(1, 7).taxFreeText1(), fitText("Kantine", 25));
   EXPECT_EQ(readEmployee(1, 7).taxFreeAmount1(), fitText("45", 10));
   EXPECT_EQ(items[resultitem::taxFreeSupplement1], fitText("45", 10));
+  // A comma typed into the amount is its decimal point.
+  EXPECT_FALSE(run(7, "Enter \"160\" Enter Enter Enter Enter \"30,50\" Enter Enter"));
+  EXPECT_EQ(readEmployee(1, 7).taxFreeAmount1(), fitText("30.50", 10));
+  EXPECT_EQ(readNumber(items[resultitem::taxFreeSupplement1]), 30.5f);
 }
 
 TEST_F(PayrollRun, FormShowsInputsBasisAndResults) {

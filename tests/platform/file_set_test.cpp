@@ -117,6 +117,9 @@ TEST_F(FileSetTest, AKillAfterTheJournalIsFinishedByTheNextLock) {
     // only renames.
     EXPECT_EQ(dir.read(std::string(fileSetJournalName)).rfind("vendrax-journal 1\n", 0), 0u)
         << done;
+    // A document written into the folder meanwhile leaves the set's
+    // temporary files to the lock that finishes it.
+    EXPECT_EQ(removeStaleTemporaryFiles(dir.path()), 0) << done;
     const InterruptedFileSet found = lockDataDirectory();
     EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::finished) << done;
     EXPECT_EQ(found.files, 4u);

@@ -27,6 +27,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
+#include "ui/menu.h"
 #include "ui/strings.h"
 #include "ui/window_stack.h"
 
@@ -172,6 +173,31 @@ TEST_F(Program, FreeActiveClientRefusesMenusOneAndTwoOnly) {
   ASSERT_TRUE(result) << dump();
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(fundEntries, 1);
+}
+
+TEST_F(Program, AClickOnTheMainScreenIsNoChoiceAndTheFirstClickTakesTheHighlightedItem) {
+  useConsole(false, true);
+  int payslips = 0;
+  int statements = 0;
+  menu.plug("payroll", [&](RunState&) { ++payslips; });
+  menu.plug("contributionStatement", [&](RunState&) { ++statements; });
+  // The main screen has no use for the click; "x" then opens the menu and
+  // waits there with item 1 highlighted.
+  screen().pushMouse({30, 10, 1});
+  screen().pushMouse({30, 10, 0});
+  EXPECT_FALSE(run("\"x\""));
+  EXPECT_EQ(payslips, 0);
+  EXPECT_EQ(attr(5, 3), menuHighlightAttr()) << dump();
+  EXPECT_EQ(attr(5, 4), menuItemAttr()) << dump();
+
+  // The first report of a run is a click in the open menu: no move.
+  useConsole(false, true);
+  screen().type("\"x\"");
+  screen().pushMouse({30, 10, 1});
+  screen().pushMouse({30, 10, 0});
+  EXPECT_FALSE(run(""));
+  EXPECT_EQ(payslips, 1);
+  EXPECT_EQ(statements, 0);
 }
 
 TEST_F(Program, ContributionStatementRunsOnlyWhenTheNoticeIsNotLeftWithEsc) {

@@ -127,6 +127,20 @@ fs::path writeFolderFile(const std::string& folder, std::string_view document,
   return written;
 }
 
+}  // namespace
+
+void removeStalePrintFiles() {
+  const PrinterSetting& setting = printerSetting();
+  if (setting.kind != PrinterKind::pdf && setting.kind != PrinterKind::file) return;
+  const fs::path dir = folderPath(setting.folder);
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) {
+    removeStaleTemporaryFiles(dir, !fs::path(setting.folder).is_absolute());
+  }
+}
+
+namespace {
+
 // Esc on the keyboard, where there is one: the user gives up waiting.
 bool escPressed() {
   return hasConsole() && console().readKey(0) == keyEsc;
@@ -152,8 +166,18 @@ void runCommand(const std::vector<std::string>& command, std::string_view input)
         outcome.end == ProgramEnd::timedOut
             ? "hat nach " + std::to_string(commandTimeoutMs / 1000) + " Sekunden nicht geendet"
             : "wurde mit Esc abgebrochen";
-    logWarning("Der Druckbefehl " + command[0] + " " + ended +
-               "; seine Prozesse wurden beendet. Drucker prüfen und den Druck wiederholen, "
+    std::string processes = "; er wurde beendet";
+    if (!outcome.ended.empty()) {
+      processes = "; er und " + std::to_string(outcome.ended.size()) +
+                  (outcome.ended.size() == 1 ? " von ihm gestarteter Prozess (Nummer"
+                                             : " von ihm gestartete Prozesse (Nummern");
+      for (std::size_t i = 0; i < outcome.ended.size(); ++i) {
+        processes += (i == 0 ? " " : ", ") + std::to_string(outcome.ended[i]);
+      }
+      processes += ") wurden beendet";
+    }
+    logWarning("Der Druckbefehl " + command[0] + " " + ended + processes +
+               ". Drucker prüfen und den Druck wiederholen, "
                "oder printer_timeout in vendrax.cfg erhöhen (printer command " +
                command[0] + " " + why + ")");
     if (hasConsole() && printerFaultRetry("LPT1")) continue;
