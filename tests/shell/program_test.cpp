@@ -297,6 +297,23 @@ TEST_F(Program, TheRunsStateGoesOnFromOneActionToTheNext) {
   EXPECT_EQ(dir.read("Notiz"), "Termin !Lohn\r\n");
 }
 
+// The employee selection of each item takes its title from the item.
+TEST_F(Program, TheEmployeeSelectionIsTitledByTheItemThatLedToIt) {
+  menu = mainMenu();
+  const struct {
+    const char* keys;
+    const char* frame;
+  } cases[] = {
+      {"\"x\" Enter", "─ Lohnabrechnung─"},
+      {"\"x\" Down Down Enter", "─ Lohnkonto─"},
+      {"\"x\" \"A\" Down Enter", "─ Lohnabrechnung ─"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(run(c.keys));
+    EXPECT_NE(dump().find(c.frame), std::string::npos) << c.keys << "\n" << dump();
+  }
+}
+
 TEST_F(Program, ItemsWithoutActionSayTheyAreNotAvailable) {
   EXPECT_FALSE(run("\"x\" \"D\" Enter"));
   EXPECT_NE(dump().find("Dieser Menüpunkt ist noch nicht verfügbar."), std::string::npos) << dump();
