@@ -13,7 +13,7 @@ ClientRecord readClient(int n) {
 }
 
 void writeClient(int n, const ClientRecord& rec) {
-  writeRecord(clientFileName, n, rec.text());
+  writeRecord(clientFileName, n, rec.text(), ClientRecord::freeText());
 }
 
 void createClientFile(std::string_view ownerName) {

@@ -48,7 +48,7 @@ EmployeeRecord readEmployee(int clientNo, int n) {
 }
 
 void writeEmployee(int clientNo, int n, const EmployeeRecord& rec) {
-  writeRecord(employeeFileName(clientNo), n, rec.text());
+  writeRecord(employeeFileName(clientNo), n, rec.text(), EmployeeRecord::freeText());
 }
 
 void createEmployeeFile(int clientNo) {

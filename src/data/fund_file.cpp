@@ -84,7 +84,7 @@ FundRecord readFund(int& n) {
 }
 
 void writeFund(int n, const FundRecord& rec) {
-  if (n > 0) writeRecord(fundFileName, n, rec.text());
+  if (n > 0) writeRecord(fundFileName, n, rec.text(), FundRecord::freeText());
 }
 
 std::string CompanyNumberRecord::companyNo(int fund) const {

@@ -222,7 +222,8 @@ std::optional<std::string> readStoredRecord(std::string_view name, long recordNo
   return record;
 }
 
-void writeRecord(std::string_view name, long recordNo, std::string_view record) {
+void writeRecord(std::string_view name, long recordNo, std::string_view record,
+                 std::string_view gapRecord) {
   bool plain;
   const fs::path path = resolveForOpen(name, plain);
   const off_t offset = recordOffset(recordNo, record.size(), name);
@@ -230,9 +231,16 @@ void writeRecord(std::string_view name, long recordNo, std::string_view record) 
   UniqueFd fd = openFile(path, O_WRONLY | O_CREAT, plain, &st);
   if (st.st_size < offset) {
     // Blanks, not the zero bytes of a hole, in front of a record written
-    // past the end.
-    writeAll(fd.get(), std::string(static_cast<std::size_t>(offset - st.st_size), ' '), st.st_size,
-             path);
+    // past the end; the records the file did not hold read as before.
+    std::string gap(static_cast<std::size_t>(offset - st.st_size), ' ');
+    if (gapRecord.size() == record.size()) {
+      const auto length = static_cast<off_t>(record.size());
+      const off_t firstWhole = (st.st_size + length - 1) / length * length;
+      for (off_t at = firstWhole; at < offset; at += length) {
+        gap.replace(static_cast<std::size_t>(at - st.st_size), gapRecord.size(), gapRecord);
+      }
+    }
+    writeAll(fd.get(), gap, st.st_size, path);
   }
   writeAll(fd.get(), record, offset, path);
   // A record written in place is on the disk before the screen says it is

@@ -26,8 +26,11 @@ std::optional<std::string> readStoredRecord(std::string_view name, long recordNo
 
 // Writes record as record recordNo of length record.size() and flushes it to
 // disk. Creates the file when missing; a file shorter than the record's
-// start is first filled with blanks. Never shortens the file.
-void writeRecord(std::string_view name, long recordNo, std::string_view record);
+// start is first filled: the rest of a record it holds in part with blanks,
+// each record it does not hold at all with gapRecord (of the record's
+// length; blanks when empty). Never shortens the file.
+void writeRecord(std::string_view name, long recordNo, std::string_view record,
+                 std::string_view gapRecord = {});
 
 // Data files are opened only when they are regular files. A symbolic link
 // is followed only to a regular file inside the link's own directory; a

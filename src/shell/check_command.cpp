@@ -76,8 +76,8 @@ std::string systemText(int error) {
 }
 
 // Why the program cannot use the entry as a data file, or "" when it is a
-// regular file or a link to one inside the directory (the only links the
-// program follows).
+// regular file or a link to one inside the directory or below it (the only
+// links the program follows).
 std::string kindName(mode_t mode) {
   if (S_ISDIR(mode)) return "ein Ordner";
   if (S_ISFIFO(mode)) return "eine benannte Pipe (FIFO)";
@@ -98,7 +98,10 @@ std::string unusableReason(const fs::path& entry, const fs::path& dir) {
   if (!S_ISREG(st.st_mode)) {
     return "ist eine Verknüpfung auf " + target.string() + ", und das ist " + kindName(st.st_mode);
   }
-  if (target.parent_path() != fs::canonical(dir, ec)) {
+  // The program follows a link to a file in the directory or below it.
+  const fs::path base = fs::canonical(dir, ec);
+  if (ec ||
+      std::mismatch(base.begin(), base.end(), target.begin(), target.end()).first != base.end()) {
     return "ist eine Verknüpfung aus dem Verzeichnis hinaus (auf " + target.string() +
            "); das Programm folgt nur Verknüpfungen im Verzeichnis";
   }

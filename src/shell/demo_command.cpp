@@ -234,6 +234,12 @@ FolderContents folderContents(const std::filesystem::path& dir) {
 // The status of a folder the demo does not write into: 2 for one holding
 // anything else, 0 for its own installation; nullopt for an empty one.
 std::optional<int> refusal(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
+    err << commandName << ": " << dir.string()
+        << " ist kein Verzeichnis. Wählen Sie mit --data ein leeres oder neues Verzeichnis.\n";
+    return 2;
+  }
   const FolderContents contents = folderContents(dir);
   if (contents.kind == DemoFolder::foreign) {
     err << commandName << ": Das Verzeichnis " << dir.string() << " enthält schon \""

@@ -7,7 +7,8 @@
 // the data directory. Writes only into an empty (or new) folder, where
 // the lock file or the log of an earlier start may lie; a folder holding the
 // demo's own installation is left as it is (status 0); a folder holding
-// anything else is refused with status 2 before anything is written.
+// anything else, or a file in place of the folder, is refused with status 2
+// before anything is written.
 #pragma once
 
 #include <ostream>

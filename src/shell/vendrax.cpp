@@ -35,9 +35,11 @@ constexpr const char* usageText =
     "                      [--drive-a ORDNER] [--drive-b ORDNER] [--printer ZIEL]\n"
     "        vendrax wagetax --period 1|2|year|month --wage PFENNIG [--allowance PFENNIG]\n"
     "                        --class 0..6 [--children N] [--church PROZENT] [--one-off PFENNIG]\n"
+    "        vendrax wagetax --table DATEI|-\n"
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off DM] [--date TT.MM.JJJJ]\n"
     "                        [--format items|table|json]\n"
+    "        vendrax compute [--data DIR] [--date TT.MM.JJJJ] --table DATEI|-\n"
     "        vendrax print DATEI.prn [--output DATEI.pdf] [--margin MM]\n"
     "        vendrax view DATEI.prn\n"
     "        vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
@@ -63,13 +65,19 @@ constexpr const char* usageText =
     "           churchTaxBase, stepLower, stepUpper in DM;\n"
     "           mit --one-off auch oneOffWageTax, oneOffChurchTax in DM\n"
     "           (ohne --period gelten --wage und --allowance für den Monat).\n"
+    "  --table DATEI|-  viele Fälle: eine Kopfzeile der Optionsnamen ohne \"--\" (period\n"
+    "                wage allowance class children church one-off), dann ein Fall je\n"
+    "                Zeile, durch Tabulatoren getrennt; die Ausgabe wiederholt die\n"
+    "                Spalten und hängt die Ergebnisse an.\n"
     "\n"
     "compute: die Abrechnung eines Monats, ohne etwas zu speichern.\n"
     "  --client, --employee 1..99  --month 1..12\n"
     "  --hours, --overtime  Stunden, --one-off  Einmalige Zulage in DM, wie im\n"
     "                       Abrechnungsformular (Komma oder Punkt, z. B. 160,25)\n"
     "  --format items  46 Zeilen \"Nr Text\" (Vorgabe); table  Posten mit Bezeichnung,\n"
-    "                  Beträge in DM; json  Posten nach Nummer und Name\n";
+    "                  Beträge in DM; json  Posten nach Nummer und Name\n"
+    "  --table DATEI|-  viele Fälle wie bei wagetax, Spalten client employee month\n"
+    "                hours overtime one-off; Ergebnis: die 46 Posten nach Namen.\n";
 
 void printUsage(std::FILE* out) {
   std::fputs(usageText, out);

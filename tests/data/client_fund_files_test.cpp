@@ -182,6 +182,21 @@ TEST_F(DataFilesTest, ARecordPastTheEndOfAShortFileIsFree) {
   EXPECT_EQ(second, 0);
   EXPECT_TRUE(readEmployee(1, 2).isFree());
   EXPECT_FALSE(readEmployee(1, 1).isFree());
+  // Writing past the end leaves the records between as they read: free, and
+  // the tail of a record held in part blank.
+  dir.write("1arbne.dat", std::string(EmployeeRecord::length + 3, 'A'));
+  writeEmployee(1, 4, readEmployee(1, 1));
+  EXPECT_EQ(dir.read("1arbne.dat").substr(EmployeeRecord::length, 2 * EmployeeRecord::length),
+            "AAA" + std::string(EmployeeRecord::length - 3, ' ') + EmployeeRecord::freeText());
+  EXPECT_TRUE(readEmployee(1, 3).isFree());
+  EXPECT_FALSE(readEmployee(1, 4).isFree());
+  int first = 1;
+  writeFund(3, readFund(first));
+  int between = 2;
+  EXPECT_TRUE(readFund(between).isFree());
+  dir.write("mandant.dat", "");
+  writeClient(2, readClient(1));
+  EXPECT_EQ(dir.read("mandant.dat").substr(0, ClientRecord::length), ClientRecord::freeText());
 }
 
 TEST_F(DataFilesTest, CompanyNumbersSitInTheirSlots) {

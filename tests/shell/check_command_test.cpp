@@ -168,6 +168,13 @@ TEST(CheckCommand, DamagedDirectories) {
          fs::create_symlink("kasse.bak", d / "kasse.dat");
        },
        ""},
+      {"data file that is a link into a folder of the directory",
+       [](const fs::path& d) {
+         fs::create_directory(d / "alt");
+         fs::rename(d / "kasse.dat", d / "alt" / "kasse.dat");
+         fs::create_symlink("alt/kasse.dat", d / "kasse.dat");
+       },
+       ""},
       {"names that differ in case",
        [](const fs::path& d) { fs::copy_file(d / "kasse.dat", d / "KASSE.DAT"); },
        "KASSE.DAT: Dateinamen unterscheiden sich nur in der Groß-/Kleinschreibung: KASSE.DAT, "

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -134,15 +135,27 @@ TEST_F(DemoInstallation, RefusesAFolderHoldingAnythingButItsOwnInstallation) {
     fs::create_directory(dir.path());
     c.make(dir.path());
     const auto before = contents(dir.path());
+    // Not even a lock file comes and goes: the folder's time stays.
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(dir.path(), longAgo);
     std::string err;
     EXPECT_EQ(demo(err), 2) << c.what;
     EXPECT_NE(err.find("nur in ein leeres Verzeichnis"), std::string::npos) << err;
     EXPECT_EQ(contents(dir.path()), before) << c.what;
+    EXPECT_EQ(fs::last_write_time(dir.path()), longAgo) << c.what;
   }
-  // The lock file of an earlier start is no data.
+  // A file where the folder should be.
+  fs::remove_all(dir.path());
+  std::ofstream(dir.path()) << "x";
+  std::string fileErr;
+  EXPECT_EQ(demo(fileErr), 2);
+  EXPECT_NE(fileErr.find("ist kein Verzeichnis"), std::string::npos) << fileErr;
+  EXPECT_TRUE(fs::is_regular_file(dir.path()));
+  // The lock file and the log of an earlier start are no data.
   fs::remove_all(dir.path());
   fs::create_directory(dir.path());
   std::ofstream(dir.path() / ".vendrax.lock") << "";
+  std::ofstream(dir.path() / "vendrax.log") << "";
   std::string err;
   EXPECT_EQ(demo(err), 0) << err;
   EXPECT_TRUE(fs::exists(dir.path() / "mandant.dat"));

@@ -88,7 +88,11 @@ TEST_F(Program, UsesUpperCaseDosFilesAsTheyAre) {
   dir.write("KASSE1.DAT", std::string(99 * 1485, ' '));
   dir.write("1ARBNE.DAT", freeRecords(99, 634));
   dir.write("MANDANT.DAT", "1  Alt & Co" + std::string(153 - 11, ' ') + freeRecords(98, 153));
+  // Names not found as spelled: the directory is listed once up to the main
+  // screen, settings included (the index is kept while the directory is watched).
+  const long listings = directoryListings();
   EXPECT_FALSE(run(""));
+  EXPECT_EQ(directoryListings() - listings, 1);
   std::size_t count = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) {
     ++count;
