@@ -8,7 +8,8 @@
 namespace vendrax {
 
 ClientRecord readClient(int n) {
-  return ClientRecord(readRecord(clientFileName, n, ClientRecord::length));
+  return ClientRecord(
+      readStoredRecord(clientFileName, n, ClientRecord::length).value_or(ClientRecord::freeText()));
 }
 
 void writeClient(int n, const ClientRecord& rec) {

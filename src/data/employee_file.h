@@ -175,7 +175,12 @@ class EmployeeRecord : public FixedRecord<employeeRecordLength> {
   static int reservedField(int k);
 };
 
-// Record n (1 or more) of the employee file of client clientNo.
+// True for the fields the computation and the printouts read as numbers
+// (codes, rates and amounts).
+bool employeeFieldIsNumber(int field);
+
+// Record n (1 or more) of the employee file of client clientNo; a record
+// past the end of a short file is free.
 EmployeeRecord readEmployee(int clientNo, int n);
 // Writes rec as record n of that file (the file grows when it is shorter).
 void writeEmployee(int clientNo, int n, const EmployeeRecord& rec);

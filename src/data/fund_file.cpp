@@ -77,7 +77,8 @@ int FundRecord::reservedField(int k) {
 }
 
 FundRecord readFund(int& n) {
-  FundRecord rec(readRecord(fundFileName, n, FundRecord::length));
+  FundRecord rec(
+      readStoredRecord(fundFileName, n, FundRecord::length).value_or(FundRecord::freeText()));
   if (rec.isFree()) n = 0;
   return rec;
 }

@@ -63,8 +63,8 @@ class FundRecord : public FixedRecord<299> {
   static int reservedField(int k);
 };
 
-// Record n of "kasse.dat". A free record (first character "@") sets n to 0
-// and is returned as it is.
+// Record n of "kasse.dat". A free record (first character "@"), and one
+// past the end of a short file, sets n to 0 and is returned free.
 FundRecord readFund(int& n);
 // Writes rec as record n; does nothing when n is 0 or below.
 void writeFund(int n, const FundRecord& rec);

@@ -191,12 +191,21 @@ void writeAll(int fd, std::string_view bytes, off_t offset, const fs::path& path
 }
 
 std::string readRecord(std::string_view name, long recordNo, std::size_t length) {
+  return readStoredRecord(name, recordNo, length).value_or(std::string(length, ' '));
+}
+
+std::optional<std::string> readStoredRecord(std::string_view name, long recordNo,
+                                            std::size_t length) {
   off_t offset = recordOffset(recordNo, length, name);
   fs::path path;
   struct stat st;
   std::optional<UniqueFd> opened = openForReading(name, path, st);
   if (!opened) failFileOperation(ENOENT, "open", path);
   UniqueFd fd = std::move(*opened);
+  if (offset >= st.st_size) {
+    closeChecked(fd, path);
+    return std::nullopt;
+  }
   std::string record(length, ' ');
   std::size_t got = 0;
   while (got < length) {

@@ -19,6 +19,10 @@ namespace vendrax {
 // Record recordNo (1 or more) of length bytes; the part beyond the end of a
 // short file reads as blanks. A missing file raises "file not found".
 std::string readRecord(std::string_view name, long recordNo, std::size_t length);
+// readRecord, but nullopt for a record that begins at or beyond the end of
+// the file (a record the file does not hold at all).
+std::optional<std::string> readStoredRecord(std::string_view name, long recordNo,
+                                            std::size_t length);
 
 // Writes record as record recordNo of length record.size() and flushes it to
 // disk. Creates the file when missing; a file shorter than the record's

@@ -74,6 +74,10 @@ class FileSet {
   };
   std::vector<Removal> removals_;
   bool committed_ = false;
+  // The rights of a new file, asked of the system once for the set rather
+  // than twice for every file.
+  mode_t newMode_ = 0;
+  bool newModeKnown_ = false;
 
   const std::string* realName(std::string_view name) const;
 };

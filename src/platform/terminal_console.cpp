@@ -76,7 +76,9 @@ struct TerminalConsole::Impl {
 
   void makePainter();
   void present();
-  void updateSize();
+  // show: the cells are drawn at once (not at the start, where the first
+  // frame the program draws is the first the terminal is sent).
+  void updateSize(bool show = true);
   void showNotice();
   void repaintAll();
 
@@ -140,7 +142,7 @@ void TerminalConsole::Impl::start() {
   input.defineKeys();
   input.enableMouse(options.mouse);
   armEmergencyRestore();
-  updateSize();
+  updateSize(false);
 }
 
 void TerminalConsole::Impl::armEmergencyRestore() {
@@ -243,7 +245,7 @@ void TerminalConsole::Impl::present() {
   writeToTerminal(options.outputFd, bytes);
 }
 
-void TerminalConsole::Impl::updateSize() {
+void TerminalConsole::Impl::updateSize(bool show) {
   struct winsize ws {};
   if (::ioctl(options.outputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resize_term(ws.ws_row, ws.ws_col);
@@ -253,7 +255,7 @@ void TerminalConsole::Impl::updateSize() {
   repaintAll();
   if (tooSmall) {
     showNotice();
-  } else {
+  } else if (show) {
     present();
   }
 }
@@ -384,6 +386,11 @@ void TerminalConsole::takeWaitingInput() {
   impl_->handleSignals();
   impl_->input.drainInput();
   impl_->handleSignals();
+}
+
+bool TerminalConsole::mouseReportQueued() const {
+  const auto& pending = impl_->input.pending();
+  return std::find(pending.begin(), pending.end(), std::string()) != pending.end();
 }
 
 bool TerminalConsole::mouseAvailable() const {

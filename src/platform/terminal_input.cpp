@@ -153,6 +153,7 @@ void TerminalInput::handleMouse() {
   for (auto it = events.rbegin(); it != events.rend(); ++it) {
     mouse_.col = std::clamp(it->x + 1, 1, screenCols);
     mouse_.row = std::clamp(it->y + 1, 1, screenRows);
+    mouse_.positionUnknown = false;
     const auto button = [&](mmask_t pressed, mmask_t released, int bit) {
       if (it->bstate & pressed) {
         buttonsHeld_ |= bit;

@@ -64,7 +64,7 @@ class TerminalInput {
   bool ignoring_ = false;
   bool mouseOn_ = false;
   bool anyMotion_ = false;
-  MouseState mouse_;
+  MouseState mouse_{.positionUnknown = true};
   int buttonsHeld_ = 0;
   int buttonsPressed_ = 0;
 };

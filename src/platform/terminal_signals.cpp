@@ -22,12 +22,15 @@ volatile std::sig_atomic_t pendingContinue = 0;
 int wakeRead = -1;
 int wakeWrite = -1;
 
-volatile std::sig_atomic_t emergencyArmed = 0;
-int emergencyOutFd = -1;
-int emergencyInFd = -1;
-char emergencyReset[512];
-std::size_t emergencyResetLength = 0;
-struct termios emergencyTermios;
+struct EmergencyRestore {
+  volatile std::sig_atomic_t armed = 0;
+  int outFd = -1;
+  int inFd = -1;
+  char reset[512];
+  std::size_t resetLength = 0;
+  struct termios termios;
+};
+EmergencyRestore emergency;
 
 void wake() {
   const int saved = errno;
@@ -38,11 +41,11 @@ void wake() {
 
 // Async-signal-safe: resets the modes the program set and the tty settings.
 void emergencyRestore() {
-  if (!emergencyArmed) return;
-  emergencyArmed = 0;
+  if (!emergency.armed) return;
+  emergency.armed = 0;
   const int saved = errno;
-  [[maybe_unused]] auto n = ::write(emergencyOutFd, emergencyReset, emergencyResetLength);
-  ::tcsetattr(emergencyInFd, TCSANOW, &emergencyTermios);
+  [[maybe_unused]] auto n = ::write(emergency.outFd, emergency.reset, emergency.resetLength);
+  ::tcsetattr(emergency.inFd, TCSANOW, &emergency.termios);
   errno = saved;
 }
 
@@ -128,7 +131,7 @@ void TerminalSignals::install() {
 }
 
 void TerminalSignals::restore() {
-  emergencyArmed = 0;
+  emergency.armed = 0;
   for (auto& [sig, action] : savedActions_) ::sigaction(sig, &action, nullptr);
   savedActions_.clear();
   if (wakeRead >= 0) ::close(wakeRead);
@@ -138,12 +141,12 @@ void TerminalSignals::restore() {
 
 void TerminalSignals::armEmergencyRestore(const std::string& reset, int outputFd, int inputFd,
                                           const struct termios& settings) {
-  emergencyResetLength = std::min(reset.size(), sizeof emergencyReset);
-  std::memcpy(emergencyReset, reset.data(), emergencyResetLength);
-  emergencyOutFd = outputFd;
-  emergencyInFd = inputFd;
-  emergencyTermios = settings;
-  emergencyArmed = 1;
+  emergency.resetLength = std::min(reset.size(), sizeof emergency.reset);
+  std::memcpy(emergency.reset, reset.data(), emergency.resetLength);
+  emergency.outFd = outputFd;
+  emergency.inFd = inputFd;
+  emergency.termios = settings;
+  emergency.armed = 1;
   static bool atexitRegistered = false;
   if (!atexitRegistered) {
     std::atexit(restoreAtExit);
@@ -152,7 +155,7 @@ void TerminalSignals::armEmergencyRestore(const std::string& reset, int outputFd
 }
 
 void TerminalSignals::disarmEmergencyRestore() {
-  emergencyArmed = 0;
+  emergency.armed = 0;
 }
 
 int TerminalSignals::wakeFd() const {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,11 @@ constexpr const char* usageText =
     "                      [--drive-a ORDNER] [--drive-b ORDNER] [--printer ZIEL]\n"
     "        vendrax wagetax --period 1|2|year|month --wage PFENNIG [--allowance PFENNIG]\n"
     "                        --class 0..6 [--children N] [--church PROZENT] [--one-off PFENNIG]\n"
+    "        vendrax wagetax --table DATEI|-\n"
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off DM] [--date TT.MM.JJJJ]\n"
     "                        [--format items|table|json]\n"
+    "        vendrax compute [--data DIR] [--date TT.MM.JJJJ] --table DATEI|-\n"
     "        vendrax print DATEI.prn [--output DATEI.pdf] [--margin MM]\n"
     "        vendrax view DATEI.prn\n"
     "        vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
@@ -60,14 +63,21 @@ constexpr const char* usageText =
     "  --church      Kirchensteuersatz in Prozent (0 bis 99), z. B. 9\n"
     "  Ausgabe: wageTax, churchTax, wageAfterAllowances in Pfennig;\n"
     "           churchTaxBase, stepLower, stepUpper in DM;\n"
-    "           mit --one-off: oneOffWageTax, oneOffChurchTax in DM.\n"
+    "           mit --one-off auch oneOffWageTax, oneOffChurchTax in DM\n"
+    "           (ohne --period gelten --wage und --allowance für den Monat).\n"
+    "  --table DATEI|-  viele Fälle: eine Kopfzeile der Optionsnamen ohne \"--\" (period\n"
+    "                wage allowance class children church one-off), dann ein Fall je\n"
+    "                Zeile, durch Tabulatoren getrennt; die Ausgabe wiederholt die\n"
+    "                Spalten und hängt die Ergebnisse an.\n"
     "\n"
     "compute: die Abrechnung eines Monats, ohne etwas zu speichern.\n"
     "  --client, --employee 1..99  --month 1..12\n"
     "  --hours, --overtime  Stunden, --one-off  Einmalige Zulage in DM, wie im\n"
     "                       Abrechnungsformular (Komma oder Punkt, z. B. 160,25)\n"
     "  --format items  46 Zeilen \"Nr Text\" (Vorgabe); table  Posten mit Bezeichnung,\n"
-    "                  Beträge in DM; json  Posten nach Nummer und Name\n";
+    "                  Beträge in DM; json  Posten nach Nummer und Name\n"
+    "  --table DATEI|-  viele Fälle wie bei wagetax, Spalten client employee month\n"
+    "                hours overtime one-off; Ergebnis: die 46 Posten nach Namen.\n";
 
 void printUsage(std::FILE* out) {
   std::fputs(usageText, out);
@@ -119,12 +129,18 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
   vendrax::ProgramResult result;
   try {
     const vendrax::Settings settings = vendrax::loadSettings();
+    // The command line's and the settings' dates are checked when read.
+    const std::string day = vendrax::dayOfRun(date, settings);
+    const std::optional<vendrax::Date> today = vendrax::parseDate(day);
+    if (!today) {
+      throw std::runtime_error("Das Tagesdatum " + day +
+                               " ist kein Datum TT.MM.JJJJ; geben Sie es mit --date an.");
+    }
     vendrax::TerminalOptions options;
     options.bell = settings.bell;
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
-    vendrax::installMenuActions();
-    result = vendrax::runProgram(terminal, {absolute, vendrax::dayOfRun(date, settings), settings},
+    result = vendrax::runProgram(terminal, {absolute, *today, settings}, vendrax::mainMenu(),
                                  lock->interrupted().notice());
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
