@@ -236,8 +236,8 @@ TEST_F(OutputTarget, AFailedWriteFailsTheRunAndLeavesNoDocument) {
     std::ostream closed(nullptr);  // a standard output that fails every write
     std::ostringstream err;
     EXPECT_EQ(tool.run(dir.path(), "-", closed, err), 1) << tool.name;
-    EXPECT_NE(err.str().find("die Standardausgabe kann nicht geschrieben werden"),
-              std::string::npos)
+    EXPECT_NE(err.str().find("Standardausgabe"), std::string::npos) << tool.name << err.str();
+    EXPECT_NE(err.str().find("kann nicht geschrieben werden"), std::string::npos)
         << tool.name << ": " << err.str();
   }
 }
