@@ -212,6 +212,10 @@ void TerminalConsole::Impl::makePainter() {
   }
   codes.hideCursor = capability("civis");
   codes.showCursor = capability("cnorm");
+  if (!capability("rc").empty()) {
+    codes.saveCursor = capability("sc");
+    codes.restoreCursor = capability("rc");
+  }
   lastBlock = -1;
   painter = std::make_unique<TerminalPainter>(std::move(codes), depth);
 }
@@ -241,6 +245,7 @@ void TerminalConsole::Impl::present() {
     // Blinking block for overwrite, blinking underline for normal typing.
     bytes += tiparm(setCursorStyle.c_str(), block ? 1 : 3);
     lastBlock = block;
+    painter->forgetSavedCursor();
   }
   writeToTerminal(options.outputFd, bytes);
 }
