@@ -31,7 +31,11 @@ UniqueFd openLockFile(const fs::path& file, int flags) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw ProcessingError(errorcode::pathFileAccessError,
-                          "open " + file.string() + ": not a regular file", file.string());
+                          "Öffnen von " + file.string() + ": keine gewöhnliche Datei",
+                          file.string(),
+                          "Unter dem Namen " + file.filename().string() +
+                              " steht im Datenverzeichnis keine gewöhnliche Datei: nehmen Sie "
+                              "sie heraus und starten Sie Vendrax erneut.");
   }
   return fd;
 }
@@ -61,11 +65,11 @@ void writeLockFile(const fs::path& dir) {
     if ((err == EACCES || err == EROFS || err == EPERM) && ::access(dir.c_str(), W_OK) != 0) {
       return;
     }
-    throw ProcessingError::fromErrno(err, "open", file.string());
+    throw ProcessingError::fromErrno(err, "Öffnen von", file.string());
   }
   const std::string text = std::to_string(::getpid()) + "\n";
   if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    throw ProcessingError::fromErrno(errno, "write", file.string());
+    throw ProcessingError::fromErrno(errno, "Schreiben von", file.string());
   }
 }
 
@@ -104,11 +108,11 @@ InterruptedFileSet lockDataDirectory() {
   // The lock is on the directory itself, which no one can remove while it
   // is held; the lock file only tells the next program who holds it.
   UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dirFd) throw ProcessingError::fromErrno(errno, "open", dir.string());
+  if (!dirFd) throw ProcessingError::fromErrno(errno, "Öffnen von", dir.string());
   if (::flock(dirFd.get(), LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     if (err == EWOULDBLOCK) throw DataDirectoryInUse(dir.string(), holderNamedInLockFile(dir));
-    throw ProcessingError::fromErrno(err, "lock", dir.string());
+    throw ProcessingError::fromErrno(err, "Sperren von", dir.string());
   }
   writeLockFile(dir);
   lockFd = std::move(dirFd);

@@ -217,8 +217,10 @@ void takeDirectoryEvents(IndexState& state) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;  // nothing waiting
     if (n <= 0) {
-      logWarning(std::string("Die Änderungsmeldungen des Verzeichnisses fallen aus (Meldung: ") +
-                 std::strerror(n < 0 ? errno : EIO) + ").");
+      logWarning(
+          "Die Änderungsmeldungen des Verzeichnisses fallen aus; Vendrax liest die "
+          "Dateien bei Bedarf neu (Meldung: " +
+          systemErrorText(n < 0 ? errno : EIO) + ").");
       stopWatching(state);
       return;
     }
@@ -418,12 +420,14 @@ fs::path resolveDirectory(std::string_view fileSpec, std::string_view& last) {
 // Closes fd and raises a failing close, which can be the first sign of a
 // failed write.
 void closeChecked(UniqueFd& fd, const fs::path& path) {
-  if (const int err = fd.close()) fail(err, "close", path);
+  if (const int err = fd.close()) fail(err, "Schließen von", path);
 }
 
 [[noreturn]] void failNotRegular(const fs::path& file, const char* why) {
-  throw ProcessingError(errorcode::pathFileAccessError, "open " + file.string() + ": " + why,
-                        file.string());
+  throw ProcessingError(errorcode::pathFileAccessError, "Öffnen von " + file.string() + ": " + why,
+                        file.string(),
+                        "Die Datei " + file.filename().string() + " im Datenverzeichnis ist " +
+                            why + ": legen Sie dort die Datei selbst ab (etwa aus der Sicherung).");
 }
 
 // True when inner is dir or lies below it (both canonical).
@@ -443,19 +447,21 @@ fs::path regularFileBehind(const fs::path& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return path;
-    fail(errno, "open", path);
+    fail(errno, "Öffnen von", path);
   }
   if (S_ISREG(st.st_mode)) return path;
-  if (!S_ISLNK(st.st_mode)) failNotRegular(path, "not a regular file");
+  if (!S_ISLNK(st.st_mode)) failNotRegular(path, "keine gewöhnliche Datei");
   std::error_code ec;
   const fs::path target = fs::canonical(path, ec);
-  if (ec) failNotRegular(path, "symbolic link to nothing");
+  if (ec) failNotRegular(path, "eine symbolische Verknüpfung ins Leere");
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   const fs::path base = fs::canonical(dir, ec);
-  if (ec || !isInside(target, base)) failNotRegular(path, "symbolic link out of the directory");
-  if (::stat(target.c_str(), &st) != 0) fail(errno, "open", path);
-  if (!S_ISREG(st.st_mode)) failNotRegular(path, "symbolic link to a file that is not regular");
+  if (ec || !isInside(target, base))
+    failNotRegular(path, "eine symbolische Verknüpfung aus dem Verzeichnis hinaus");
+  if (::stat(target.c_str(), &st) != 0) fail(errno, "Öffnen von", path);
+  if (!S_ISREG(st.st_mode))
+    failNotRegular(path, "eine symbolische Verknüpfung auf keine gewöhnliche Datei");
   return target;
 }
 
@@ -473,24 +479,25 @@ UniqueFd openFile(const fs::path& path, int flags, bool plain = false,
     fd = ::open(real.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (errno == ELOOP || errno == ENXIO) failNotRegular(path, "not a regular file");
-    fail(errno, "open", path);
+    if (errno == ELOOP || errno == ENXIO) failNotRegular(path, "keine gewöhnliche Datei");
+    fail(errno, "Öffnen von", path);
   }
   UniqueFd guard(fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0) fail(errno, "stat", path);
-  if (!S_ISREG(st.st_mode)) failNotRegular(path, "not a regular file");
+  if (::fstat(fd, &st) != 0) fail(errno, "Prüfen von", path);
+  if (!S_ISREG(st.st_mode)) failNotRegular(path, "keine gewöhnliche Datei");
   if (opened) *opened = st;
   return guard;
 }
 
 void writeAll(int fd, std::string_view bytes, off_t offset, const fs::path& path) {
-  if (const int injected = injectedFault(FileStep::write, path)) fail(injected, "write", path);
+  if (const int injected = injectedFault(FileStep::write, path))
+    fail(injected, "Schreiben von", path);
   while (!bytes.empty()) {
     const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, "write", path);
+      fail(errno, "Schreiben von", path);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
     offset += n;
@@ -499,8 +506,8 @@ void writeAll(int fd, std::string_view bytes, off_t offset, const fs::path& path
 
 off_t recordOffset(long recordNo, std::size_t length, std::string_view name) {
   if (recordNo < 1) {
-    throw ProcessingError(errorcode::illegalCall,
-                          "record " + std::to_string(recordNo) + " of " + std::string(name));
+    throw ProcessingError(errorcode::illegalCall, "Satz " + std::to_string(recordNo) + " von " +
+                                                      std::string(name) + " gibt es nicht");
   }
   return static_cast<off_t>(recordNo - 1) * static_cast<off_t>(length);
 }
@@ -522,7 +529,7 @@ void syncDirectory(const fs::path& dir, const fs::path& target) {
     logWarning(target.string() + " ist gespeichert, aber das Verzeichnis " + dir.string() +
                " konnte nicht auf den Datenträger geschrieben werden; prüfen Sie den "
                "Datenträger (Meldung: " +
-               std::strerror(err) + ")");
+               systemErrorText(err) + ")");
   }
 }
 
@@ -713,7 +720,7 @@ std::optional<UniqueFd> openForReading(std::string_view name, fs::path& path, st
     }
     if (fd >= 0) {
       UniqueFd guard(fd);
-      if (::fstat(fd, &st) != 0) fail(errno, "stat", path);
+      if (::fstat(fd, &st) != 0) fail(errno, "Prüfen von", path);
       if (S_ISREG(st.st_mode)) return guard;
     }
     // A link, another spelling or no file: the general way decides.
@@ -730,7 +737,7 @@ std::optional<UniqueFd> openForReading(std::string_view name, fs::path& path, st
   struct stat entry;
   if (!plain && ::lstat(path.c_str(), &entry) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    fail(errno, "stat", path);
+    fail(errno, "Prüfen von", path);
   }
   return openFile(path, O_RDONLY, plain, &st);
 }
@@ -742,7 +749,7 @@ std::string readRecord(std::string_view name, long recordNo, std::size_t length)
   fs::path path;
   struct stat st;
   std::optional<UniqueFd> opened = openForReading(name, path, st);
-  if (!opened) fail(ENOENT, "open", path);
+  if (!opened) fail(ENOENT, "Öffnen von", path);
   UniqueFd fd = std::move(*opened);
   std::string record(length, ' ');
   std::size_t got = 0;
@@ -750,7 +757,7 @@ std::string readRecord(std::string_view name, long recordNo, std::size_t length)
     const ssize_t n = ::pread(fd.get(), record.data() + got, length - got, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, "read", path);
+      fail(errno, "Lesen von", path);
     }
     if (n == 0) break;  // the rest stays blank
     got += static_cast<std::size_t>(n);
@@ -775,8 +782,9 @@ void writeRecord(std::string_view name, long recordNo, std::string_view record) 
   writeAll(fd.get(), record, offset, path);
   // A record written in place is on the disk before the screen says it is
   // stored, as a replaced file is.
-  if (const int injected = injectedFault(FileStep::sync, path)) fail(injected, "sync", path);
-  if (::fdatasync(fd.get()) != 0) fail(errno, "sync", path);
+  if (const int injected = injectedFault(FileStep::sync, path))
+    fail(injected, "Festschreiben von", path);
+  if (::fdatasync(fd.get()) != 0) fail(errno, "Festschreiben von", path);
   closeChecked(fd, path);
   noteEntry(path, true);
 }
@@ -785,8 +793,8 @@ void createNewFile(std::string_view name, std::string_view contents) {
   const fs::path path = resolveDosFile(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) failNotRegular(path, "not a regular file");
-    fail(EEXIST, "create", path);
+    if (!S_ISREG(st.st_mode)) failNotRegular(path, "keine gewöhnliche Datei");
+    fail(EEXIST, "Anlegen von", path);
   }
   replaceFileAtomically(name, contents);
 }
@@ -810,7 +818,7 @@ std::optional<std::string> readWhole(std::string_view name, std::size_t maxBytes
   const auto tooLarge = [&] {
     throw ProcessingError(
         errorcode::pathFileAccessError,
-        "read " + path.string() + ": Datei größer als " + std::to_string(maxBytes) + " Bytes",
+        "Lesen von " + path.string() + ": Datei größer als " + std::to_string(maxBytes) + " Bytes",
         path.string());
   };
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge();
@@ -821,7 +829,7 @@ std::optional<std::string> readWhole(std::string_view name, std::size_t maxBytes
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, "read", path);
+      fail(errno, "Lesen von", path);
     }
     if (n == 0) break;
     // The file may grow while it is read.
@@ -856,14 +864,14 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
   // A rename ignores the old file's own rights: a write-protected file must
   // refuse the change as an ordinary write would.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-    fail(errno, "write", target);
+    fail(errno, "Schreiben von", target);
   }
 
   // A dot name: never an 8.3 name, so directory queries do not see it, and
   // one left behind by a crash is harmless.
   std::string tempName = (dir / ".vendrax-XXXXXX").string();
   const int rawFd = ::mkstemp(tempName.data());
-  if (rawFd < 0) fail(errno, "create", target);
+  if (rawFd < 0) fail(errno, "Anlegen von", target);
   const fs::path temp = tempName;
   // Failures name the target: the user knows the file by its own name, not
   // by the temporary one.
@@ -874,15 +882,16 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
     const mode_t mode = ownerOnly                            ? 0600
                         : ::lstat(target.c_str(), &old) == 0 ? (old.st_mode & 07777)
                                                              : newFileMode();
-    if (::fchmod(fd.get(), mode) != 0) fail(errno, "chmod", target);
+    if (::fchmod(fd.get(), mode) != 0) fail(errno, "Setzen der Rechte von", target);
     writeAll(fd.get(), contents, 0, target);
-    if (const int injected = injectedFault(FileStep::sync, target)) fail(injected, "sync", target);
-    if (::fsync(fd.get()) != 0) fail(errno, "sync", target);
+    if (const int injected = injectedFault(FileStep::sync, target))
+      fail(injected, "Festschreiben von", target);
+    if (::fsync(fd.get()) != 0) fail(errno, "Festschreiben von", target);
     closeChecked(fd, target);
     if (const int injected = injectedFault(FileStep::rename, target)) {
-      fail(injected, "rename", target);
+      fail(injected, "Umbenennen nach", target);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, "rename", target);
+    if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, "Umbenennen nach", target);
     renamed = true;
     noteEntry(target, true);
     syncDirectory(dir, target);
@@ -896,17 +905,18 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
                           std::string_view contents) {
   std::error_code ec;
   if (fs::create_directories(dir, ec)) noteEntry(dir.lexically_normal(), true);
-  if (ec) fail(ec.value(), "create", dir);
+  if (ec) fail(ec.value(), "Anlegen von", dir);
   std::string tempName = (dir / ".vendrax-XXXXXX").string();
   const int rawFd = ::mkstemp(tempName.data());
-  if (rawFd < 0) fail(errno, "create", dir / name(1));
+  if (rawFd < 0) fail(errno, "Anlegen von", dir / name(1));
   const fs::path temp = tempName;
   try {
     UniqueFd fd(rawFd);
-    if (::fchmod(fd.get(), newFileMode()) != 0) fail(errno, "chmod", temp);
+    if (::fchmod(fd.get(), newFileMode()) != 0) fail(errno, "Setzen der Rechte von", temp);
     writeAll(fd.get(), contents, 0, dir / name(1));
-    if (const int injected = injectedFault(FileStep::sync, temp)) fail(injected, "sync", temp);
-    if (::fsync(fd.get()) != 0) fail(errno, "sync", temp);
+    if (const int injected = injectedFault(FileStep::sync, temp))
+      fail(injected, "Festschreiben von", temp);
+    if (::fsync(fd.get()) != 0) fail(errno, "Festschreiben von", temp);
     closeChecked(fd, temp);
     // link() refuses an existing name: the next attempt's name is tried.
     for (int attempt = 1;; ++attempt) {
@@ -917,7 +927,7 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
         syncDirectory(dir, target);
         return target;
       }
-      if (errno != EEXIST || attempt >= 999) fail(errno, "link", target);
+      if (errno != EEXIST || attempt >= 999) fail(errno, "Verknüpfen nach", target);
     }
   } catch (...) {
     ::unlink(temp.c_str());
@@ -930,10 +940,10 @@ fs::path createTemporaryBeside(const fs::path& target) {
   if (dir.empty()) dir = ".";
   std::string tempName = (dir / ("." + target.filename().string() + "-XXXXXX")).string();
   const int rawFd = ::mkstemp(tempName.data());
-  if (rawFd < 0) fail(errno, "create", target);
+  if (rawFd < 0) fail(errno, "Anlegen von", target);
   try {
     UniqueFd fd(rawFd);
-    if (::fchmod(fd.get(), newFileMode()) != 0) fail(errno, "chmod", target);
+    if (::fchmod(fd.get(), newFileMode()) != 0) fail(errno, "Setzen der Rechte von", target);
     closeChecked(fd, target);
   } catch (...) {
     ::unlink(tempName.c_str());
@@ -966,7 +976,7 @@ void writeScratchFile(std::string_view name, std::string_view contents) {
         return;
       }
       // Made meanwhile by someone else: the general way takes it.
-      if (errno != EEXIST) fail(errno, "create", path);
+      if (errno != EEXIST) fail(errno, "Anlegen von", path);
     }
   }
   bool plain;
@@ -978,7 +988,8 @@ void writeScratchFile(std::string_view name, std::string_view contents) {
 }
 
 void removeDosFile(const DosDirEntry& entry) {
-  if (::unlink(entry.path.c_str()) != 0 && errno != ENOENT) fail(errno, "remove", entry.path);
+  if (::unlink(entry.path.c_str()) != 0 && errno != ENOENT)
+    fail(errno, "Entfernen von", entry.path);
   noteEntry(entry.path, false);
 }
 

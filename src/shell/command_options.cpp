@@ -168,6 +168,12 @@ int reportUsageError(std::ostream& err, std::string_view command, const UsageErr
   return 2;
 }
 
+std::string notWrittenText(const std::filesystem::path& file, int errnum) {
+  std::string text = file.string() + " kann nicht geschrieben werden";
+  if (errnum != 0) text += ": " + systemErrorText(errnum);
+  return text;
+}
+
 std::string processingErrorText(const ProcessingError& error) {
   std::string text = "Verarbeitungsfehler " + std::to_string(error.code()) + ": " +
                      std::string(errorName(error.code()));

@@ -4,6 +4,7 @@
 // message and exits with status 2.
 #pragma once
 
+#include <filesystem>
 #include <initializer_list>
 #include <iosfwd>
 #include <map>
@@ -85,5 +86,9 @@ int reportUsageError(std::ostream& err, std::string_view command, const UsageErr
 // A processing error as the sub-commands report it: the German text with
 // the error number first, the system's message after it in brackets.
 std::string processingErrorText(const ProcessingError& error);
+
+// "FILE kann nicht geschrieben werden: " and what the system error means
+// ("Der Datenträger ist voll (…)"); errnum 0 names no reason.
+std::string notWrittenText(const std::filesystem::path& file, int errnum);
 
 }  // namespace vendrax

@@ -180,7 +180,7 @@ void writeDemoInstallation() {
   const std::filesystem::path backupFolder = dataDirectory() / demoBackupFolder;
   std::error_code ec;
   std::filesystem::create_directory(backupFolder, ec);
-  if (ec) throw ProcessingError::fromErrno(ec.value(), "create", backupFolder.string());
+  if (ec) throw ProcessingError::fromErrno(ec.value(), "Anlegen von", backupFolder.string());
   Settings settings;
   settings.ownerName = std::string("Beispiel Lohnbüro"_cp);
   // A day of 1993, so that payrolls, year files and statements are of the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -119,24 +120,29 @@ void writeJson(std::ostream& out, const std::vector<ExportRow>& rows) {
 // The text to a file beside which it is written first under a name of its
 // own, then renamed.
 bool writeFile(const std::filesystem::path& file, const std::string& text, std::ostream& err) {
-  const auto failed = [&] {
-    err << commandName << ": " << file.string() << " kann nicht geschrieben werden\n";
+  const auto failed = [&](int errnum) {
+    err << commandName << ": " << notWrittenText(file, errnum) << "\n";
     return false;
   };
   std::filesystem::path temp;
   try {
     temp = createTemporaryBeside(file);
-  } catch (const ProcessingError&) {
-    return failed();
+  } catch (const ProcessingError& e) {
+    err << commandName << ": " << file.string()
+        << " kann nicht geschrieben werden: " << processingErrorText(e) << "\n";
+    return false;
   }
+  errno = 0;
   std::ofstream f(temp, std::ios::binary | std::ios::trunc);
   f << text;
   f.close();
+  int errnum = f ? 0 : (errno != 0 ? errno : EIO);
   std::error_code ec;
   if (f) std::filesystem::rename(temp, file, ec);
-  if (!f || ec) {
+  if (ec) errnum = ec.value();
+  if (errnum != 0) {
     std::filesystem::remove(temp, ec);
-    return failed();
+    return failed(errnum);
   }
   return true;
 }

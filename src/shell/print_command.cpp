@@ -1,5 +1,6 @@
 #include "shell/print_command.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -54,8 +55,9 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   fs::path temp;
   try {
     temp = createTemporaryBeside(*output);
-  } catch (const ProcessingError&) {
-    err << "vendrax print: " << output->string() << " kann nicht geschrieben werden\n";
+  } catch (const ProcessingError& e) {
+    err << "vendrax print: " << output->string()
+        << " kann nicht geschrieben werden: " << processingErrorText(e) << "\n";
     return 1;
   }
   const auto fail = [&](const std::string& message) {
@@ -66,22 +68,23 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   };
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return fail(output->string() + " kann nicht geschrieben werden");
+    if (!file) return fail(notWrittenText(*output, errno));
     try {
       renderPrintStreamPdf(in, file, paper);
     } catch (const ProcessingError& e) {
-      return fail(file ? std::string(e.what())
-                       : output->string() + " kann nicht geschrieben werden");
+      return fail(file ? processingErrorText(e) : notWrittenText(*output, errno));
     }
     if (in.bad()) return fail(input->string() + " kann nicht gelesen werden");
+    errno = 0;
     file.close();
-    if (!file) return fail(output->string() + " kann nicht geschrieben werden");
+    if (!file) return fail(notWrittenText(*output, errno));
   }
   std::error_code ec;
   fs::rename(temp, *output, ec);
   if (ec) {
+    const int renameError = ec.value();
     fs::remove(temp, ec);
-    err << "vendrax print: " << output->string() << " kann nicht geschrieben werden\n";
+    err << "vendrax print: " << notWrittenText(*output, renameError) << "\n";
     return 1;
   }
   out << output->string() << "\n";

@@ -62,8 +62,10 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
       setPrinterSetting(printer);
     } catch (const PrinterSettingError& e) {
       throw ProcessingError(errorcode::illegalCall,
-                            "printer = " + settings.printer + ": " + e.what(),
-                            std::string(settingsFileName));
+                            "Einstellung printer = " + settings.printer + ": " + e.what(),
+                            std::string(settingsFileName),
+                            "Die Einstellung printer in vendrax.cfg ist fehlerhaft: mit vendrax "
+                            "setup --printer berichtigen.");
     }
     if (settings.printerTimeout > 0) {
       setPrinterCommandTimeout(settings.printerTimeout * 1000);

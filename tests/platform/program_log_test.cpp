@@ -74,10 +74,12 @@ TEST_F(ProgramLog, AFailureIsLoggedInGermanWithTheSystemsTextLast) {
                       "Laufwerk b: ist nicht eingerichtet: vendrax setup --drive-b ORDNER"));
   const auto lines = logLines(dir);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0],
-            "Fehlercode 61 (Datenträger voll), Datei ja9312.dat: Schaffen Sie Platz auf dem "
-            "Datenträger und wiederholen Sie den Vorgang. (Meldung: write ja9312.dat: No space "
-            "left on device)");
+  EXPECT_EQ(
+      lines[0],
+      "Fehlercode 61 (Datenträger voll), Datei ja9312.dat: Der Datenträger ist voll: schaffen "
+      "Sie Platz auf dem Datenträger und wiederholen Sie den Vorgang. (Meldung: write ja9312.dat: "
+      "No space "
+      "left on device)");
   EXPECT_EQ(lines[1],
             "Fehlercode 71 (Laufwerk nicht bereit): Laufwerk b: ist nicht eingerichtet: vendrax "
             "setup --drive-b ORDNER (Meldung: backup drive b: not set up)");

@@ -251,7 +251,8 @@ TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
   EXPECT_NE(dump().find(" Fehlercode: 61|"), std::string::npos) << dump();
   // The log line is German: number, name and what to do, then the system's text.
   const std::string log = dir.read("vendrax.log");
-  EXPECT_NE(log.find(" Fehlercode 61 (Datenträger voll): Schaffen Sie Platz auf dem Datenträger "
+  EXPECT_NE(log.find(" Fehlercode 61 (Datenträger voll): Der Datenträger ist voll: schaffen Sie Platz auf dem "
+                      "Datenträger "
                      "und wiederholen Sie den Vorgang. (Meldung: write kasse.dat: No space left "
                      "on device)\n"),
             std::string::npos)
