@@ -18,7 +18,6 @@
 #include "platform/errors.h"
 #include "platform/file_set.h"
 #include "platform/unique_fd.h"
-#include "print/print_destination.h"
 #include "services/backup_archive.h"
 #include "shell/command_options.h"
 #include "shell/new_directory.h"
@@ -110,20 +109,17 @@ bool isKeptOnPurpose(SkippedBecause reason) {
   return reason == SkippedBecause::settingsKept || reason == SkippedBecause::logKept;
 }
 
-// The archive's settings read as the program reads them at its start
-// (the printer setting included); the German reason when it could not.
+// The archive's settings read by the reader the program starts with (which
+// checks the printer setting too); the German reason when it refuses them.
 std::optional<std::string> settingsFault(const std::string& text, const fs::path& archive) {
   const std::string file = archive.string() + ": " + std::string(settingsFileName);
   if (text.size() > maxSettingsFileSize) {
     return file + " ist größer als " + std::to_string(maxSettingsFileSize) + " Bytes";
   }
   try {
-    const Settings settings = parseSettings(text, file);
-    parsePrinterSetting(settings.printer);
+    parseSettings(text, file);
   } catch (const SettingsError& e) {
     return e.what();
-  } catch (const PrinterSettingError& e) {
-    return file + ": printer: " + e.what();
   }
   return std::nullopt;
 }
