@@ -221,7 +221,8 @@ TEST_F(Destinations, CommandsGetTheStreamOnStandardInput) {
     deliverPrintJob(sampleJob(), "Liste");
     FAIL() << "no error";
   } catch (const ProcessingError& e) {
-    EXPECT_NE(std::string(e.what()).find("Status 3 (Meldung: Warteschlange voll)"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("Status 3 (Meldung: Warteschlange voll)"),
+              std::string::npos)
         << e.what();
   }
 

@@ -428,8 +428,7 @@ TEST_F(RestoreCommand, SettingsComeBackWhereNoneAreAndBrokenOnesChangeNothing) {
   const fs::path badPrinter = archiveOf("vendrax.cfg", "printer = laser\n", "drucker.tar.gz");
   for (const fs::path& bad : {broken, badPrinter}) {
     const auto before = realNames();
-    EXPECT_EQ(restore({bad.string(), "--data", dir.path().string(), "--replace", "--settings"}),
-              1)
+    EXPECT_EQ(restore({bad.string(), "--data", dir.path().string(), "--replace", "--settings"}), 1)
         << bad;
     EXPECT_NE(errors.find("Die Einstellungen aus dem Archiv sind fehlerhaft; nichts "
                           "wiederhergestellt, nichts geändert: Die Einstellungsdatei " +
@@ -517,8 +516,8 @@ TEST_F(RestoreCommand, ABlockedJournalAndAFullDiskSayWhatToDo) {
   ASSERT_EQ(::stat((dir.path() / ".vendrax-abc123").c_str(), &st), 0);
   fs::create_directory(dir.path() / "NOTIZ");
   dir.write("NOTIZ/drin", "x");
-  dir.write(std::string(fileSetJournalName), "vendrax-journal 1\n.vendrax-abc123\t" +
-                                                 std::to_string(st.st_ino) + "\tNOTIZ\nend\n");
+  dir.write(std::string(fileSetJournalName),
+            "vendrax-journal 1\n.vendrax-abc123\t" + std::to_string(st.st_ino) + "\tNOTIZ\nend\n");
   for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
     EXPECT_NE(errors.find("Eine unterbrochene Wiederherstellung kann nicht abgeschlossen werden"),
