@@ -22,6 +22,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
+#include "support/english_words.h"
 #include "ui/strings.h"
 #include "ui/window_stack.h"
 
@@ -232,7 +233,8 @@ TEST_F(Program, BackupFailuresSayWhatToDo) {
   const std::string log = dir.read("vendrax.log");
   EXPECT_NE(log.find("Fehlercode 71 (Laufwerk nicht bereit): Laufwerk b: ist nicht eingerichtet"),
             std::string::npos)
-      << log;  EXPECT_EQ(test::englishWords(log), std::vector<std::string>{}) << log;
+      << log;
+  EXPECT_EQ(test::englishWords(log), std::vector<std::string>{}) << log;
 }
 
 TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
