@@ -12,6 +12,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -22,6 +23,8 @@ namespace {
 
 UniqueFd lockFd;
 fs::path lockedDir;
+// Whether this run wrote the lock file (a read-only run writes none).
+bool ownLockFile = false;
 
 // The lock file of dir opened for writing: a regular file only (never
 // through a link, never blocking on a FIFO).
@@ -114,9 +117,26 @@ InterruptedFileSet lockDataDirectory() {
     if (err == EWOULDBLOCK) throw DataDirectoryInUse(dir.string(), holderNamedInLockFile(dir));
     throw ProcessingError::fromErrno(err, "Sperren von", dir.string());
   }
-  writeLockFile(dir);
   lockFd = std::move(dirFd);
   lockedDir = dir;
+  // A read-only run holds the flock alone: no lock file, and a journal
+  // stays for a run that may write (the data may be partly old, partly
+  // new until then).
+  if (isReadOnlyRun()) {
+    InterruptedFileSet pending;
+    struct stat st;
+    if (::lstat((dir / std::string(fileSetJournalName)).c_str(), &st) == 0) {
+      pending.outcome = InterruptedFileSet::Outcome::pending;
+    }
+    return pending;
+  }
+  try {
+    writeLockFile(dir);
+    ownLockFile = true;
+  } catch (...) {
+    lockFd.reset();
+    throw;
+  }
   InterruptedFileSet interrupted = finishInterruptedFileSet();
   removeTemporaryFiles(dir);
   return interrupted;
@@ -125,7 +145,8 @@ InterruptedFileSet lockDataDirectory() {
 void unlockDataDirectory() {
   if (!lockFd) return;
   // Removed while still held, so that no other program's file goes.
-  ::unlink((lockedDir / std::string(lockFileName)).c_str());
+  if (ownLockFile) ::unlink((lockedDir / std::string(lockFileName)).c_str());
+  ownLockFile = false;
   lockFd.reset();
 }
 

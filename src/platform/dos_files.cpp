@@ -18,6 +18,7 @@
 
 #include "platform/errors.h"
 #include "platform/program_log.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -417,6 +418,15 @@ fs::path resolveDirectory(std::string_view fileSpec, std::string_view& last) {
   }
 }
 
+// A read-only run writes nothing into the data directory: every write of
+// a name there is refused before it starts.
+void refuseReadOnlyName(std::string_view name) {
+  if (!isReadOnlyRun()) return;
+  std::string_view last;
+  const fs::path dir = resolveDirectory(name, last);
+  refuseReadOnlyWrite(dir / std::string(last));
+}
+
 // Closes fd and raises a failing close, which can be the first sign of a
 // failed write.
 void closeChecked(UniqueFd& fd, const fs::path& path) {
@@ -768,6 +778,7 @@ std::string readRecord(std::string_view name, long recordNo, std::size_t length)
 }
 
 void writeRecord(std::string_view name, long recordNo, std::string_view record) {
+  refuseReadOnlyName(name);
   bool plain;
   const fs::path path = resolveForOpen(name, plain);
   const off_t offset = recordOffset(recordNo, record.size(), name);
@@ -790,6 +801,7 @@ void writeRecord(std::string_view name, long recordNo, std::string_view record) 
 }
 
 void createNewFile(std::string_view name, std::string_view contents) {
+  refuseReadOnlyName(name);
   const fs::path path = resolveDosFile(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
@@ -800,6 +812,7 @@ void createNewFile(std::string_view name, std::string_view contents) {
 }
 
 void createRecordFile(std::string_view name, long count, std::string_view record) {
+  refuseReadOnlyName(name);
   std::string contents;
   contents.reserve(static_cast<std::size_t>(std::max(count, 0L)) * record.size());
   for (long i = 0; i < count; ++i) contents += record;
@@ -856,6 +869,7 @@ std::optional<std::string> readRegularFile(std::string_view name, std::size_t ma
 }
 
 void replaceFileAtomically(std::string_view name, std::string_view contents, bool ownerOnly) {
+  refuseReadOnlyName(name);
   // A link to a regular file in the directory replaces that file and keeps
   // the link; anything else that is not a regular file is refused.
   const fs::path target = regularFileBehind(resolveDosFile(name));
@@ -903,6 +917,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
 
 fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(int)>& name,
                           std::string_view contents) {
+  refuseReadOnlyWrite(dir);
   std::error_code ec;
   if (fs::create_directories(dir, ec)) noteEntry(dir.lexically_normal(), true);
   if (ec) fail(ec.value(), "Anlegen von", dir);
@@ -936,6 +951,7 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
 }
 
 fs::path createTemporaryBeside(const fs::path& target) {
+  refuseReadOnlyWrite(target);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   std::string tempName = (dir / ("." + target.filename().string() + "-XXXXXX")).string();
@@ -957,6 +973,7 @@ void setFileFaultHook(FileFaultHook hook) {
 }
 
 void writeScratchFile(std::string_view name, std::string_view contents) {
+  refuseReadOnlyName(name);
   std::string_view last;
   const fs::path dir = resolveDirectory(name, last);
   if (isDosName(last)) {
@@ -988,6 +1005,7 @@ void writeScratchFile(std::string_view name, std::string_view contents) {
 }
 
 void removeDosFile(const DosDirEntry& entry) {
+  refuseReadOnlyWrite(entry.path);
   if (::unlink(entry.path.c_str()) != 0 && errno != ENOENT)
     fail(errno, "Entfernen von", entry.path);
   noteEntry(entry.path, false);

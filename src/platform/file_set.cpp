@@ -15,6 +15,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/program_log.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -273,6 +274,7 @@ void applyJournal(const fs::path& dir, const std::vector<JournalEntry>& entries)
 }  // namespace
 
 FileSet::FileSet() : dir_(dataDirectory()) {
+  refuseReadOnlyWrite(dir_);
   std::error_code ec;
   fs::directory_iterator it(dir_, ec);
   if (ec) fail(ec.value(), "Lesen von", dir_);
@@ -555,6 +557,10 @@ std::string InterruptedFileSet::notice() const {
       return "Eine unterbrochene Wiederherstellung wurde zurückgenommen (" +
              std::to_string(missing.size()) +
              " neue Dateien fehlten); das Datenverzeichnis ist unverändert.";
+    case Outcome::pending:
+      return "Nur lesen: Eine Wiederherstellung wurde unterbrochen und kann in dieser Kopie nicht "
+             "abgeschlossen werden; die Daten können teils alt, teils neu sein. Der nächste Start, "
+             "der schreiben darf, schließt sie ab.";
     case Outcome::incomplete: {
       std::string names;
       for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/client_file.h"
@@ -53,6 +54,17 @@ int healthGroup(std::string_view group) {
   if (c == 'H' || c == 'h') return 2;
   if (c == 'F' || c == 'f') return 3;
   return 1;
+}
+
+std::filesystem::path& accumulatorFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+// A name of an accumulator file as the file functions take it.
+std::string inAccumulatorFolder(std::string_view name) {
+  const std::filesystem::path& folder = accumulatorFolder();
+  return folder.empty() ? std::string(name) : (folder / std::string(name)).string();
 }
 
 // Removes the accumulator files when the run ends in any way, a
@@ -180,14 +192,18 @@ void addContributions(ContributionTotals& totals, const EmployeeRecord& employee
 
 }  // namespace
 
+void setAccumulatorFolder(std::filesystem::path folder) {
+  accumulatorFolder() = std::move(folder);
+}
+
 ContributionTotals readAccumulator(std::string_view fileName) {
-  const auto text = readWholeFile(fileName);
+  const auto text = readWholeFile(inAccumulatorFolder(fileName));
   if (!text) return ContributionTotals{};
   return parseAccumulator(*text);
 }
 
 void writeAccumulator(std::string_view fileName, const ContributionTotals& totals) {
-  writeScratchFile(fileName, accumulatorText(totals));
+  writeScratchFile(inAccumulatorFolder(fileName), accumulatorText(totals));
 }
 
 void accumulateContributions(int clientNo, int monthNo, int fundNo, const EmployeeRecord& employee,
@@ -199,7 +215,7 @@ void accumulateContributions(int clientNo, int monthNo, int fundNo, const Employ
 }
 
 void removeAccumulatorFiles() {
-  for (const auto& entry : findDosFiles(accumulatorMask)) removeDosFile(entry);
+  for (const auto& entry : findDosFiles(inAccumulatorFolder(accumulatorMask))) removeDosFile(entry);
 }
 
 void printStatement(PrintJob& job, const StatementHeader& header, const ContributionTotals& totals,
@@ -332,7 +348,7 @@ std::optional<Delivery> printContributionStatements() {
   // The levies are owed to fund 1 whether or not one of its employees has
   // the month: its statement then shows zero groups and the levies.
   const std::string fund1File = accumulatorFileName(1, clientNo, month);
-  if ((levyU1 != 0 || levyU2 != 0) && countFiles(fund1File) == 0) {
+  if ((levyU1 != 0 || levyU2 != 0) && countFiles(inAccumulatorFolder(fund1File)) == 0) {
     int n = 1;
     readFund(n);
     if (n == 1) {
@@ -345,7 +361,7 @@ std::optional<Delivery> printContributionStatements() {
   // The accumulator files, in descending fund order: the order in which
   // they were made.
   std::vector<std::pair<int, std::string>> files;
-  for (const auto& entry : findDosFiles(accumulatorMask)) {
+  for (const auto& entry : findDosFiles(inAccumulatorFolder(accumulatorMask))) {
     files.emplace_back(static_cast<int>(readNumber(entry.name.substr(2, 2))), entry.name);
   }
   if (files.empty()) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ struct ContributionTotals {
   std::array<float, 16> total{};
   friend bool operator==(const ContributionTotals&, const ContributionTotals&) = default;
 };
+
+// The folder of the accumulator files: the data directory unless one is
+// set (a read-only run sets a private temporary folder; empty for the data
+// directory again).
+void setAccumulatorFolder(std::filesystem::path folder);
 
 // "KK030105.kkm" for fund 3, client 1, month 5.
 std::string accumulatorFileName(int fundNo, int clientNo, int monthNo);

@@ -23,6 +23,7 @@
 #include "platform/errors.h"
 #include "platform/file_set.h"
 #include "platform/program_log.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -490,6 +491,7 @@ UniqueFd openArchiveFile(const fs::path& archive) {
 
 WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
   checkTarget(target);
+  refuseReadOnlyWrite(target);
   removeStaleTemporaries(target);
   const std::vector<DataFile> files = dataFiles();
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 #include "data/client_file.h"
 #include "data/fixed_record.h"
 #include "data/number_text.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/read_only.h"
 #include "platform/version.h"
 #include "session/state.h"
 #include "ui/screen.h"
@@ -77,6 +80,14 @@ void drawMainScreen(std::string_view bar) {
   for (int row = 3; row <= 23; ++row) printAt(1, row, dots, 48);
 }
 
+namespace {
+std::string printoutPlaceText;
+}  // namespace
+
+void setPrintoutPlace(std::string place) {
+  printoutPlaceText = std::move(place);
+}
+
 void showActiveClient(std::string_view client) {
   // While the windows are shown the menu writes its bar and the main loop
   // its status line; the action removes the windows with restoreRect.
@@ -103,6 +114,12 @@ void showActiveClient(std::string_view client) {
       installationSetUp ? std::string(42, ' ') : fitText("  Nicht eingerichtet: vendrax setup", 42);
   infoLines[7] =
       fitText("  Daten: " + shownDirectory(utf8ToCp437(dataDirectory().string(), '?')), 42);
+  // A read-only run says so, and where its printouts go.
+  if (isReadOnlyRun()) {
+    infoLines[5] = fitText("  Nur lesen: es wird nichts gespeichert", 42);
+    infoLines[6] = infoLines[7];
+    infoLines[7] = fitText("  Druck: " + shownDirectory(utf8ToCp437(printoutPlaceText, '?')), 42);
+  }
   drawWindow(16, 12, 45, 9, "", 27, 112, 4, 1);
   for (int i = 1; i <= 7; ++i) printAt(17, 12 + i, infoLines[i], 112);
 }

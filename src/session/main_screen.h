@@ -17,6 +17,9 @@ void writeStatusLine(std::string_view text);
 // Paints the frame of the main screen with the padded menu bar on row 1.
 void drawMainScreen(std::string_view bar);
 
+// Where printouts go (UTF-8), for the program window of a read-only run.
+void setPrintoutPlace(std::string place);
+
 // Saves the rectangle (16, 4, 46, 20) and shows the active-client and the
 // program window (infoLines 1 to 7: the program, whether it is set up, and
 // the data directory); the caller removes them with

@@ -222,6 +222,10 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
       if (value->empty()) throw UsageError{"leeres Verzeichnis für --data"};
       dir = *value;
     }
+    if (const auto refusal = readOnlyRefusal(dir)) {
+      err << commandName << ": " << *refusal << "\n";
+      return 1;
+    }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {

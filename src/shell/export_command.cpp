@@ -30,7 +30,7 @@ namespace {
 constexpr const char* commandName = "vendrax export";
 constexpr const char* exportUsage =
     "Aufruf: vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
-    "                       [--output DATEI]\n";
+    "                       [--output DATEI] [--read-only]\n";
 constexpr int highestNumber = 99;
 // Exponents beyond this are no amount of a payroll: such a text is none.
 constexpr int maxShift = 400;
@@ -215,6 +215,7 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
                                                  static_cast<int>(ExportFormat::csv)));
     output = options.text("--output");
     if (const auto dir = options.dataDirectory()) setDataDirectory(*dir);
+    chooseReadOnlyRun(dataDirectory());
   } catch (const UsageError& e) {
     return reportUsageError(err, commandName, e, exportUsage);
   }

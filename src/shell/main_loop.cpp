@@ -1,6 +1,7 @@
 #include "shell/main_loop.h"
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/program_log.h"
+#include "platform/read_only.h"
 #include "platform/terminal_render.h"
 #include "session/main_screen.h"
 #include "session/state.h"
@@ -73,6 +75,34 @@ bool contributionStatementNotice() {
       std::string("                Esc = abbrechen"_cp),
   };
   return messageBox(" Hinweis", lines) != keyEsc;
+}
+
+// What a menu item would change in the data directory, for the refusal of
+// a read-only run; nullptr for an item that only reads (client selection,
+// the printouts, the backup, whose folder is checked when it writes).
+const char* writingItem(int menu, int item) {
+  if (menu == 1 && item == 1) return "Die Lohnabrechnung speichert den Monat";
+  if (menu == 2 && item >= 1 && item <= 4) return "Die Erfassung der Arbeitnehmer ändert Daten";
+  if (menu == 3 && item == 1) return "Die Erfassung der Krankenkassen ändert Daten";
+  if (menu == 4 && item == 2) return "Die Erfassung der Mandanten ändert Daten";
+  if (menu == 5 && item == 2) return "\"Jahr löschen\" ändert Daten";
+  return nullptr;
+}
+
+// True, after the notice, when a read-only run refuses the action: before
+// its first dialog, and the program goes on.
+bool refusedAsReadOnly(const char* what) {
+  if (what == nullptr || !isReadOnlyRun()) return false;
+  std::string reason = readOnlyReason();
+  if (!reason.empty())
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  const std::vector<std::string> lines = {
+      " " + utf8ToCp437(std::string("Nur lesen: ") + what + ".", '?') + " ",
+      " " + utf8ToCp437(reason + ".", '?') + " ",
+      std::string(" Drücken Sie eine beliebige Taste"_cp),
+  };
+  messageBox(" Nur lesen ", lines);
+  return true;
 }
 
 void runMenuItem(int menu, int item) {
@@ -138,6 +168,7 @@ void mainLoopPass(const std::string& bar) {
     const std::string key = console().readKey(-1);
     if (key.empty()) continue;
     if (key == keyF[8]) {
+      if (refusedAsReadOnly("Der Notizblock speichert die Notizen")) return;
       if (notesPadAction) notesPadAction();
       continue;
     }
@@ -160,6 +191,7 @@ void mainLoopPass(const std::string& bar) {
     throw ProgramExit{0, ""};
   }
   restoreRect(16, 4, 46, 20);
+  if (refusedAsReadOnly(writingItem(menu, item))) return;
   if ((menu == 1 || menu == 2) && (activeClient.empty() || activeClient[0] == '@')) {
     freeClientWarning();
     return;
@@ -212,6 +244,13 @@ std::string mainMenuItems(int menu) {
 
 void startUp(const std::string& todayText) {
   today = todayText;
+  // A read-only run creates nothing: without a client file the active
+  // client is a free record.
+  if (isReadOnlyRun()) {
+    activeClient = countFiles(clientFileName, 0) == 0 ? ClientRecord::freeRecord().text()
+                                                      : readClient(activeClientNo).text();
+    return;
+  }
   // Each data file is created only when the directory does not have it.
   if (countFiles(fundFileName, 0) == 0) createFundFile();
   if (countFiles(companyNumberFileName, 0) == 0) createCompanyNumberFile();

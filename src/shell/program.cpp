@@ -1,11 +1,18 @@
 #include "shell/program.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
 #include "editor/editor_colours.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/read_only.h"
 #include "platform/terminal_render.h"
 #include "print/print_destination.h"
+#include "reports/contribution_statement.h"
 #include "session/backup_drives.h"
 #include "session/main_screen.h"
 #include "session/run_environment.h"
@@ -27,6 +34,66 @@ std::filesystem::path driveFolder(const std::string& setting, const std::filesys
   return folder.is_absolute() ? folder : data / folder;
 }
 
+// The print folder made when missing, for its owner only.
+void makePrintFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    throw ProcessingError(errorCodeFromErrno(ec.value()),
+                          "Anlegen von " + folder.string() + ": " + systemErrorText(ec.value()),
+                          folder.string(),
+                          "Der Druckordner " + folder.string() +
+                              " kann nicht angelegt werden: mit --print-dir einen anderen Ordner "
+                              "angeben.");
+  }
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+}
+
+// A private folder outside the data directory for the scratch files of a
+// read-only run (the contribution statement's accumulators), removed with
+// what it holds when the run ends.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    if (!isReadOnlyRun()) return;
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "vendrax-XXXXXX").string();
+    if (ec) pattern = "/tmp/vendrax-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw ProcessingError::fromErrno(errno, "Anlegen von", pattern);
+    }
+    folder_ = pattern;
+    setAccumulatorFolder(folder_);
+  }
+  ~ScratchFolder() {
+    if (folder_.empty()) return;
+    setAccumulatorFolder({});
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// Where the printouts of the setting go, as the program window shows it.
+std::string printoutPlace(const PrinterSetting& printer, const std::filesystem::path& data) {
+  switch (printer.kind) {
+    case PrinterKind::pdf:
+    case PrinterKind::file:
+      return driveFolder(printer.folder, data).string();
+    case PrinterKind::device:
+      return printer.device;
+    case PrinterKind::command:
+    case PrinterKind::commandRaw:
+      return printer.command.empty() ? std::string() : "Befehl " + printer.command[0];
+  }
+  return {};
+}
+
 std::string startFailure(const ProcessingError& e) {
   std::string message =
       "vendrax: Der Start ist fehlgeschlagen (Fehlercode " + std::to_string(e.code()) + ")";
@@ -36,11 +103,25 @@ std::string startFailure(const ProcessingError& e) {
 
 }  // namespace
 
+std::filesystem::path chosenPrintFolder(const ProgramOptions& options) {
+  if (!options.printDir.empty()) return std::filesystem::absolute(options.printDir);
+  if (!options.settings.printDir.empty()) {
+    return driveFolder(options.settings.printDir, options.dataDirectory);
+  }
+  if (!isReadOnlyRun()) return {};
+  const PrinterSetting& printer = printerSetting();
+  if (printer.kind != PrinterKind::pdf && printer.kind != PrinterKind::file) return {};
+  const std::filesystem::path folder = printer.folder;
+  if (!isReadOnlyPath(folder.is_absolute() ? folder : options.dataDirectory / folder)) return {};
+  return defaultReadOnlyPrintFolder();
+}
+
 ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
                          const std::string& startNotice) {
   setConsole(&terminal);
   ProgramResult result;
   bool started = false;
+  std::optional<ScratchFolder> scratch;
   try {
     // Toolkit first, then the state, the settings and the data files.
     const Settings& settings = options.settings;
@@ -60,6 +141,14 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
       PrinterSetting printer = parsePrinterSetting(settings.printer);
       printer.paper.leftMarginMm = settings.pdfMargin;
       setPrinterSetting(printer);
+      if (const std::filesystem::path folder = chosenPrintFolder(options); !folder.empty()) {
+        printer.folder = folder.string();
+        if (printer.kind == PrinterKind::pdf || printer.kind == PrinterKind::file) {
+          makePrintFolder(folder);
+        }
+        setPrinterSetting(printer);
+      }
+      setPrintoutPlace(printoutPlace(printerSetting(), options.dataDirectory));
     } catch (const PrinterSettingError& e) {
       throw ProcessingError(errorcode::illegalCall,
                             "Einstellung printer = " + settings.printer + ": " + e.what(),
@@ -77,6 +166,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
                          options.dataDirectory);
     };
     setBackupDrives(drive('a'), drive('b'));
+    scratch.emplace();
     setDriveMap(settings.drives);
     startUp(options.today);
     started = true;

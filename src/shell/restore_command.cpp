@@ -323,6 +323,10 @@ bool lockForRestore(std::ostream& out, std::ostream& err) {
 int runRestoreCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   const std::optional<RestoreRequest> request = parseRequest(args, err);
   if (!request) return 2;
+  if (const auto refusal = readOnlyRefusal(request->dataDir)) {
+    err << commandName << ": " << *refusal << "\n";
+    return 1;
+  }
   try {
     openArchiveFile(request->archive);
   } catch (const ProcessingError& e) {

@@ -149,6 +149,18 @@ const std::vector<KeyRule>& keyRules() {
            if (s.pdfMargin == 20) return std::nullopt;
            return std::to_string(s.pdfMargin);
          }},
+        {"print_dir", ValueText::system,
+         [](Settings& s, const std::string& v) {
+           const std::string dir = trim(v);
+           if (dir.empty()) {
+             throw InvalidSettingValue(inQuotes("print_dir") + " braucht einen Ordner");
+           }
+           s.printDir = dir;
+         },
+         [](const Settings& s) -> std::optional<std::string> {
+           if (s.printDir.empty()) return std::nullopt;
+           return s.printDir;
+         }},
     };
     for (char letter = 'a'; letter <= 'z'; ++letter) {
       r.push_back({std::string("drive_") + letter, ValueText::system,

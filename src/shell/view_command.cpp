@@ -21,7 +21,7 @@ namespace vendrax {
 
 namespace {
 
-constexpr const char* viewUsage = "Aufruf: vendrax view DATEI.prn\n";
+constexpr const char* viewUsage = "Aufruf: vendrax view DATEI.prn [--read-only]\n";
 
 // The file's bytes, or nullopt after a German message.
 std::optional<std::string> readPrintFile(const std::filesystem::path& file, std::ostream& err) {

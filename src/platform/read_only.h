@@ -1,0 +1,44 @@
+// A run that writes nothing into the data directory: asked for with
+// --read-only, or chosen at start when the directory cannot be written (a
+// read-only medium or mount, no write permission). The data functions then
+// refuse every write there, the lock is the flock alone, the log goes to the
+// user's state folder, and printouts and scratch files go elsewhere.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vendrax {
+
+// Makes the run read-only, with the German reason users are told
+// ("Vendrax wurde mit --read-only gestartet"); an empty reason makes it
+// writable again (tests).
+void setReadOnlyRun(std::string reason);
+bool isReadOnlyRun();
+const std::string& readOnlyReason();
+
+// Why the folder cannot be written, in German ("das Datenverzeichnis liegt
+// auf einem schreibgeschützten Datenträger"); empty when it can, or when it
+// does not exist.
+std::string unwritableReason(const std::filesystem::path& dir);
+
+// The reason of the command line's --read-only.
+inline constexpr const char* readOnlyOptionReason = "Vendrax wurde mit --read-only gestartet";
+
+// True when path lies in the data directory (or is it) in a read-only run:
+// what the data functions refuse to write.
+bool isReadOnlyPath(const std::filesystem::path& path);
+
+// Refuses a write of path in a read-only run with a ProcessingError
+// (permission denied) whose advice begins "Nur lesen: ".
+void refuseReadOnlyWrite(const std::filesystem::path& path);
+
+// Where the log of a read-only run goes: $XDG_STATE_HOME/vendrax, else
+// ~/.local/state/vendrax; empty when neither is known.
+std::filesystem::path stateFolder();
+
+// The print folder of a read-only run when none is given: ~/vendrax-druck
+// (empty when there is no home folder).
+std::filesystem::path defaultReadOnlyPrintFolder();
+
+}  // namespace vendrax

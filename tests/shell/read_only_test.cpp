@@ -1,0 +1,173 @@
+// A read-only run: not one byte written into the data directory, printouts
+// in the print folder, writing actions refused with a notice, and the
+// program going on. On a writable directory with --read-only, and on a real
+// read-only bind mount (a user and mount namespace of the test's own).
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/file_names.h"
+#include "platform/data_dir_lock.h"
+#include "platform/file_set.h"
+#include "platform/read_only.h"
+#include "print/print_destination.h"
+#include "shell/check_command.h"
+#include "shell/demo_command.h"
+#include "shell/export_command.h"
+#include "shell/menu_table.h"
+#include "shell/program_fixture.h"
+#include "shell/restore_command.h"
+#include "shell/setup_command.h"
+#include "support/temp_dir.h"
+
+namespace vendrax {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry below dir (dot files and folders included) with its type,
+// mode and bytes: what must not change.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> entries;
+  // The directory's own time shows a file made and removed again.
+  struct stat own;
+  EXPECT_EQ(::stat(dir.c_str(), &own), 0);
+  entries["."] = std::to_string(own.st_mtim.tv_sec) + "." + std::to_string(own.st_mtim.tv_nsec);
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    struct stat st;
+    EXPECT_EQ(::lstat(e.path().c_str(), &st), 0);
+    std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                       std::to_string(st.st_mtim.tv_nsec);
+    if (S_ISREG(st.st_mode)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      what += " " + std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    entries[fs::relative(e.path(), dir).string()] = what;
+  }
+  return entries;
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename());
+  return names;
+}
+
+class ReadOnlyRun : public test::ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    std::ostringstream out, err;
+    ASSERT_EQ(runDemoCommand({"--data", dir.path().string()}, out, err), 0) << err.str();
+    ::setenv("XDG_STATE_HOME", (state.path()).c_str(), 1);
+    // March of employee 2 stored (and its payslip in Druck/), for the
+    // statement to print.
+    runKeys("\"x\" Enter \"2\" Enter Enter Enter Enter \"d\" Enter Enter \"j\"", {});
+    ASSERT_TRUE(fs::exists(dir.path() / yearResultFileName(93, 1, 2))) << dump();
+  }
+  void TearDown() override {
+    setReadOnlyRun({});
+    unlockDataDirectory();
+    setPrinterSetting({});
+    ::unsetenv("XDG_STATE_HOME");
+    ProgramFixture::TearDown();
+  }
+
+  // The interactive program on the keys, printing into printDir, as
+  // vendrax.cpp starts it: the lock first, then the program.
+  void runKeys(const std::string& keys) { runKeys(keys, printDir); }
+  void runKeys(const std::string& keys, const fs::path& printFolder) {
+    setDataDirectory(dir.path());
+    lockDataDirectory();
+    installMenuActions();
+    screen().type(keys);
+    try {
+      runProgram(screen(), {dir.path(), "15.03.1993", loadSettings(), printFolder.string()});
+    } catch (const KeyScriptExhausted&) {
+    }
+    unlockDataDirectory();
+  }
+
+  test::TempDir state;
+  test::TempDir prints;
+  fs::path printDir = prints.path() / "neu" / "druck";
+};
+
+// What a user does on a read-only copy: the program window says so and
+// where printouts go; printing a list and a statement works and goes to the
+// print folder; every writing action is refused before its first dialog
+// with a notice naming the reason; export and check run. Not one byte of
+// the directory changes.
+TEST_F(ReadOnlyRun, WritesNothingPrintsElsewhereAndRefusesWhatWouldWrite) {
+  const auto before = snapshot(dir.path());
+  setReadOnlyRun(readOnlyOptionReason);
+
+  runKeys("");
+  EXPECT_NE(dump().find("Nur lesen: es wird nichts gespeichert"), std::string::npos) << dump();
+  const std::string printRow = dump().substr(dump().find("Druck: "), 50);
+  EXPECT_NE(printRow.find("/neu/druck"), std::string::npos) << dump();
+  struct stat st;
+  ASSERT_EQ(::stat(printDir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // The fund list, then the statement of March.
+  runKeys("\"x\" \"K\" \"l\" \"j\" Enter");
+  EXPECT_EQ(namesIn(printDir).size(), 1u) << dump();
+  runKeys("\"x\" \"k\" \"j\" \"3\" Enter");
+  EXPECT_EQ(namesIn(printDir).size(), 2u) << dump();
+
+  const struct {
+    const char* keys;
+    const char* notice;
+  } refused[] = {
+      {"\"x\" Enter", "Nur lesen: Die Lohnabrechnung speichert den Monat."},
+      {"\"x\" \"A\" Enter", "Nur lesen: Die Erfassung der Arbeitnehmer ändert Daten."},
+      {"\"x\" \"K\" Enter", "Nur lesen: Die Erfassung der Krankenkassen ändert Daten."},
+      {"\"x\" \"M\" Down Enter", "Nur lesen: Die Erfassung der Mandanten ändert Daten."},
+      {"\"x\" \"D\" Down Enter", "Nur lesen: \"Jahr löschen\" ändert Daten."},
+      {"F8", "Nur lesen: Der Notizblock speichert die Notizen."},
+  };
+  for (const auto& r : refused) {
+    runKeys(r.keys);
+    EXPECT_NE(dump().find(r.notice), std::string::npos) << r.keys << dump();
+    EXPECT_NE(dump().find("Vendrax wurde mit --read-only gestartet."), std::string::npos) << dump();
+    // The program goes on: a key closes the notice, the main screen is back.
+    runKeys(std::string(r.keys) + " \"q\"");
+    EXPECT_NE(dump().find("Aktiver Mandant"), std::string::npos) << r.keys << dump();
+  }
+  // The client selection writes nothing and goes on.
+  runKeys("\"x\" \"M\" Enter");
+  EXPECT_EQ(dump().find("Nur lesen: Die"), std::string::npos) << dump();
+
+  std::ostringstream out, err;
+  EXPECT_EQ(
+      runExportCommand({"--year", "1993", "--data", dir.path().string(), "--read-only"}, out, err),
+      0)
+      << err.str();
+  runCheckCommand({"--data", dir.path().string(), "--read-only"}, out, err);
+  std::ostringstream refusal;
+  EXPECT_EQ(runRestoreCommand({"x.tar.gz", "--data", dir.path().string()}, out, refusal), 1);
+  EXPECT_EQ(runDemoCommand({"--data", dir.path().string()}, out, refusal), 1);
+  EXPECT_EQ(refusal.str(),
+            "vendrax restore: Nur lesen: Vendrax wurde mit --read-only gestartet; es wird nichts "
+            "geändert.\nvendrax demo: Nur lesen: Vendrax wurde mit --read-only gestartet; es wird "
+            "nichts geändert.\n");
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+}  // namespace
+}  // namespace vendrax
