@@ -25,6 +25,7 @@
 #include "platform/read_only.h"
 #include "print/print_destination.h"
 #include "shell/check_command.h"
+#include "shell/command_options.h"
 #include "shell/demo_command.h"
 #include "shell/export_command.h"
 #include "shell/menu_table.h"
@@ -166,6 +167,68 @@ TEST_F(ReadOnlyRun, WritesNothingPrintsElsewhereAndRefusesWhatWouldWrite) {
             "vendrax restore: Nur lesen: Vendrax wurde mit --read-only gestartet; es wird nichts "
             "geändert.\nvendrax demo: Nur lesen: Vendrax wurde mit --read-only gestartet; es wird "
             "nichts geändert.\n");
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// Writes text into a file of /proc; false when it cannot.
+bool writeProc(const char* file, const std::string& text) {
+  std::ofstream out(file);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// The data directory as a real read-only file system: a read-only bind
+// mount of it onto itself in a user and mount namespace of a child process
+// (skipped where the system allows none). The program sees that it cannot
+// write, says "Nur lesen" with the reason, prints to the print folder and
+// refuses the payroll run; the directory is unchanged.
+TEST_F(ReadOnlyRun, ARealReadOnlyMountIsFoundAndNothingIsWritten) {
+  const auto before = snapshot(dir.path());
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr int notAllowed = 77;
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(notAllowed);
+    if (!writeProc("/proc/self/setgroups", "deny") ||
+        !writeProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !writeProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
+        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+        ::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
+      ::_exit(notAllowed);
+    }
+    int failures = 0;
+    const auto check = [&](bool ok, const std::string& what) {
+      if (ok) return;
+      ++failures;
+      std::fprintf(stderr, "%s\n%s\n", what.c_str(), dump().c_str());
+    };
+    chooseReadOnlyRun(dir.path());
+    check(readOnlyReason() == "das Datenverzeichnis liegt auf einem schreibgeschützten Datenträger",
+          "reason: " + readOnlyReason());
+    runKeys("\"x\" \"K\" \"l\" \"j\" Enter");
+    check(namesIn(printDir).size() == 1, "no printout in the print folder");
+    check(dump().find("Nur lesen: es wird nichts gespeichert") != std::string::npos,
+          "no \"Nur lesen\" in the program window");
+    runKeys("\"x\" Enter");
+    check(dump().find("Nur lesen: Die Lohnabrechnung speichert den Monat.") != std::string::npos,
+          "the payroll run was not refused");
+    check(dump().find("Das Datenverzeichnis liegt auf einem schreibgeschützten Datenträger.") !=
+              std::string::npos,
+          "the notice names no reason");
+    std::fflush(nullptr);
+    ::_exit(failures == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no user and mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's output above";
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
