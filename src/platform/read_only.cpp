@@ -47,7 +47,7 @@ std::string unwritableReason(const fs::path& dir) {
   struct statvfs vfs;
   if (::statvfs(dir.c_str(), &vfs) != 0) return {};
   if ((vfs.f_flag & ST_RDONLY) != 0) {
-    return "das Datenverzeichnis liegt auf einem schreibgeschützten Datenträger";
+    return readOnlyMediumReason;
   }
   if (::access(dir.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     return "in das Datenverzeichnis darf dieser Benutzer nicht schreiben";

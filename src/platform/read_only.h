@@ -22,6 +22,10 @@ const std::string& readOnlyReason();
 // does not exist.
 std::string unwritableReason(const std::filesystem::path& dir);
 
+// The reason of a directory on a read-only medium or mount.
+inline constexpr const char* readOnlyMediumReason =
+    "das Datenverzeichnis liegt auf einem schreibgeschützten Datenträger";
+
 // The reason of the command line's --read-only.
 inline constexpr const char* readOnlyOptionReason = "Vendrax wurde mit --read-only gestartet";
 

@@ -182,7 +182,11 @@ void chooseReadOnlyRun(const std::filesystem::path& dataDir) {
 }
 
 std::optional<std::string> readOnlyRefusal(const std::filesystem::path& dataDir) {
-  chooseReadOnlyRun(dataDir);
+  // Missing rights alone are the command's own failure, with its advice;
+  // a read-only medium is refused here.
+  if (!isReadOnlyRun() && unwritableReason(dataDir) == readOnlyMediumReason) {
+    setReadOnlyRun(readOnlyMediumReason);
+  }
   if (!isReadOnlyRun()) return std::nullopt;
   return "Nur lesen: " + readOnlyReason() + "; es wird nichts geändert.";
 }

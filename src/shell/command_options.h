@@ -98,7 +98,7 @@ void chooseReadOnlyRun(const std::filesystem::path& dataDir);
 
 // For the commands that write into the data directory (restore, setup,
 // demo): the German "Nur lesen: …" refusal when the run is read-only or the
-// directory cannot be written; nullopt when they may go on.
+// directory lies on a read-only medium; nullopt when they may go on.
 std::optional<std::string> readOnlyRefusal(const std::filesystem::path& dataDir);
 
 // "FILE kann nicht geschrieben werden: " and what the system error means

@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/program_log.h"
 #include "platform/read_only.h"
 #include "platform/terminal_render.h"
 #include "print/print_destination.h"
@@ -34,18 +35,18 @@ std::filesystem::path driveFolder(const std::string& setting, const std::filesys
   return folder.is_absolute() ? folder : data / folder;
 }
 
-// The print folder made when missing, for its owner only.
+// The print folder made when missing, for its owner only. One that cannot
+// be made is no reason to stop: the printer check says so when printing.
 void makePrintFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   if (std::filesystem::is_directory(folder, ec)) return;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    throw ProcessingError(errorCodeFromErrno(ec.value()),
-                          "Anlegen von " + folder.string() + ": " + systemErrorText(ec.value()),
-                          folder.string(),
-                          "Der Druckordner " + folder.string() +
-                              " kann nicht angelegt werden: mit --print-dir einen anderen Ordner "
-                              "angeben.");
+    logWarning("Der Druckordner " + folder.string() +
+               " kann nicht angelegt werden; geben Sie mit --print-dir einen anderen Ordner an "
+               "(Meldung: " +
+               systemErrorText(ec.value()) + ").");
+    return;
   }
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
 }
