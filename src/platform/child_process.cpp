@@ -152,7 +152,8 @@ std::optional<std::string> findProgram(std::string_view name) {
 
 ProgramOutcome runProgramWithInput(const std::vector<std::string>& argv, std::string_view input,
                                    const ProgramWait& wait) {
-  if (argv.empty()) throw ProcessingError(errorcode::illegalCall, "no program to start");
+  if (argv.empty())
+    throw ProcessingError(errorcode::illegalCall, "kein Programm zum Starten angegeben");
   Child child = startProgram(argv);
   // A wait that an exception ends (the terminal gone, a signal to end)
   // leaves no program running: its process group is ended and reaped.
