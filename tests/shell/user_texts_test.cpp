@@ -87,6 +87,22 @@ TEST_F(UserTexts, EveryFailureIsGermanOnStandardErrorAndInTheLog) {
          replaceFileAtomically("KASSE.DAT", "neu");
        },
        "Der Datenträger ist voll"},
+      {"full disk on a backup",
+       [&] {
+         setFileFaultHook(
+             [](FileStep step, const fs::path&) { return step == FileStep::write ? ENOSPC : 0; });
+         writeBackupArchive(other.path(), 0);
+       },
+       "Der Datenträger ist voll"},
+      {"full disk on a printout",
+       [] {
+         setFileFaultHook(
+             [](FileStep step, const fs::path&) { return step == FileStep::write ? ENOSPC : 0; });
+         PrintJob job;
+         job.line("Liste");
+         deliverPrintJob(job, "Liste");
+       },
+       "Der Datenträger ist voll"},
       {"printer command fails",
        [] {
          setPrinterSetting(parsePrinterSetting("command-raw sh -c \"echo failed; exit 1\""));
