@@ -91,7 +91,8 @@ namespace {
 std::filesystem::path logPath() {
   if (!isReadOnlyRun()) return dataDirectory() / logFileName;
   const std::filesystem::path folder = stateFolder();
-  if (folder.empty()) return {};
+  // A state folder inside the data directory is no place for it either.
+  if (folder.empty() || isReadOnlyPath(folder)) return {};
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return {};

@@ -39,7 +39,9 @@ std::filesystem::path driveFolder(const std::string& setting, const std::filesys
 // be made is no reason to stop: the printer check says so when printing.
 void makePrintFolder(const std::filesystem::path& folder) {
   std::error_code ec;
-  if (std::filesystem::is_directory(folder, ec)) return;
+  // A read-only run makes no folder in the data directory: printing there
+  // is refused with its notice.
+  if (isReadOnlyPath(folder) || std::filesystem::is_directory(folder, ec)) return;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
     logWarning("Der Druckordner " + folder.string() +
@@ -114,7 +116,9 @@ std::filesystem::path chosenPrintFolder(const ProgramOptions& options) {
   if (printer.kind != PrinterKind::pdf && printer.kind != PrinterKind::file) return {};
   const std::filesystem::path folder = printer.folder;
   if (!isReadOnlyPath(folder.is_absolute() ? folder : options.dataDirectory / folder)) return {};
-  return defaultReadOnlyPrintFolder();
+  // A home folder inside the data directory gives no way out.
+  const std::filesystem::path fallback = defaultReadOnlyPrintFolder();
+  return isReadOnlyPath(fallback) ? std::filesystem::path() : fallback;
 }
 
 ProgramResult runProgram(Console& terminal, const ProgramOptions& options,

@@ -170,6 +170,20 @@ TEST_F(ReadOnlyRun, WritesNothingPrintsElsewhereAndRefusesWhatWouldWrite) {
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
+// A print folder inside the data directory (given, or the printer's own
+// Druck/ when no home folder gives another) is neither made nor written:
+// the printout is refused, the log of that goes to the state folder, and
+// the directory is unchanged.
+TEST_F(ReadOnlyRun, PrintingIntoTheDataDirectoryIsRefusedAndLoggedOutside) {
+  const auto before = snapshot(dir.path());
+  setReadOnlyRun(readOnlyOptionReason);
+  runKeys("\"x\" \"K\" \"l\" \"j\" Enter", dir.path() / "Ausdrucke");
+  std::ifstream in(state.path() / "vendrax" / "vendrax.log", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(log.find("Nur lesen"), std::string::npos) << log << dump();
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 // Writes text into a file of /proc; false when it cannot.
 bool writeProc(const char* file, const std::string& text) {
   std::ofstream out(file);
