@@ -184,6 +184,45 @@ TEST_F(ReadOnlyRun, PrintingIntoTheDataDirectoryIsRefusedAndLoggedOutside) {
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
+// Where printouts go: --print-dir, then print_dir (relative to the data
+// directory), then for a read-only run whose printer folder is in the data
+// directory ~/vendrax-druck, unless the home folder lies in the data
+// directory too; a writable run, a folder outside and a device keep the
+// printer's own.
+TEST_F(ReadOnlyRun, PrintoutsGoToPrintDirThenThePrintDirSettingThenTheHomeFolder) {
+  const std::string home = (prints.path() / "heim").string();
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  const struct {
+    bool readOnly;
+    const char* option;
+    const char* setting;
+    const char* printer;
+    std::string home;
+    std::string folder;
+  } cases[] = {
+      {true, "/ziel/option", "/ziel/setting", "", home, "/ziel/option"},
+      {false, "/ziel/option", "", "", home, "/ziel/option"},
+      {true, "", "Ausdrucke", "", home, (dir.path() / "Ausdrucke").string()},
+      {true, "", "", "", home, home + "/vendrax-druck"},
+      {true, "", "", "", dir.path().string(), ""},
+      {true, "", "", "pdf /ziel/pdf", home, ""},
+      {true, "", "", "device /dev/null", home, ""},
+      {false, "", "", "", home, ""},
+  };
+  for (const auto& c : cases) {
+    setReadOnlyRun(c.readOnly ? readOnlyOptionReason : "");
+    ::setenv("HOME", c.home.c_str(), 1);
+    setPrinterSetting(parsePrinterSetting(c.printer));
+    Settings settings;
+    settings.printDir = c.setting;
+    setDataDirectory(dir.path());
+    EXPECT_EQ(chosenPrintFolder({dir.path(), "15.03.1993", settings, c.option}).string(), c.folder)
+        << c.readOnly << " " << c.option << " " << c.setting << " " << c.printer << " " << c.home;
+  }
+  ::setenv("HOME", savedHome.c_str(), 1);
+}
+
 // Writes text into a file of /proc; false when it cannot.
 bool writeProc(const char* file, const std::string& text) {
   std::ofstream out(file);
