@@ -137,6 +137,8 @@ TEST_F(ReadOnlyRun, WritesNothingPrintsElsewhereAndRefusesWhatWouldWrite) {
   } refused[] = {
       {"\"x\" Enter", "Nur lesen: Die Lohnabrechnung speichert den Monat."},
       {"\"x\" \"A\" Enter", "Nur lesen: Die Erfassung der Arbeitnehmer ändert Daten."},
+      {"\"x\" \"A\" Down Down Down Enter",
+       "Nur lesen: Die Erfassung der Arbeitnehmer ändert Daten."},
       {"\"x\" \"K\" Enter", "Nur lesen: Die Erfassung der Krankenkassen ändert Daten."},
       {"\"x\" \"M\" Down Enter", "Nur lesen: Die Erfassung der Mandanten ändert Daten."},
       {"\"x\" \"D\" Down Enter", "Nur lesen: \"Jahr löschen\" ändert Daten."},
