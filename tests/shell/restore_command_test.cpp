@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -377,19 +378,27 @@ TEST_F(RestoreCommand, AFailureAfterTheJournalIsNamedAsAnInterruptedRestore) {
   const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
   dir.write("mandant.dat", "alt");
   dir.write("vendrax.cfg", "drive_a = " + backups.path().string() + "\n");
-  setFileFaultHook([](FileStep step, const fs::path& file) {
-    return step == FileStep::rename && file.filename() == "mandant.dat" ? EACCES : 0;
-  });
-  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
-  setFileFaultHook(nullptr);
-  EXPECT_NE(errors.find("die Wiederherstellung wurde unterbrochen, der nächste Start von Vendrax "
-                        "schließt sie ab: Verarbeitungsfehler 70"),
-            std::string::npos)
-      << errors;
-  EXPECT_EQ(errors.find("nichts wiederhergestellt"), std::string::npos) << errors;
-  EXPECT_EQ(lockDataDirectory().outcome, InterruptedFileSet::Outcome::finished);
-  unlockDataDirectory();
-  EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
+  // A full disk after the journal is no "nothing changed" either.
+  static int fault = 0;
+  for (const auto& [err, code] : {std::pair{EACCES, 70}, std::pair{ENOSPC, 61}}) {
+    dir.write("mandant.dat", "alt");
+    fault = err;
+    setFileFaultHook([](FileStep step, const fs::path& file) {
+      return step == FileStep::rename && file.filename() == "mandant.dat" ? fault : 0;
+    });
+    EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
+    setFileFaultHook(nullptr);
+    EXPECT_NE(errors.find("die Wiederherstellung wurde unterbrochen, der nächste Start von Vendrax "
+                          "schließt sie ab: Verarbeitungsfehler " +
+                          std::to_string(code)),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("nichts wiederhergestellt"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("nichts geändert"), std::string::npos) << errors;
+    EXPECT_EQ(lockDataDirectory().outcome, InterruptedFileSet::Outcome::finished);
+    unlockDataDirectory();
+    EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
+  }
 
   dir.write(std::string(fileSetJournalName), "vendrax-journal 1\n.vendrax-abc123\t1\tNotiz\n");
   EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
