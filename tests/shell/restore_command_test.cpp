@@ -23,6 +23,7 @@
 #include "platform/file_set.h"
 #include "services/backup_archive.h"
 #include "shell/demo_command.h"
+#include "shell/settings.h"
 #include "support/data_dir_test.h"
 #include "support/lock_holder.h"
 #include "support/temp_dir.h"
@@ -496,6 +497,26 @@ TEST_F(RestoreCommand, WhatIsNoArchiveIsRefusedBeforeTheSafetyArchive) {
   }
   EXPECT_NE(errors.find("ist keine gewöhnliche Datei"), std::string::npos) << errors;
   ASSERT_TRUE(fs::exists(good));
+}
+
+// Settings up to the reader's size limit come back; one byte more is
+// refused as the program's reader would refuse it, and nothing changes.
+TEST_F(RestoreCommand, ArchiveSettingsAreTakenUpToTheReadersSizeLimit) {
+  source.write("Notiz", "Termin");
+  const std::string head = "date = 15.03.1993\n#";
+  for (const std::size_t size : {maxSettingsFileSize, maxSettingsFileSize + 1}) {
+    const std::string text = head + std::string(size - head.size() - 1, 'x') + "\n";
+    const fs::path archive = archiveOf("vendrax.cfg", text);
+    const bool fits = size <= maxSettingsFileSize;
+    EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace", "--settings"}),
+              fits ? 0 : 1)
+        << size << errors;
+    EXPECT_EQ(errors.find("größer als " + std::to_string(maxSettingsFileSize) + " Bytes") ==
+                  std::string::npos,
+              fits)
+        << size << errors;
+    EXPECT_EQ(fs::file_size(dir.path() / "vendrax.cfg"), maxSettingsFileSize) << size;
+  }
 }
 
 // A journal whose rename target became a folder names the folder and what
