@@ -186,6 +186,40 @@ TEST_F(ReadOnlyRun, PrintingIntoTheDataDirectoryIsRefusedAndLoggedOutside) {
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
+// A backup is a read of the data: to a drive folder outside the data
+// directory it is written, to one inside it is refused, logged in the state
+// folder, and nothing there changes.
+TEST_F(ReadOnlyRun, ABackupIsWrittenOutsideTheDataDirectoryOnly) {
+  test::TempDir outside;
+  fs::create_directory(dir.path() / "Sicherung");
+  Settings settings = loadSettings();
+  settings.drives['a'] = (dir.path() / "Sicherung").string();
+  settings.drives['b'] = outside.path().string();
+  saveSettings(settings);
+  const auto before = snapshot(dir.path());
+  setReadOnlyRun(readOnlyOptionReason);
+
+  runKeys("\"x\" \"D\" Enter Enter");
+  std::ifstream in(state.path() / "vendrax" / "vendrax.log", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(log.find("Nur lesen"), std::string::npos) << log << dump();
+  EXPECT_EQ(snapshot(dir.path()), before);
+
+  runKeys("\"x\" \"D\" Enter \"b\" Enter");
+  EXPECT_EQ(namesIn(outside.path()).size(), 1u) << dump();
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// A directory that lacks a data file opens as it is: nothing is made.
+TEST_F(ReadOnlyRun, AMissingDataFileIsNotMade) {
+  fs::remove(dir.path() / std::string(fundFileName));
+  const auto before = snapshot(dir.path());
+  setReadOnlyRun(readOnlyOptionReason);
+  runKeys("");
+  EXPECT_NE(dump().find("Nur lesen: es wird nichts gespeichert"), std::string::npos) << dump();
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 // Where printouts go: --print-dir, then print_dir (relative to the data
 // directory), then for a read-only run whose printer folder is in the data
 // directory ~/vendrax-druck, unless the home folder lies in the data
