@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -70,6 +71,8 @@ PrinterDeviceStatus printerDeviceStatus(const std::string& path) {
 }
 
 void writePrinterDevice(const std::string& path, std::string_view bytes, int timeoutMs) {
+  // A "device" that is a file in the data directory of a read-only run.
+  refuseReadOnlyWrite(path);
   UniqueFd fd = openDevice(path);
   if (!fd) failPrinter(errno, path);
   struct stat st;

@@ -22,6 +22,7 @@
 #include "data/file_names.h"
 #include "platform/data_dir_lock.h"
 #include "platform/file_set.h"
+#include "platform/printer_device.h"
 #include "platform/read_only.h"
 #include "print/print_destination.h"
 #include "shell/check_command.h"
@@ -188,8 +189,8 @@ TEST_F(ReadOnlyRun, PrintingIntoTheDataDirectoryIsRefusedAndLoggedOutside) {
 
 // A backup is a read of the data: to a drive folder outside the data
 // directory it is written, to one inside it is refused, logged in the state
-// folder, and nothing there changes.
-TEST_F(ReadOnlyRun, ABackupIsWrittenOutsideTheDataDirectoryOnly) {
+// folder, and nothing there changes; so is a printer "device" there.
+TEST_F(ReadOnlyRun, ABackupOrAPrinterDeviceIsWrittenOutsideTheDataDirectoryOnly) {
   test::TempDir outside;
   fs::create_directory(dir.path() / "Sicherung");
   Settings settings = loadSettings();
@@ -207,6 +208,12 @@ TEST_F(ReadOnlyRun, ABackupIsWrittenOutsideTheDataDirectoryOnly) {
 
   runKeys("\"x\" \"D\" Enter \"b\" Enter");
   EXPECT_EQ(namesIn(outside.path()).size(), 1u) << dump();
+  EXPECT_EQ(snapshot(dir.path()), before);
+
+  // A printer "device" that is a file in the data directory is not written.
+  EXPECT_THROW(
+      writePrinterDevice((dir.path() / "Sicherung" / "..").string() + "/kasse.dat", "x", 1000),
+      ProcessingError);
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
