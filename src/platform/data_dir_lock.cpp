@@ -21,10 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-UniqueFd lockFd;
-fs::path lockedDir;
-// Whether this run wrote the lock file (a read-only run writes none).
-bool ownLockFile = false;
+// The lock this process holds: the locked directory open, and whether
+// this run wrote the lock file (a read-only run writes none).
+struct HeldLock {
+  UniqueFd fd;
+  fs::path dir;
+  bool ownLockFile = false;
+};
+HeldLock held;
 
 // The lock file of dir opened for writing: a regular file only (never
 // through a link, never blocking on a FIFO).
@@ -71,18 +75,15 @@ void writeLockFile(const fs::path& dir) {
     throw ProcessingError::fromErrno(err, "Öffnen von", file.string());
   }
   const std::string text = std::to_string(::getpid()) + "\n";
-  if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    throw ProcessingError::fromErrno(errno, "Schreiben von", file.string());
+  int err = injectedFileFault(FileStep::write, file);
+  if (err == 0 &&
+      ::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    err = errno != 0 ? errno : ENOSPC;  // a short write: the disk is full
   }
-}
-
-void removeTemporaryFiles(const fs::path& dir) {
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!isTemporaryFileName(it->path().filename().string())) continue;
-    std::error_code typeError;
-    if (it->symlink_status(typeError).type() != fs::file_type::regular) continue;
-    ::unlink(it->path().c_str());
+  if (err != 0) {
+    // Made by this process under the directory's lock: no other program's.
+    ::unlink(file.c_str());
+    throw ProcessingError::fromErrno(err, "Schreiben von", file.string());
   }
 }
 
@@ -93,17 +94,6 @@ DataDirectoryInUse::DataDirectoryInUse(const std::string& directory, long pid)
           "Das Datenverzeichnis " + directory + " wird schon von einem anderen Vendrax benutzt" +
           (pid > 0 ? " (Prozess " + std::to_string(pid) + ")" : std::string()) + "."),
       pid_(pid) {}
-
-bool isTemporaryFileName(std::string_view name) {
-  // ".vendrax-" and the six characters mkstemp puts in place of "XXXXXX".
-  constexpr std::string_view prefix = ".vendrax-";
-  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
-  for (char c : name.substr(prefix.size())) {
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
-  }
-  return true;
-}
 
 InterruptedFileSet lockDataDirectory() {
   unlockDataDirectory();
@@ -117,8 +107,8 @@ InterruptedFileSet lockDataDirectory() {
     if (err == EWOULDBLOCK) throw DataDirectoryInUse(dir.string(), holderNamedInLockFile(dir));
     throw ProcessingError::fromErrno(err, "Sperren von", dir.string());
   }
-  lockFd = std::move(dirFd);
-  lockedDir = dir;
+  held.fd = std::move(dirFd);
+  held.dir = dir;
   // A read-only run holds the flock alone: no lock file, and a journal
   // stays for a run that may write (the data may be partly old, partly
   // new until then).
@@ -132,22 +122,29 @@ InterruptedFileSet lockDataDirectory() {
   }
   try {
     writeLockFile(dir);
-    ownLockFile = true;
+    held.ownLockFile = true;
+    InterruptedFileSet interrupted = finishInterruptedFileSet();
+    removeStaleTemporaryFiles(dir, true);
+    return interrupted;
   } catch (...) {
-    lockFd.reset();
+    // The caller gets no lock, so the lock file goes now.
+    unlockDataDirectory();
     throw;
   }
-  InterruptedFileSet interrupted = finishInterruptedFileSet();
-  removeTemporaryFiles(dir);
-  return interrupted;
+}
+
+DataDirectoryLock::DataDirectoryLock() : interrupted_(lockDataDirectory()) {}
+
+DataDirectoryLock::~DataDirectoryLock() {
+  unlockDataDirectory();
 }
 
 void unlockDataDirectory() {
-  if (!lockFd) return;
+  if (!held.fd) return;
   // Removed while still held, so that no other program's file goes.
-  if (ownLockFile) ::unlink((lockedDir / std::string(lockFileName)).c_str());
-  ownLockFile = false;
-  lockFd.reset();
+  if (held.ownLockFile) ::unlink((held.dir / std::string(lockFileName)).c_str());
+  held.ownLockFile = false;
+  held.fd.reset();
 }
 
 }  // namespace vendrax

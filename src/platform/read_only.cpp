@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
-#include <utility>
 
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "platform/dos_files.h"
+#include "platform/data_directory.h"
+#include "platform/directory_index.h"
 #include "platform/errors.h"
 
 namespace vendrax {
@@ -16,11 +16,6 @@ namespace vendrax {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string& reasonText() {
-  static std::string reason;
-  return reason;
-}
 
 // The folder named by an environment variable, when it is an absolute path.
 fs::path fromEnvironment(const char* name) {
@@ -30,18 +25,6 @@ fs::path fromEnvironment(const char* name) {
 }
 
 }  // namespace
-
-void setReadOnlyRun(std::string reason) {
-  reasonText() = std::move(reason);
-}
-
-bool isReadOnlyRun() {
-  return !reasonText().empty();
-}
-
-const std::string& readOnlyReason() {
-  return reasonText();
-}
 
 std::string unwritableReason(const fs::path& dir) {
   struct statvfs vfs;
@@ -77,6 +60,15 @@ void refuseReadOnlyWrite(const fs::path& path) {
       "Nur lesen: " + path.string() + " wird nicht geschrieben (" + readOnlyReason() + ")",
       path.string(),
       "Nur lesen: " + readOnlyReason() + "; ins Datenverzeichnis wird nichts geschrieben.");
+}
+
+// A read-only run writes nothing into the data directory: every write of
+// a name there is refused before it starts.
+void refuseReadOnlyName(std::string_view name) {
+  if (!isReadOnlyRun()) return;
+  std::string_view last;
+  const fs::path dir = resolveDirectory(name, last);
+  refuseReadOnlyWrite(dir / std::string(last));
 }
 
 fs::path stateFolder() {

@@ -191,12 +191,6 @@ std::optional<std::string> readOnlyRefusal(const std::filesystem::path& dataDir)
   return "Nur lesen: " + readOnlyReason() + "; es wird nichts geändert.";
 }
 
-std::string notWrittenText(const std::filesystem::path& file, int errnum) {
-  std::string text = file.string() + " kann nicht geschrieben werden";
-  if (errnum != 0) text += ": " + systemErrorText(errnum);
-  return text;
-}
-
 std::string processingErrorText(const ProcessingError& error) {
   std::string text = "Verarbeitungsfehler " + std::to_string(error.code()) + ": " +
                      std::string(errorName(error.code()));

@@ -101,8 +101,4 @@ void chooseReadOnlyRun(const std::filesystem::path& dataDir);
 // directory lies on a read-only medium; nullopt when they may go on.
 std::optional<std::string> readOnlyRefusal(const std::filesystem::path& dataDir);
 
-// "FILE kann nicht geschrieben werden: " and what the system error means
-// ("Der Datenträger ist voll (…)"); errnum 0 names no reason.
-std::string notWrittenText(const std::filesystem::path& file, int errnum);
-
 }  // namespace vendrax

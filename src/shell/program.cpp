@@ -13,11 +13,8 @@
 #include "platform/read_only.h"
 #include "platform/terminal_render.h"
 #include "print/print_destination.h"
-#include "reports/contribution_statement.h"
-#include "session/backup_drives.h"
 #include "session/main_screen.h"
-#include "session/run_environment.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/main_loop.h"
 #include "ui/menu.h"
 #include "ui/mouse.h"
@@ -67,16 +64,16 @@ class ScratchFolder {
       throw ProcessingError::fromErrno(errno, "Anlegen von", pattern);
     }
     folder_ = pattern;
-    setAccumulatorFolder(folder_);
   }
   ~ScratchFolder() {
     if (folder_.empty()) return;
-    setAccumulatorFolder({});
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
+  // Empty when the run is not read-only: the data directory holds them.
+  const std::filesystem::path& path() const { return folder_; }
 
  private:
   std::filesystem::path folder_;
@@ -121,10 +118,11 @@ std::filesystem::path chosenPrintFolder(const ProgramOptions& options) {
   return isReadOnlyPath(fallback) ? std::filesystem::path() : fallback;
 }
 
-ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
+ProgramResult runProgram(Console& terminal, const ProgramOptions& options, const MainMenu& menu,
                          const std::string& startNotice) {
   setConsole(&terminal);
   ProgramResult result;
+  RunState run;
   bool started = false;
   std::optional<ScratchFolder> scratch;
   try {
@@ -135,13 +133,11 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
     setupDialogColours();
     setupMenuColours();
     setupEditorColours();
-    activeClientNo = 1;
-    enteredPassword.clear();
-    maxClients = 99;
+    run.today = options.today;
     setDataDirectory(options.dataDirectory);
-    ownerName = settings.ownerName;
-    accessPasswordHash = settings.passwordHash;
-    installationSetUp = settings.present;
+    run.settings.ownerName = settings.ownerName;
+    run.settings.passwordHash = settings.passwordHash;
+    run.settings.setUp = settings.present;
     try {
       PrinterSetting printer = parsePrinterSetting(settings.printer);
       printer.paper.leftMarginMm = settings.pdfMargin;
@@ -153,7 +149,8 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
         }
         setPrinterSetting(printer);
       }
-      setPrintoutPlace(printoutPlace(printerSetting(), options.dataDirectory));
+      run.settings.printPlace = printoutPlace(printerSetting(), options.dataDirectory);
+      removeStalePrintFiles();
     } catch (const PrinterSettingError& e) {
       throw ProcessingError(errorcode::illegalCall,
                             "Einstellung printer = " + settings.printer + ": " + e.what(),
@@ -170,10 +167,12 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
       return driveFolder(it == settings.drives.end() ? std::string() : it->second,
                          options.dataDirectory);
     };
-    setBackupDrives(drive('a'), drive('b'));
+    run.settings.backupDriveA = drive('a');
+    run.settings.backupDriveB = drive('b');
+    run.settings.drives = settings.drives;
     scratch.emplace();
-    setDriveMap(settings.drives);
-    startUp(options.today);
+    run.scratchFolder = scratch->path();
+    startUp(run);
     started = true;
     if (!startNotice.empty()) {
       std::vector<std::string> lines;
@@ -190,7 +189,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
   }
   if (started) {
     try {
-      mainLoop();
+      mainLoop(run, menu);
     } catch (const ProgramExit& e) {
       result = {e.status, e.message};
     }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "data/calendar_date.h"
 #include "data/file_names.h"
 #include "platform/data_dir_lock.h"
 #include "platform/file_set.h"
@@ -31,6 +32,7 @@
 #include "shell/export_command.h"
 #include "shell/menu_table.h"
 #include "shell/program_fixture.h"
+#include "shell/report_command.h"
 #include "shell/restore_command.h"
 #include "shell/setup_command.h"
 #include "support/temp_dir.h"
@@ -95,10 +97,12 @@ class ReadOnlyRun : public test::ProgramFixture {
   void runKeys(const std::string& keys, const fs::path& printFolder) {
     setDataDirectory(dir.path());
     lockDataDirectory();
-    installMenuActions();
     screen().type(keys);
     try {
-      runProgram(screen(), {dir.path(), "15.03.1993", loadSettings(), printFolder.string()});
+      runProgram(
+          screen(),
+          {dir.path(), parseDate("15.03.1993").value(), loadSettings(), printFolder.string()},
+          mainMenu());
     } catch (const KeyScriptExhausted&) {
     }
     unlockDataDirectory();
@@ -217,6 +221,24 @@ TEST_F(ReadOnlyRun, ABackupOrAPrinterDeviceIsWrittenOutsideTheDataDirectoryOnly)
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
+// vendrax report --read-only prints where the program would: without
+// --output into the home folder's vendrax-druck, not into Druck/ of the
+// data directory, which stays unchanged.
+TEST_F(ReadOnlyRun, TheReportCommandPrintsOutsideTheDataDirectory) {
+  const auto before = snapshot(dir.path());
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  const fs::path home = prints.path() / "heim";
+  ::setenv("HOME", home.c_str(), 1);
+  std::ostringstream out, err;
+  const int status =
+      runReportCommand({"funds", "--data", dir.path().string(), "--read-only"}, out, err);
+  ::setenv("HOME", savedHome.c_str(), 1);
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_EQ(namesIn(home / "vendrax-druck").size(), 1u) << err.str();
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 // A directory that lacks a data file opens as it is: nothing is made.
 TEST_F(ReadOnlyRun, AMissingDataFileIsNotMade) {
   fs::remove(dir.path() / std::string(fundFileName));
@@ -260,7 +282,7 @@ TEST_F(ReadOnlyRun, PrintoutsGoToPrintDirThenThePrintDirSettingThenTheHomeFolder
     Settings settings;
     settings.printDir = c.setting;
     setDataDirectory(dir.path());
-    EXPECT_EQ(chosenPrintFolder({dir.path(), "15.03.1993", settings, c.option}).string(), c.folder)
+    EXPECT_EQ(chosenPrintFolder({dir.path(), Date{}, settings, c.option}).string(), c.folder)
         << c.readOnly << " " << c.option << " " << c.setting << " " << c.printer << " " << c.home;
   }
   ::setenv("HOME", savedHome.c_str(), 1);
