@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -16,9 +18,10 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/memory_console.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
+#include "support/temp_dir.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -30,10 +33,10 @@ class PayrollRun : public test::ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    today = "15.03.1993";
-    ownerName = "Beispiel Lohnbuero";
-    createClientFile(ownerName);
-    activeClient = readClient(1).text();
+    state.today = {15, 3, 1993};
+    state.settings.ownerName = "Beispiel Lohnbuero";
+    createClientFile(state.settings.ownerName);
+    state.client.record = readClient(1);
     createEmployeeFile(1);
     createFundFile();
     writeFund(1, test::fund1993());
@@ -58,12 +61,12 @@ class PayrollRun : public test::ScreenFixture {
     services.showIndexCard = [this](int n) { indexCards.push_back(n); };
     services.showNotesPad = [this] { ++notesPads; };
     services.printer.check = [] { return true; };
-    services.printer.deliver = [this](const PrintJob& job) {
+    services.printer.deliver = [this](const PrintJob& job, std::string_view) {
       jobs.push_back(job.bytes());
       return Delivery{};
     };
     try {
-      runPayroll(items, services);
+      runPayroll(state, services);
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;
@@ -74,7 +77,7 @@ class PayrollRun : public test::ScreenFixture {
   bool exists(const std::string& name) const { return findDosFile(name).has_value(); }
   bool has(const std::string& text) const { return dump().find(text) != std::string::npos; }
 
-  ResultItems items;
+  ResultItems& items = state.results;
   std::vector<int> indexCards;
   int notesPads = 0;
   std::vector<std::string> jobs;
@@ -141,6 +144,13 @@ TEST_F(PayrollRun, FreeFundAndInvalidGroupAreRefusedBeforeTheMonthDialog) {
   // the "@", end the run without a word.
   EXPECT_TRUE(run(11, ""));
   EXPECT_TRUE(run(12, ""));
+  // A fund past the end of a short kasse.dat is free, not one of blank
+  // rates.
+  freeFund.setFundNo("2");
+  writeEmployee(1, 9, freeFund);
+  dir.write("kasse.dat", dir.read("kasse.dat").substr(0, FundRecord::length));
+  EXPECT_FALSE(run(9, ""));
+  EXPECT_TRUE(has("Die Krankenkasse 2 des Arbeitnehmers 9 ist nicht erfaßt."));
 }
 
 TEST_F(PayrollRun, ChangeKeepsTheTypedInputs) {
@@ -210,8 +220,9 @@ TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
-  services.printer = {[] { return true; }, [](const PrintJob&) { return Delivery{}; }};
-  EXPECT_THROW(runPayroll(items, services), ProcessingError);
+  services.printer = {[] { return true; },
+                      [](const PrintJob&, std::string_view) { return Delivery{}; }};
+  EXPECT_THROW(runPayroll(state, services), ProcessingError);
   setFileFaultHook(nullptr);
   EXPECT_EQ(dir.read(yearFile(7)), before);
 }
@@ -221,10 +232,10 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
   services.printer = {[] { return true; },
-                      [](const PrintJob&) -> Delivery {
+                      [](const PrintJob&, std::string_view) -> Delivery {
                         throw ProcessingError(errorcode::deviceFault, "printer stopped");
                       }};
-  EXPECT_THROW(runPayroll(items, services), ProcessingError);
+  EXPECT_THROW(runPayroll(state, services), ProcessingError);
   EXPECT_FALSE(exists(yearFile(7)));
 }
 
@@ -236,6 +247,23 @@ TEST_F(PayrollRun, IndexCardAndNotesPadFromFormAndChoice) {
   // hours are typed there.
   EXPECT_EQ(readNumber(items[resultitem::hoursWorked]), 160);
   EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 4);
+}
+
+// The first form takes the overtime hours of the month from the
+// time-recording file of the run's year, on the drive the settings map.
+TEST_F(PayrollRun, TheOvertimeHoursComeFromTheMappedDriveOfTheSettings) {
+  test::TempDir drive;
+  std::filesystem::create_directories(drive.path() / "TEMPRA");
+  std::string records;
+  for (int r = 1; r <= 43; ++r) records += fitText(r == 31 + 3 ? "7.5" : "0", 6);
+  drive.write("TEMPRA/s71993.tmq", records);
+  dir.write("Tempra.cfg", "\"C:\\TEMPRA\\\"\r\n");
+  state.settings.drives = {{'c', drive.path().string()}};
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 7.5f);
+  state.settings.drives.clear();
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 0);
 }
 
 TEST_F(PayrollRun, CursorUpStaysOnTheFirstFieldAndReturnsToTheTaxFreeText) {
@@ -269,6 +297,10 @@ TEST_F(PayrollRun, TaxFreeItemChangedForTheMonthIsSaved) {
   EXPECT_EQ(readEmployee(1, 7).taxFreeText1(), fitText("Kantine", 25));
   EXPECT_EQ(readEmployee(1, 7).taxFreeAmount1(), fitText("45", 10));
   EXPECT_EQ(items[resultitem::taxFreeSupplement1], fitText("45", 10));
+  // A comma typed into the amount is its decimal point.
+  EXPECT_FALSE(run(7, "Enter \"160\" Enter Enter Enter Enter \"30,50\" Enter Enter"));
+  EXPECT_EQ(readEmployee(1, 7).taxFreeAmount1(), fitText("30.50", 10));
+  EXPECT_EQ(readNumber(items[resultitem::taxFreeSupplement1]), 30.5f);
 }
 
 TEST_F(PayrollRun, FormShowsInputsBasisAndResults) {
@@ -384,6 +416,8 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
              },
              13);
   EXPECT_EQ(row(24), " Esc = Menü" + std::string(69, ' '));
+  // The month field offers the month of the run's date, in two digits.
+  EXPECT_NE(row(14).find("Abrechnungs-Monat: ║03║"), std::string::npos) << dump();
   EXPECT_EQ(attr(5, 4), 27);   // frame
   EXPECT_EQ(attr(7, 6), 112);  // the employee's data
   resetWindowStack();
@@ -401,7 +435,7 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
                  "║geführt.Wenn Sie diese korrigieren    ║",
                  "║möchten, müßen Sie zuerst diesen Man- ║",
                  "║dant/Arbeitnehmer/Monat löschen.      ║",
-                 "║                                      ║",
+                 "║     D = Nachdruck  F3 = Ansicht      ║",
                  "║   Drücken Sie eine beliebige Taste   ║",
                  "╚══════════════════════════════════════╝",
              },
@@ -430,6 +464,57 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
   EXPECT_EQ(attr(47, 15), 106);
   EXPECT_EQ(attr(48, 18), 112);
   EXPECT_EQ(attr(61, 22), 74);
+}
+
+// At the warning of a stored month, "D" prints the stored payslip again
+// (copies dialog, printer, no question, nothing stored) and F3 shows it
+// first; any other key ends the run.
+TEST_F(PayrollRun, TheStoredMonthIsReprintedOrShownFromTheWarning) {
+  ResultItems march;
+  march[resultitem::hoursWorked] = " 160";
+  march[resultitem::basePay] = " 2000";
+  storeResultMonth(yearFile(7), 3, march);
+  const std::string before = dir.read(yearFile(7));
+  const struct {
+    std::string keys;
+    std::size_t jobs;
+    int copies;
+  } cases[] = {
+      {"Enter \"d\" Enter", 1, 1},
+      {"Enter F3 Esc \"D\" \"2\" Enter", 1, 2},
+      {"Enter \"d\" \"0\" Enter", 0, 0},
+      {"Enter F3 Esc \"x\"", 0, 0},
+      {"Enter Esc", 0, 0},
+  };
+  for (const auto& c : cases) {
+    jobs.clear();
+    resetWindowStack();
+    screen().type(c.keys);
+    PayrollRunServices services;
+    services.selectEmployee = [] { return 7; };
+    services.printer.check = [] { return true; };
+    std::string document;
+    services.printer.deliver = [&](const PrintJob& job, std::string_view name) {
+      jobs.push_back(job.bytes());
+      document = name;
+      return Delivery{};
+    };
+    const std::optional<Delivery> delivered = runPayroll(state, services);
+    EXPECT_TRUE(screen().scriptDone()) << c.keys;
+    ASSERT_EQ(jobs.size(), c.jobs) << c.keys;
+    EXPECT_EQ(delivered.has_value(), c.jobs == 1) << c.keys;
+    EXPECT_EQ(dir.read(yearFile(7)), before) << c.keys;
+    if (c.jobs == 0) continue;
+    EXPECT_EQ(document, "Lohnabrechnung_03_Beispiel-Paul");
+    // Each copy ends with the reprint line and its page.
+    std::size_t copies = 0;
+    for (std::size_t at = jobs[0].find("Nachdruck vom 15.03.1993\r\n\x0c"); at != std::string::npos;
+         at = jobs[0].find("Nachdruck vom 15.03.1993\r\n\x0c", at + 1)) {
+      ++copies;
+    }
+    EXPECT_EQ(copies, static_cast<std::size_t>(c.copies)) << c.keys;
+    EXPECT_NE(jobs[0].find("2000.00 DM"), std::string::npos) << c.keys;
+  }
 }
 
 }  // namespace

@@ -109,6 +109,34 @@ int killAtRemoval(FileStep step, const fs::path&) {
   return 0;
 }
 
+// The rights each file of a set gets, under a usual and a strict umask: a
+// new file the usual ones less the umask, an owner-only file 0600, a
+// replaced file those it had.
+TEST_F(FileSetTest, RightsOfNewOwnerOnlyAndReplacedFiles) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+    const mode_t before = ::umask(mask);
+    ASSERT_EQ(::chmod((dir.path() / "MANDANT.DAT").c_str(), 0640), 0);
+    {
+      FileSet set;
+      set.add("MANDANT.DAT", "neu", 0, 0, false);
+      set.add("NEU.DAT", "neu", 0, 0, false);
+      set.add("GEHEIM.DAT", "neu", 0, 0, true);
+      set.commit();
+    }
+    ::umask(before);
+    const auto mode = [&](const char* name) {
+      struct stat st {};
+      EXPECT_EQ(::stat((dir.path() / name).c_str(), &st), 0) << name;
+      return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode("MANDANT.DAT"), 0640u) << mask;
+    EXPECT_EQ(mode("NEU.DAT"), 0666u & ~mask) << mask;
+    EXPECT_EQ(mode("GEHEIM.DAT"), 0600u) << mask;
+    fs::remove(dir.path() / "NEU.DAT");
+    fs::remove(dir.path() / "GEHEIM.DAT");
+  }
+}
+
 int stepsBeforeKill;
 // Ends the process at the write step after stepsBeforeKill of them.
 int killAtStep(FileStep, const fs::path&) {
@@ -132,6 +160,9 @@ TEST_F(FileSetTest, AKillAtEveryStepLeavesTheOldSetOrIsFinishedByTheNextLock) {
     if (journal) {
       EXPECT_EQ(dir.read(std::string(fileSetJournalName)).rfind("vendrax-journal 1\n", 0), 0u)
           << done;
+      // A document written into the folder meanwhile leaves the set's
+      // temporary files to the lock that finishes it.
+      EXPECT_EQ(removeStaleTemporaryFiles(dir.path()), 0) << done;
     }
     const InterruptedFileSet found = lockDataDirectory();
     auto files = contents();

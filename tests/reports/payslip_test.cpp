@@ -11,9 +11,10 @@
 #include "platform/cp437.h"
 #include "print/print_destination.h"
 #include "session/main_screen.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
+#include "ui/strings.h"
 
 namespace vendrax {
 namespace {
@@ -67,13 +68,13 @@ class Payslip : public test::ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    today = "15.03.1993";
-    ownerName = "Beispiel Lohnbuero";
+    state.today = {15, 3, 1993};
+    state.settings.ownerName = "Beispiel Lohnbuero";
     ClientRecord client;
     client.setNumber("1");
     client.setCompany("Beispiel Handels GmbH");
     client.setPostcodeTown("2000 Hamburg 1");
-    activeClient = client.text();
+    state.client.record = client;
   }
 
   static ResultItems computed(const EmployeeRecord& e, const FundRecord& f, int month,
@@ -126,7 +127,7 @@ TEST_F(Payslip, HourlyWorkerWithOvertimeAndEveryOptionalLine) {
   const EmployeeRecord e = hourlyWorker();
   const FundRecord f = test::fund1993();
   const ResultItems items = computed(e, f, 3, "160,25", "10", "300");
-  EXPECT_EQ(payslipStream(e, f, items, 3),
+  EXPECT_EQ(payslipStream(state, e, f, items, 3),
             stream({
                 "════════════════════════════════════════════════════════════════════════════════",
                 "Lohnabrechnung für Monat März 1993",
@@ -212,7 +213,7 @@ TEST_F(Payslip, SalariedEmployeePaidByBankTransfer) {
       "                Konto-Nummer:1234567     ",
   };
   lines.insert(lines.end(), rest.begin(), rest.end());
-  EXPECT_EQ(payslipStream(e, f, computed(e, f, 3, "1", "", ""), 3), stream(lines));
+  EXPECT_EQ(payslipStream(state, e, f, computed(e, f, 3, "1", "", ""), 3), stream(lines));
 }
 
 // Rate 200.00 is a monthly wage, as in the computation; overtime items
@@ -225,7 +226,7 @@ TEST_F(Payslip, BoundaryLines) {
   const FundRecord f = test::fund1993();
   ResultItems items = computed(e, f, 3, "1", "", "");
   items[resultitem::overtimeTaxable] = " 5";
-  const std::string s = payslipStream(e, f, items, 3);
+  const std::string s = payslipStream(state, e, f, items, 3);
   EXPECT_NE(
       s.find(" Lohn/Gehalt    200.00 DM                                200.00 DM\r\n\r\n\r\n"),
       std::string::npos);
@@ -250,7 +251,7 @@ TEST_F(Payslip, PaymentLinesByMethod) {
     EmployeeRecord e = test::employee3000();
     e.setPaymentMethod(c.method);
     const FundRecord f = test::fund1993();
-    const std::string s = payslipStream(e, f, computed(e, f, 3, "1", "", ""), 3);
+    const std::string s = payslipStream(state, e, f, computed(e, f, 3, "1", "", ""), 3);
     const auto at = s.find(rule);
     ASSERT_NE(at, std::string::npos) << c.method;
     EXPECT_EQ(s.substr(at + rule.size()), c.lines + "\x0c") << c.method;
@@ -268,7 +269,7 @@ PrinterAccess loggingPrinter(PrinterLog& log, bool ready) {
             ++log.checks;
             return ready;
           },
-          [&log](const PrintJob& job) {
+          [&log](const PrintJob& job, std::string_view) {
             log.jobs.push_back(job.bytes());
             return Delivery{};
           }};
@@ -278,7 +279,7 @@ TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
   const EmployeeRecord e = salariedByTransfer();
   const FundRecord f = test::fund1993();
   const ResultItems items = computed(e, f, 3, "1", "", "");
-  const std::string one = payslipStream(e, f, items, 3);
+  const std::string one = payslipStream(state, e, f, items, 3);
   const struct {
     std::string keys;
     bool ready;
@@ -295,7 +296,8 @@ TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
   for (const auto& c : cases) {
     PrinterLog log;
     screen().type(c.keys);
-    EXPECT_EQ(printPayslip(e, f, items, 3, loggingPrinter(log, c.ready)).confirmed, c.confirmed)
+    EXPECT_EQ(printPayslip(state, e, f, items, 3, loggingPrinter(log, c.ready)).confirmed,
+              c.confirmed)
         << c.keys;
     EXPECT_EQ(log.checks, c.checks) << c.keys;
     if (c.copies == 0) {
@@ -316,13 +318,14 @@ TEST_F(Payslip, JobIsDeliveredBeforeTheQuestion) {
   PrinterLog log;
   std::vector<std::string> whilePrinting;
   PrinterAccess printer = loggingPrinter(log, true);
-  printer.deliver = [&](const PrintJob& job) {
+  printer.deliver = [&](const PrintJob& job, std::string_view) {
     for (int r = 15; r <= 23; ++r) whilePrinting.push_back(text(47, r, 31));
     log.jobs.push_back(job.bytes());
     return Delivery{};
   };
   screen().type("Enter");
-  EXPECT_THROW(printPayslip(e, f, computed(e, f, 3, "1", "", ""), 3, printer), KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(state, e, f, computed(e, f, 3, "1", "", ""), 3, printer),
+               KeyScriptExhausted);
   EXPECT_EQ(log.jobs.size(), 1u);
   EXPECT_EQ(whilePrinting, (std::vector<std::string>{
                                "╔══════════ Hinweis ══════════╗",
@@ -357,18 +360,18 @@ TEST_F(Payslip, F3AtTheQuestionShowsThePayslip) {
   PrinterLog log;
   writeStatusLine(" Esc = Menü"_cp);
   screen().type("Enter");
-  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(state, e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
   EXPECT_EQ(row(24).substr(0, 12), " F3=Ansicht ");
 
   screen().type("\"2\" Enter F3");  // two copies: two pages
-  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(state, e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
   expectRows(1,
              {headLines[0], "L o h n a b r e c h n u n g   f ü r   M o n a t   M ä r z   1 9 9 3",
               headLines[2], headLines[3], headLines[4], headLines[5], headLines[6]});
   EXPECT_EQ(row(24).substr(0, 15), " Seite 1 von 2 ");
 
   screen().type("\"2\" Enter F3 CtrlPgDn");
-  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(state, e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
   EXPECT_EQ(row(1).substr(0, 21), "─── Seite 2 ─");
   EXPECT_EQ(row(2), headLines[0]);
   EXPECT_EQ(row(24).substr(0, 15), " Seite 2 von 2 ");
@@ -376,13 +379,13 @@ TEST_F(Payslip, F3AtTheQuestionShowsThePayslip) {
   // No copies: nothing to show, and F3 is not offered.
   writeStatusLine(" Esc = Menü"_cp);
   screen().type("\"0\" Enter F3");
-  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(state, e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
   EXPECT_EQ(row(24).substr(0, 13), " Esc = Menü ");
   EXPECT_NE(dump().find("Ausdruck in Ordnung ?"), std::string::npos);
 
   writeStatusLine(" Esc = Menü"_cp);
   screen().type("Enter F3 PgDn Esc \"j\"");
-  EXPECT_TRUE(printPayslip(e, f, items, 3, loggingPrinter(log, true)).confirmed);
+  EXPECT_TRUE(printPayslip(state, e, f, items, 3, loggingPrinter(log, true)).confirmed);
   EXPECT_EQ(row(24).substr(0, 13), " Esc = Menü ");
 }
 
@@ -398,9 +401,9 @@ TEST_F(Payslip, ARejectedPayslipIsRenamed) {
     std::string suffix;  // of the file's name; "" for the device
     std::string notice;
   } cases[] = {
-      {"pdf", "N", "_Lohnabrechnung_verworfen.pdf", "Verworfen: Druck/"},
-      {"pdf", "J", "_Lohnabrechnung.pdf", "Gedruckt: Druck/"},
-      {"file Roh", "n", "_Lohnabrechnung_verworfen.prn", "Verworfen: Roh/"},
+      {"pdf", "N", "_Lohnabrechnung_03_Muster-Erika_verworfen.pdf", "Verworfen: Druck/"},
+      {"pdf", "J", "_Lohnabrechnung_03_Muster-Erika.pdf", "Gedruckt: Druck/"},
+      {"file Roh", "n", "_Lohnabrechnung_03_Muster-Erika_verworfen.prn", "Verworfen: Roh/"},
       {"device", "N", "", ""},
   };
   for (const auto& c : cases) {
@@ -410,7 +413,7 @@ TEST_F(Payslip, ARejectedPayslipIsRenamed) {
     setPrinterSetting(parsePrinterSetting(
         c.printer == "device" ? "device " + (dir.path() / "geraet.prn").string() : c.printer));
     screen().type("Enter \"" + c.answer + "\"");
-    const PayslipAnswer answer = printPayslip(e, f, items, 3, standardPrinter());
+    const PayslipAnswer answer = printPayslip(state, e, f, items, 3, standardPrinter());
     setPrinterSetting({});
     EXPECT_EQ(answer.confirmed, c.answer == "J") << c.printer;
     ASSERT_TRUE(answer.delivery) << c.printer;
@@ -428,6 +431,76 @@ TEST_F(Payslip, ARejectedPayslipIsRenamed) {
     ASSERT_EQ(names.size(), 1u) << c.printer;
     EXPECT_EQ(names[0].substr(names[0].size() - c.suffix.size()), c.suffix) << names[0];
     EXPECT_EQ(notice, c.notice + names[0]);
+  }
+}
+
+// The computation alone, without console or printer: the issue comes from
+// the caller, only the lines that are not zero are listed, and a reprint
+// adds its line before the page ends.
+TEST(PayslipComputation, LinesOfTheSlipAndTheReprintLine) {
+  const EmployeeRecord e = hourlyWorker();
+  const FundRecord f = test::fund1993();
+  ResultItems items;
+  items[1] = payrollInputText("160", hoursInputWidth);
+  items[2] = payrollInputText("10", overtimeInputWidth);
+  computePayroll(e, f, 3, items);
+  setEmployeeTextItems(e, items);
+  PayslipIssue issue;
+  issue.owner = "Beispiel Lohnbuero";
+  issue.client.setCompany("Beispiel Handels GmbH");
+  issue.year = 1994;
+  const vendrax::Payslip slip = computePayslip(e, f, items, 3, issue);
+  EXPECT_EQ(slip.title, utf8ToCp437("Lohnabrechnung für Monat März 1994"));
+  EXPECT_FALSE(slip.monthlyPay);
+  EXPECT_TRUE(slip.overtime);
+  std::vector<std::string> taxable;
+  for (const auto& l : slip.taxable) taxable.push_back(trimRight(l.label));
+  // No one-off allowance was paid: its line is left out.
+  EXPECT_EQ(taxable, (std::vector<std::string>{" VWL AG 10 %", " VWL AG 20 %", " Fahrgeld",
+                                               " Schmutzzulage"}));
+  EXPECT_EQ(slip.taxFree.size(), 8u);
+  EXPECT_EQ(slip.payment, PayslipPayment::cash);
+  EXPECT_TRUE(slip.reprintLine.empty());
+
+  issue.reprintDate = "05.01.2027";
+  const std::string first = payslipJob(slip, 2).bytes();
+  const std::string again = payslipJob(computePayslip(e, f, items, 3, issue), 2).bytes();
+  std::string expected = first;
+  for (std::size_t at = expected.find('\x0c'); at != std::string::npos;
+       at = expected.find('\x0c', at + 27)) {
+    expected.insert(at, "Nachdruck vom 05.01.2027\r\n");
+  }
+  EXPECT_EQ(again, expected);
+}
+
+// The employee's name in a document name: letters and digits, umlauts as
+// two letters, one "-" for every other run, at most maxDocumentNamePart.
+TEST(PayslipDocumentName, NamesTheMonthAndTheEmployee) {
+  // The name field holds 25 characters: "ß" as two letters passes the bound.
+  const auto sharpS = [](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += "ß";
+    return s;
+  };
+  const std::string ss(maxDocumentNamePart, 's');
+  const struct {
+    std::string name;  // UTF-8
+    int month;
+    std::string document;
+  } cases[] = {
+      {"Beispiel, Karl", 1, "Lohnabrechnung_01_Beispiel-Karl"},
+      {"  Österle-Müller,  Jürgen ", 12, "Lohnabrechnung_12_Oesterle-Mueller-Juergen"},
+      {"Weiß/Strauß", 3, "Lohnabrechnung_03_Weiss-Strauss"},
+      {"..,", 5, "Lohnabrechnung_05"},
+      {sharpS(maxDocumentNamePart / 2), 5, "Lohnabrechnung_05_" + ss},
+      {sharpS(maxDocumentNamePart / 2) + "x", 5, "Lohnabrechnung_05_" + ss},
+      // Cut where a "-" would end it: the "-" goes too.
+      {sharpS(maxDocumentNamePart / 2 - 1) + "x y", 5, "Lohnabrechnung_05_" + ss.substr(2) + "x"},
+  };
+  for (const auto& c : cases) {
+    EmployeeRecord e;
+    e.setName(utf8ToCp437(c.name));
+    EXPECT_EQ(payslipDocumentName(c.month, e), c.document) << c.name;
   }
 }
 

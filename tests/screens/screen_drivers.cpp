@@ -32,9 +32,8 @@
 #include "services/data_backup.h"
 #include "services/notes_pad.h"
 #include "services/result_deletion.h"
-#include "session/backup_drives.h"
 #include "session/main_screen.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/demo_command.h"
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
@@ -171,19 +170,19 @@ void printerNotReady() {
   setPrinterSetting(printer);
 }
 
-void printList(int list) {
+void printList(RunState& run, int list) {
   switch (list) {
     case 0:
-      printEmployeeList();
+      printEmployeeList(run);
       break;
     case 1:
-      printFundList();
+      printFundList(run);
       break;
     case 2:
-      printContributionStatements();
+      printContributionStatements(run);
       break;
     default:
-      printPayrollAccounts([] { return selectEmployee(3); });
+      printPayrollAccounts(run, [&run] { return selectEmployee(run, 3); });
   }
 }
 
@@ -244,15 +243,14 @@ KeyScript menuItemKeys(int menu, int item) {
 // of the program leaves it; ends by Esc on the main screen or at the gate.
 // A processing error the loop's handler shows is a failure here: it is
 // found in the log, where the handler writes it first.
-void runMainLoop() {
+void runMainLoop(RunState& run) {
   static const std::string hash = hashPassword(normalisePassword(gatePassword), true);
-  accessPasswordHash = hash;
-  enteredPassword.clear();
-  installMenuActions();
+  run.settings.passwordHash = hash;
+  run.enteredPassword.clear();
   const fs::path log = fs::path(dataDirectory()) / "vendrax.log";
   const std::string logBefore = fs::exists(log) ? readAll(log) : std::string();
   try {
-    mainLoop();
+    mainLoop(run, mainMenu());
   } catch (const ProgramExit& e) {
     if (e.status != 0) throw;
     // The program ends here: an exit from the menu bar or the gate leaves
@@ -269,23 +267,23 @@ void runMainLoop() {
 
 // The menu items in the order of the bar, then F8 (the notes pad) on the
 // main screen.
-struct MenuItem {
+struct MenuPlace {
   int menu, item;
 };
-constexpr std::array<MenuItem, 14> menuItems = {{{1, 1},
-                                                 {1, 2},
-                                                 {1, 3},
-                                                 {2, 1},
-                                                 {2, 2},
-                                                 {2, 3},
-                                                 {2, 4},
-                                                 {2, 5},
-                                                 {3, 1},
-                                                 {3, 2},
-                                                 {4, 1},
-                                                 {4, 2},
-                                                 {5, 1},
-                                                 {5, 2}}};
+constexpr std::array<MenuPlace, 14> menuItems = {{{1, 1},
+                                                  {1, 2},
+                                                  {1, 3},
+                                                  {2, 1},
+                                                  {2, 2},
+                                                  {2, 3},
+                                                  {2, 4},
+                                                  {2, 5},
+                                                  {3, 1},
+                                                  {3, 2},
+                                                  {4, 1},
+                                                  {4, 2},
+                                                  {5, 1},
+                                                  {5, 2}}};
 
 std::vector<KeyScript> mainMenuOpenings() {
   std::vector<KeyScript> openings;
@@ -301,9 +299,11 @@ std::vector<ScreenDriver> makeDrivers() {
       .name = "employee_pages",
       .variants = 12,
       .run =
-          [](int v) {
+          [](RunState& run, int v) {
             constexpr std::array<int, 3> employees = {1, 50, 99};
-            employeeEntry(v % 4 + 1, employees[static_cast<std::size_t>(v / 4 % 3)], showIndexCard);
+            employeeEntry(run.client.number, v % 4 + 1,
+                          employees[static_cast<std::size_t>(v / 4 % 3)],
+                          [&run](int c, int e) { showIndexCard(run.editor, c, e); });
           },
       .saves =
           [](const std::string& k) {
@@ -314,14 +314,14 @@ std::vector<ScreenDriver> makeDrivers() {
   drivers.push_back({
       .name = "employee_selection",
       .variants = 4,
-      .run = [](int v) { selectEmployee(v + 1); },
+      .run = [](RunState& run, int v) { selectEmployee(run, v + 1); },
       .saves = savesNothing,
       .restoresScreen = true,
       .favouredKeys = {keyPgDn, keyPgUp, keyEnter, keyDown, keyUp},
   });
   drivers.push_back({
       .name = "fund_entry",
-      .run = [](int) { fundEntry(); },
+      .run = [](RunState& run, int) { fundEntry(run.client.record); },
       .saves =
           [](const std::string& k) {
             return isOneOf(k, {keyEnter, keyDown});
@@ -332,9 +332,9 @@ std::vector<ScreenDriver> makeDrivers() {
       .name = "client_dialog",
       .variants = 2,
       .run =
-          [](int v) {
-            clientDialog(v == 0 ? ClientDialogMode::select : ClientDialogMode::enter, maxClients,
-                         activeClientNo, activeClient, showNotesPad);
+          [](RunState& run, int v) {
+            clientDialog(v == 0 ? ClientDialogMode::select : ClientDialogMode::enter,
+                         run.settings.maxClients, run.client, [&run] { showNotesPad(run.editor); });
           },
       .saves =
           [](const std::string& k) {
@@ -349,9 +349,9 @@ std::vector<ScreenDriver> makeDrivers() {
       .name = "payroll_run",
       .variants = 3,
       .run =
-          [](int v) {
+          [](RunState& run, int v) {
             if (v == 1) printerNotReady();
-            runPayroll(resultItems, payrollServices());
+            runPayroll(run, payrollServices(run));
           },
       .saves = [](const std::string& k) { return isCharacter(k, "Jj") || opensEditor(k); },
       .favouredKeys = {keyEnter, keyDown, keyUp, "1", "3", "4", "D", "A", "V", "J", "N", "?",
@@ -378,13 +378,13 @@ std::vector<ScreenDriver> makeDrivers() {
   });
   drivers.push_back({
       .name = "deletion",
-      .run = [](int) { deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees); },
+      .run = [](RunState& run, int) { deleteResults(run); },
       .saves = [](const std::string& k) { return isCharacter(k, "Jj"); },
       .favouredKeys = {keyEnter, keyUp, "1", "9", "3", "0", "J", "N"},
   });
   drivers.push_back({
       .name = "backup",
-      .run = [](int) { setActionNotice(backupData()); },
+      .run = [](RunState& run, int) { run.actionNotice = backupData(run.settings); },
       .saves = savesNothing,
       .favouredKeys = {keyEnter, "a", "b", "B", keyBackspace, keyDel},
       // One field of one letter; most scripts write and flush an archive.
@@ -398,23 +398,23 @@ std::vector<ScreenDriver> makeDrivers() {
       .name = "lists",
       .variants = 10,
       .run =
-          [](int v) {
+          [](RunState& run, int v) {
             fundOneFreed = false;
             if (v >= 8) {
               if (v == 8) freeFundOne();
-              const std::string runDay = today;
-              if (v == 9) today = "15.03.1994";
+              const Date runDay = run.today;
+              if (v == 9) run.today = Date{15, 3, 1994};
               try {
-                printList(2);
+                printList(run, 2);
               } catch (...) {
-                today = runDay;
+                run.today = runDay;
                 throw;
               }
-              today = runDay;
+              run.today = runDay;
               return;
             }
             if (v >= 4) printerNotReady();
-            printList(v % 4);
+            printList(run, v % 4);
           },
       .saves = savesNothing,
       .favouredKeys = {keyEnter, "J", "N", "j", "1", "3", "0"},
@@ -426,11 +426,11 @@ std::vector<ScreenDriver> makeDrivers() {
       .name = "editor",
       .variants = 3,
       .run =
-          [](int v) {
+          [](RunState& run, int v) {
             if (v == 0) {
-              showNotesPad();
+              showNotesPad(run.editor);
             } else {
-              showIndexCard(1, v == 1 ? 1 : 7);
+              showIndexCard(run.editor, 1, v == 1 ? 1 : 7);
             }
           },
       .saves = [](const std::string& k) { return !editorMoves(k); },
@@ -444,7 +444,7 @@ std::vector<ScreenDriver> makeDrivers() {
   drivers.push_back({
       .name = "main_menu",
       .variants = static_cast<int>(menuItems.size()) + 1,
-      .run = [](int) { runMainLoop(); },
+      .run = [](RunState& run, int) { runMainLoop(run); },
       .saves =
           [](const std::string& k) {
             return !editorMoves(k) || isOneOf(k, {keyDown, keyEnter, keyF[5], keyF[8], keyF[10]});
@@ -464,9 +464,9 @@ struct MainScreen {
   std::array<Cell, screenCols * screenRows> withWindows{};
 };
 
-void drawMainScreenWithWindows() {
-  drawMainScreen(mainMenuBar());
-  showActiveClient(activeClient);
+void drawMainScreenWithWindows(const RunState& run) {
+  drawMainScreen(mainMenu().bar(), run);
+  showActiveClient(run);
 }
 
 // Every screen writes its own status line (row 24), and the main loop its own
@@ -612,7 +612,7 @@ ScreenHarness::ScreenHarness() {
   writeDemoInstallation();
   startRun();
   // A full employee file: records 6 to 99 copy the five demo employees.
-  for (int n = 6; n <= maxEmployees; ++n) {
+  for (int n = 6; n <= run_.settings.maxEmployees; ++n) {
     EmployeeRecord e = readEmployee(1, (n - 1) % 5 + 1);
     e.setName("Mitarbeiter " + std::to_string(n) + ", Nr.");
     writeEmployee(1, n, e);
@@ -629,7 +629,7 @@ ScreenHarness::ScreenHarness() {
       items[resultitem::oneOffAllowance] = payrollInputText("", 9);
       computePayroll(e, fund, month, items);
       setEmployeeTextItems(e, items);
-      storeMonthResults(n, fund, month, items);
+      storeMonthResults(run_, n, fund, month, items);
     }
   }
   // A notes pad of 100 lines and a short index card.
@@ -672,20 +672,20 @@ void ScreenHarness::startRun() {
   setupMenuColours();
   setupEditorColours();
   resetSessionState();
-  resetEditorRunState();
   resetWindowStack();
-  activeClientNo = 1;
-  maxClients = 99;
+  run_ = RunState{};
+  run_.today = parseDate(runDate).value();
   setDataDirectory(data_.path());
-  ownerName = "Beispiel Lohnbüro"_cp;
-  installationSetUp = true;
-  enteredPassword = "x";
+  run_.settings.ownerName = "Beispiel Lohnbüro"_cp;
+  run_.settings.setUp = true;
+  run_.enteredPassword = "x";
   PrinterSetting printer;
   printer.kind = PrinterKind::file;
   printer.folder = printFolder_.path().string();
   setPrinterSetting(printer);
-  setBackupDrives(driveA_.path(), driveB_.path());
-  startUp(runDate);
+  run_.settings.backupDriveA = driveA_.path();
+  run_.settings.backupDriveB = driveB_.path();
+  startUp(run_);
 }
 
 void ScreenHarness::snapshotFiles() {
@@ -773,7 +773,7 @@ std::vector<std::string> ScreenHarness::screenAfter(const ScreenDriver& screen, 
   for (const auto& key : keys) console_->pushKey(key);
   std::vector<std::string> rows;
   try {
-    screen.run(variant);
+    screen.run(run_, variant);
   } catch (const KeyScriptExhausted&) {
     rows = console_->textRows();
   }
@@ -790,12 +790,11 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
   setConsole(console_.get());
   startRun();
   MainScreen before;
-  drawMainScreenWithWindows();
+  drawMainScreenWithWindows(run_);
   before.withWindows = console_->cells();
   restoreRect(16, 4, 46, 20);
   before.plain = console_->cells();
-  const int clientBefore = activeClientNo;
-  const std::string clientRecordBefore = activeClient;
+  const ActiveClient clientBefore = run_.client;
 
   for (const auto& key : keys) console_->pushKey(key);
   console_->endScript(escapesAfterScript);
@@ -804,7 +803,7 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
   std::string failure;
   setRestoreCheck(true);
   try {
-    screen.run(variant);
+    screen.run(run_, variant);
     if (windowStackDepth() != 0) {
       failure += "\n  the window stack holds " + std::to_string(windowStackDepth()) +
                  " rectangles after the screen returned";
@@ -813,8 +812,8 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
         failure += "\n  " + describeDifference(before.plain, "the screen differs after it");
       }
       // A client chosen or changed shows in the program window.
-      if (activeClientNo == clientBefore && activeClient == clientRecordBefore) {
-        drawMainScreenWithWindows();
+      if (run_.client.number == clientBefore.number && run_.client.record == clientBefore.record) {
+        drawMainScreenWithWindows(run_);
         if (console_->cells() != before.withWindows) {
           failure +=
               "\n  " + describeDifference(before.withWindows, "the main screen redrawn differs");

@@ -39,7 +39,7 @@
 #include "print/print_job.h"
 #include "services/backup_archive.h"
 #include "services/result_deletion.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/demo_command.h"
 #include "shell/export_command.h"
 #include "shell/print_command.h"
@@ -56,6 +56,15 @@ namespace vendrax {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The run a start of the program leaves for the writers: the day, client 1.
+RunState sweepRun;
+
+void startSweepRun() {
+  sweepRun = RunState{};
+  sweepRun.today = Date{15, 3, 1993};
+  sweepRun.client.number = 1;
+}
 
 // Relative path -> bytes of every file under the compared folders.
 using Image = std::map<std::string, std::string>;
@@ -136,19 +145,20 @@ void writeAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A PDF and the gzip header of an archive name the second they were made
-// in: that is not compared.
-std::string withoutCreationTime(const fs::path& file, std::string bytes) {
+// A PDF names the second it was made in: that is not compared.
+std::string withoutCreationDate(std::string bytes) {
   constexpr std::string_view key = "/CreationDate (D:";
   if (const auto at = bytes.find(key); at != std::string::npos) {
     const auto end = bytes.find(')', at);
     if (end != std::string::npos) bytes.replace(at + key.size(), end - at - key.size(), "");
   }
-  // Bytes 4 to 7 of a gzip stream: its time.
-  constexpr std::size_t gzipTimeAt = 4, gzipTimeBytes = 4;
-  if (file.string().ends_with(".tar.gz") && bytes.size() >= gzipTimeAt + gzipTimeBytes) {
-    bytes.replace(gzipTimeAt, gzipTimeBytes, gzipTimeBytes, '\0');
-  }
+  return bytes;
+}
+
+// A gzip member carries the second it was written (bytes 4 to 7 of its
+// header): two archives of the same files differ there only.
+std::string withoutGzipTime(std::string bytes) {
+  if (bytes.size() >= 10 && bytes[0] == '\x1f' && bytes[1] == '\x8b') bytes.replace(4, 4, 4, '\0');
   return bytes;
 }
 
@@ -206,7 +216,7 @@ class FaultSweep : public ::testing::Test {
           if (temporaries) temporaries->push_back(rel);
           continue;
         }
-        files[rel] = withoutCreationTime(e.path(), readAll(e.path()));
+        files[rel] = withoutGzipTime(withoutCreationDate(readAll(e.path())));
       }
     }
     return files;
@@ -231,8 +241,7 @@ class FaultSweep : public ::testing::Test {
   void startState() {
     resetSessionState();
     setDataDirectory(data);
-    today = "15.03.1993";
-    activeClientNo = 1;
+    startSweepRun();
     console_ = std::make_unique<MemoryConsole>();
     setConsole(console_.get());
     initScreen();
@@ -443,8 +452,7 @@ class FaultSweep : public ::testing::Test {
 // employees, as the payroll run stores them.
 void demoWithMonths(const fs::path& root) {
   setDataDirectory(root / "daten");
-  today = "15.03.1993";
-  activeClientNo = 1;
+  startSweepRun();
   writeDemoInstallation();
   for (int n = 1; n <= 5; ++n) {
     EmployeeRecord e = readEmployee(1, n);
@@ -456,7 +464,7 @@ void demoWithMonths(const fs::path& root) {
       items[resultitem::overtimeHours] = payrollInputText("", 8);
       items[resultitem::oneOffAllowance] = payrollInputText("", 9);
       computePayroll(e, fund, month, items);
-      storeMonthResults(n, fund, month, items);
+      storeMonthResults(sweepRun, n, fund, month, items);
     }
   }
   writeAll(root / "daten" / "Notiz", "Notiz\r\n");
@@ -471,7 +479,7 @@ void storeMarch(const fs::path&) {
   items[resultitem::overtimeHours] = payrollInputText("8", 8);
   items[resultitem::oneOffAllowance] = payrollInputText("", 9);
   computePayroll(e, fund, 3, items);
-  storeMonthResults(1, fund, 3, items);
+  storeMonthResults(sweepRun, 1, fund, 3, items);
 }
 
 // The deletion dialog: year, employee, month (0 = all), the confirmation.
@@ -479,7 +487,8 @@ std::function<void(const fs::path&)> deletion(const std::string& keys) {
   return [keys](const fs::path&) {
     auto* typing = dynamic_cast<MemoryConsole*>(&console());
     typing->type(keys);
-    deleteResults(1, readClient(1), maxEmployees);
+    sweepRun.client.record = readClient(1);
+    deleteResults(sweepRun);
   };
 }
 
