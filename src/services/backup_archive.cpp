@@ -200,7 +200,7 @@ void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path&
 // Flushes the directory entry of the archive just published.
 void syncDirectory(const fs::path& dir, const fs::path& archive) {
   if (const int injected = injectedFileFault(FileStep::directorySync, archive)) {
-    fail(injected, "sync", dir);
+    fail(injected, "Festschreiben von", dir);
   }
   const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) fail(errno, "Öffnen von", dir);
