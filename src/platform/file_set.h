@@ -18,11 +18,9 @@
 
 #include <sys/types.h>
 
-namespace vendrax {
+#include "platform/file_replacement.h"
 
-// The journal's name: a dot name, never an 8.3 name, and no temporary file
-// name either, so the clean-up of stale temporary files leaves it.
-inline constexpr std::string_view fileSetJournalName = ".vendrax-journal";
+namespace vendrax {
 
 class FileSet {
  public:

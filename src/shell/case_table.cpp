@@ -45,6 +45,45 @@ void writeFields(std::ostream& out, const std::vector<std::string>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) out << (i == 0 ? "" : "\t") << fields[i];
 }
 
+// Each column of the header is a known one, and only once.
+void checkHeader(const std::vector<std::string>& header,
+                 const std::vector<std::string_view>& columns) {
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (std::find(columns.begin(), columns.end(), header[i]) == columns.end()) {
+      std::string known;
+      for (const std::string_view c : columns) known += (known.empty() ? "" : " ") + std::string(c);
+      throw LineError{"die Spalte \"" + header[i] + "\" gibt es nicht (erlaubt: " + known + ")."};
+    }
+    if (std::find(header.begin(), header.begin() + static_cast<long>(i), header[i]) !=
+        header.begin() + static_cast<long>(i)) {
+      throw LineError{"die Spalte \"" + header[i] + "\" steht zweimal da."};
+    }
+  }
+}
+
+// One line's case: its fields as options (an empty field leaves its option
+// out), run as the single case runs.
+CaseResults runLine(const std::vector<std::string>& header, const std::vector<std::string>& fields,
+                    const CaseFunction& runCase) {
+  if (fields.size() != header.size()) {
+    throw LineError{std::to_string(fields.size()) + " Felder statt " +
+                    std::to_string(header.size()) + " (durch Tabulatoren getrennt)."};
+  }
+  CommandArgs args;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].empty()) continue;
+    args.push_back("--" + header[i]);
+    args.push_back(fields[i]);
+  }
+  try {
+    return runCase(args);
+  } catch (const UsageError& e) {
+    throw LineError{e.message};
+  } catch (const CaseError& e) {
+    throw LineError{e.message};
+  }
+}
+
 }  // namespace
 
 int runCaseTable(std::string_view commandName, const std::string& source,
@@ -67,41 +106,13 @@ int runCaseTable(std::string_view commandName, const std::string& source,
     ++lineNo;
     if (!headed) throw LineError{"die Kopfzeile mit den Spaltennamen fehlt."};
     const std::vector<std::string> header = splitTabs(line);
-    for (std::size_t i = 0; i < header.size(); ++i) {
-      if (std::find(columns.begin(), columns.end(), header[i]) == columns.end()) {
-        std::string known;
-        for (const std::string_view c : columns)
-          known += (known.empty() ? "" : " ") + std::string(c);
-        throw LineError{"die Spalte \"" + header[i] + "\" gibt es nicht (erlaubt: " + known + ")."};
-      }
-      if (std::find(header.begin(), header.begin() + static_cast<long>(i), header[i]) !=
-          header.begin() + static_cast<long>(i)) {
-        throw LineError{"die Spalte \"" + header[i] + "\" steht zweimal da."};
-      }
-    }
+    checkHeader(header, columns);
     std::optional<std::vector<std::string>> resultNames;
     while (readLine(table, line)) {
       ++lineNo;
       if (line.empty()) continue;
       const std::vector<std::string> fields = splitTabs(line);
-      if (fields.size() != header.size()) {
-        throw LineError{std::to_string(fields.size()) + " Felder statt " +
-                        std::to_string(header.size()) + " (durch Tabulatoren getrennt)."};
-      }
-      CommandArgs args;
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].empty()) continue;
-        args.push_back("--" + header[i]);
-        args.push_back(fields[i]);
-      }
-      CaseResults results;
-      try {
-        results = runCase(args);
-      } catch (const UsageError& e) {
-        throw LineError{e.message};
-      } catch (const CaseError& e) {
-        throw LineError{e.message};
-      }
+      const CaseResults results = runLine(header, fields, runCase);
       std::vector<std::string> names;
       for (const auto& r : results) names.push_back(r.first);
       if (!resultNames) {

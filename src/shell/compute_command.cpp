@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "data/decimal_text.h"
 #include "data/employee_file.h"
 #include "data/fund_file.h"
 #include "data/number_text.h"
@@ -56,32 +57,6 @@ void printItems(std::ostream& out, const ResultItems& items) {
     std::string line = (k < 10 ? "0" : "") + std::to_string(k) + " " + items[k];
     out << cp437ToUtf8(trimRight(line)) << '\n';
   }
-}
-
-// A number with two decimals, the third deciding half away from zero on
-// the decimal digits (2003.125 -> "2003.13"), as the program's amount
-// formats show it.
-std::string twoDecimals(double value) {
-  const DecimalDigits d = significantDigits(value, 16);
-  const int keep = d.exponent + 2;
-  if (keep > 17) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
-  }
-  long long cents = 0;
-  if (keep > 0) {
-    std::string kept = d.digits.substr(0, std::min<std::size_t>(keep, d.digits.size()));
-    kept.resize(keep, '0');
-    cents = std::stoll(kept);
-  }
-  if (keep >= 0 && static_cast<std::size_t>(keep) < d.digits.size() && d.digits[keep] >= '5') {
-    ++cents;
-  }
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%s%lld.%02lld", d.negative && cents != 0 ? "-" : "",
-                cents / 100, cents % 100);
-  return buffer;
 }
 
 // The items with a caption of the payroll account sheet: hours, amounts in
@@ -175,7 +150,13 @@ ResultItems computeCase(const CommandOptions& options, std::ostream& err) {
   }
 
   ResultItems items;
-  if (isMonthlyPay(employee) && !options.has("--hours")) {
+  if (isMonthlyPay(employee)) {
+    // The form puts 1 for a monthly wage; other hours would multiply it.
+    if (options.has("--hours") && readNumber(payrollInputText(hours, hoursInputWidth)) != 1) {
+      throw UsageError{"Arbeitnehmer " + std::to_string(employeeNo) +
+                       " hat ein Monatsgehalt; --hours gilt nur für Stundenlohn (lassen Sie "
+                       "--hours weg)."};
+    }
     items[resultitem::hoursWorked] = "1";
   } else {
     items[resultitem::hoursWorked] = payrollInputText(hours, hoursInputWidth);

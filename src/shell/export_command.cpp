@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <vector>
 
+#include "data/decimal_text.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/fixed_record.h"
@@ -16,6 +17,7 @@
 #include "data/result_captions.h"
 #include "data/year_results.h"
 #include "platform/cp437.h"
+#include "platform/document_output.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "shell/command_options.h"
@@ -32,8 +34,6 @@ constexpr const char* exportUsage =
     "Aufruf: vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
     "                       [--output DATEI]\n";
 constexpr int highestNumber = 99;
-// Exponents beyond this are no amount of a payroll: such a text is none.
-constexpr int maxShift = 400;
 
 enum class ExportFormat { csv, json };
 
@@ -97,6 +97,34 @@ bool monthStored(const YearResults& results, int m) {
   return readNumber(results.slot(resultitem::hoursWorked, m)) != 0;
 }
 
+// The stored months of one employee's year file as rows; the months of a
+// free record are only warned about.
+void employeeRows(int c, int e, const EmployeeRecord& employee, const YearResults& results,
+                  ExportWarnings& warnings, const std::function<void(const ExportRow&)>& row) {
+  if (employee.isFree()) {
+    std::vector<int> months;
+    for (int m = 1; m <= 12; ++m) {
+      if (monthStored(results, m)) months.push_back(m);
+    }
+    if (!months.empty()) warnings.freeRecord(c, e, months);
+    return;
+  }
+  ExportRow r;
+  r.client = c;
+  r.employee = e;
+  r.name = cp437ToUtf8(trimRight(employee.name()));
+  r.results = &results;
+  for (int m = 1; m <= 12; ++m) {
+    if (!monthStored(results, m)) continue;
+    r.month = m;
+    for (int k = 1; k <= captionedResultItems; ++k) {
+      if (!isBlank(r.item(k)) && !exactDecimal(r.item(k), '.')) warnings.noNumber(r, k);
+    }
+    r.fund = exactDecimal(r.item(resultitem::fundNumberText), '.').value_or("");
+    row(r);
+  }
+}
+
 // Every stored month of the year, by client, employee and month, handed to
 // row as it is read: one employee file and one year file in memory at a
 // time.
@@ -106,32 +134,10 @@ void forEachStoredMonth(int year, std::optional<int> onlyClient, ExportWarnings&
     if (countFiles(employeeFileName(c)) == 0) continue;
     const std::vector<EmployeeRecord> employees = readEmployees(c, 1, highestNumber);
     for (int e = 1; e <= highestNumber; ++e) {
-      const EmployeeRecord& employee = employees[static_cast<std::size_t>(e - 1)];
       const std::string file = yearResultFileName(year, c, e);
       if (countFiles(file) == 0) continue;
-      const YearResults results = readResultYear(file);
-      if (employee.isFree()) {
-        std::vector<int> months;
-        for (int m = 1; m <= 12; ++m) {
-          if (monthStored(results, m)) months.push_back(m);
-        }
-        if (!months.empty()) warnings.freeRecord(c, e, months);
-        continue;
-      }
-      ExportRow r;
-      r.client = c;
-      r.employee = e;
-      r.name = cp437ToUtf8(trimRight(employee.name()));
-      r.results = &results;
-      for (int m = 1; m <= 12; ++m) {
-        if (!monthStored(results, m)) continue;
-        r.month = m;
-        for (int k = 1; k <= captionedResultItems; ++k) {
-          if (!isBlank(r.item(k)) && !exactDecimal(r.item(k), '.')) warnings.noNumber(r, k);
-        }
-        r.fund = exactDecimal(r.item(resultitem::fundNumberText), '.').value_or("");
-        row(r);
-      }
+      employeeRows(c, e, employees[static_cast<std::size_t>(e - 1)], readResultYear(file), warnings,
+                   row);
     }
   }
 }
@@ -201,47 +207,6 @@ class RowWriter {
   long rows_ = 0;
 };
 
-// Where the export goes: the standard output, or a file written beside its
-// place under a name of its own and renamed into it only when complete.
-class ExportOutput {
- public:
-  ExportOutput(std::ostream& out, const std::optional<std::string>& file) : out_(out) {
-    if (!file) return;
-    file_ = *file;
-    temp_ = createTemporaryBeside(file_);
-    stream_.open(temp_, std::ios::binary | std::ios::trunc);
-  }
-  ExportOutput(const ExportOutput&) = delete;
-  ExportOutput& operator=(const ExportOutput&) = delete;
-  ~ExportOutput() { discard(); }
-
-  std::ostream& stream() { return temp_.empty() ? out_ : stream_; }
-  bool failed() { return !stream(); }
-  // Publishes the file; false when it could not be written.
-  bool commit() {
-    if (temp_.empty()) return static_cast<bool>(out_.flush());
-    stream_.close();
-    std::error_code ec;
-    if (stream_) std::filesystem::rename(temp_, file_, ec);
-    if (!stream_ || ec) return false;
-    temp_.clear();
-    return true;
-  }
-  void discard() {
-    if (temp_.empty()) return;
-    stream_.close();
-    std::error_code ec;
-    std::filesystem::remove(temp_, ec);
-    temp_.clear();
-  }
-
- private:
-  std::ostream& out_;
-  std::filesystem::path file_;
-  std::filesystem::path temp_;
-  std::ofstream stream_;
-};
-
 // The data directory's own failure, as "check" reports it: missing, no
 // folder, or not readable.
 std::optional<std::string> directoryProblem(const std::filesystem::path& dir) {
@@ -255,56 +220,6 @@ std::optional<std::string> directoryProblem(const std::filesystem::path& dir) {
 }
 
 }  // namespace
-
-std::optional<std::string> exactDecimal(std::string_view text, char point) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::string digits;
-  int pointAt = -1;  // digits before the decimal point
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      digits += c;
-    } else if (c == '.' && pointAt < 0) {
-      pointAt = static_cast<int>(digits.size());
-    } else {
-      break;
-    }
-  }
-  if (digits.empty()) return std::nullopt;
-  if (pointAt < 0) pointAt = static_cast<int>(digits.size());
-  // An exponent "E+07" or "D-03" moves the point.
-  if (i + 1 < text.size() && isExponentLetter(text[i])) {
-    std::size_t j = i + 1;
-    const bool down = text[j] == '-';
-    if (text[j] == '-' || text[j] == '+') ++j;
-    int exponent = 0;
-    bool any = false;
-    for (; j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])); ++j) {
-      any = true;
-      exponent = std::min(exponent * 10 + (text[j] - '0'), maxShift + 1);
-    }
-    if (any && exponent > maxShift) return std::nullopt;
-    if (any) pointAt += down ? -exponent : exponent;
-  }
-  // Zeros to make room for the point on either side.
-  if (pointAt < 0) {
-    digits.insert(0, static_cast<std::size_t>(-pointAt), '0');
-    pointAt = 0;
-  }
-  if (pointAt > static_cast<int>(digits.size()))
-    digits.append(static_cast<std::size_t>(pointAt) - digits.size(), '0');
-  std::string whole = digits.substr(0, static_cast<std::size_t>(pointAt));
-  const std::string fraction = digits.substr(static_cast<std::size_t>(pointAt));
-  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-  if (whole.empty()) whole = "0";
-  const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
-  std::string out = (negative && !zero ? "-" : "") + whole;
-  if (!fraction.empty()) out += point + fraction;
-  return out;
-}
 
 int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   int year = 0;
@@ -332,21 +247,25 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
   }
   // The directory is listed once for the whole run.
   const DirectoryIndexScope lookups;
-  const std::string outputName = output.value_or("die Standardausgabe");
-  std::optional<ExportOutput> opened;
+  const std::filesystem::path target = output.value_or(standardOutputName);
+  const std::string outputName = shownOutputName(target);
+  std::optional<DocumentOutput> opened;
   try {
-    opened.emplace(out, output);
+    opened.emplace(target, out);
+  } catch (const OutputRefused& e) {
+    err << commandName << ": " << e.what() << "\n";
+    return 2;
   } catch (const ProcessingError&) {
     err << commandName << ": " << outputName << " kann nicht geschrieben werden\n";
     return 1;
   }
-  ExportOutput& target = *opened;
+  DocumentOutput& document = *opened;
   try {
     ExportWarnings warnings(err);
-    RowWriter writer(target.stream(), format);
+    RowWriter writer(document.stream(), format);
     forEachStoredMonth(year, client, warnings, [&](const ExportRow& r) {
       writer.row(r);
-      if (target.failed()) {
+      if (!document.stream()) {
         throw ProcessingError(errorcode::deviceIoError, "write " + outputName, outputName,
                               "Die Ausgabe kann nicht geschrieben werden.");
       }
@@ -357,7 +276,12 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
           << " kein Monat gespeichert.\n";
       return 1;
     }
-    if (!target.commit()) {
+    try {
+      document.commit();
+    } catch (const OutputRefused& e) {
+      err << commandName << ": " << e.what() << "\n";
+      return 2;
+    } catch (const ProcessingError&) {
       err << commandName << ": " << outputName << " kann nicht geschrieben werden\n";
       return 1;
     }

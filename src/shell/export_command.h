@@ -33,10 +33,4 @@ namespace vendrax {
 
 int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& err);
 
-// A stored number text as a plain decimal with the given decimal point,
-// exactly as written (" 1.5E+03" -> "1500", " .25" -> "0,25" with ',');
-// nullopt for a text that holds no number or one with an exponent beyond
-// any amount.
-std::optional<std::string> exactDecimal(std::string_view text, char point);
-
 }  // namespace vendrax

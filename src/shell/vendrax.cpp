@@ -6,8 +6,11 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
@@ -60,7 +63,8 @@ constexpr const char* usageText =
     "  --church      Kirchensteuersatz in Prozent (0 bis 99), z. B. 9\n"
     "  Ausgabe: wageTax, churchTax, wageAfterAllowances in Pfennig;\n"
     "           churchTaxBase, stepLower, stepUpper in DM;\n"
-    "           mit --one-off: oneOffWageTax, oneOffChurchTax in DM.\n"
+    "           mit --one-off auch oneOffWageTax, oneOffChurchTax in DM\n"
+    "           (ohne --period gelten --wage und --allowance für den Monat).\n"
     "  --table DATEI|-  viele Fälle: eine Kopfzeile der Optionsnamen ohne \"--\" (period\n"
     "                wage allowance class children church one-off), dann ein Fall je\n"
     "                Zeile, durch Tabulatoren getrennt; die Ausgabe wiederholt die\n"
@@ -108,9 +112,9 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
   }
   absolute = absolute.lexically_normal();
   vendrax::setDataDirectory(absolute);
-  std::string notice;
+  std::optional<vendrax::DataDirectoryLock> lock;
   try {
-    notice = vendrax::lockDataDirectory().notice();
+    lock.emplace();
   } catch (const vendrax::DataDirectoryInUse& e) {
     std::fprintf(stderr, "vendrax: %s\n", e.what());
     return 1;
@@ -125,13 +129,19 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
   vendrax::ProgramResult result;
   try {
     const vendrax::Settings settings = vendrax::loadSettings();
+    // The command line's and the settings' dates are checked when read.
+    const std::string day = vendrax::dayOfRun(date, settings);
+    const std::optional<vendrax::Date> today = vendrax::parseDate(day);
+    if (!today) {
+      throw std::runtime_error("Das Tagesdatum " + day +
+                               " ist kein Datum TT.MM.JJJJ; geben Sie es mit --date an.");
+    }
     vendrax::TerminalOptions options;
     options.bell = settings.bell;
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
-    vendrax::installMenuActions();
-    result = vendrax::runProgram(terminal, {absolute, vendrax::dayOfRun(date, settings), settings},
-                                 notice);
+    result = vendrax::runProgram(terminal, {absolute, *today, settings}, vendrax::mainMenu(),
+                                 lock->interrupted().notice());
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {
@@ -182,6 +192,10 @@ int runCommandLine(int argc, char** argv) {
 // Every failure ends here at the latest, with a message and status 1; the
 // terminal is restored by then, as the console is undone while unwinding.
 int main(int argc, char** argv) {
+  // Everything the program creates (the data directory, data and year
+  // files, the print folder, documents, exports) is its owner's alone;
+  // files that exist keep their rights. Set before anything is made.
+  ::umask(077);
   // A printer device or pipe whose reader has gone away gives EPIPE, which
   // the print layer reports, instead of ending the program.
   std::signal(SIGPIPE, SIG_IGN);

@@ -32,11 +32,13 @@ CaseResults wagetaxCase(const CommandArgs& args) {
                                       "--church", "--one-off"});
   const bool oneOff = options.has("--one-off");
   WageTaxInput in;
-  if (!oneOff || options.has("--period")) {
-    in.periodCode = options.choice(
-        "--period",
-        {{"1", periodYear}, {"2", periodMonth}, {"year", periodYear}, {"month", periodMonth}});
-  }
+  // With --one-off and no --period the wage is the month's.
+  in.periodCode = oneOff && !options.has("--period")
+                      ? periodMonth
+                      : options.choice("--period", {{"1", periodYear},
+                                                    {"2", periodMonth},
+                                                    {"year", periodYear},
+                                                    {"month", periodMonth}});
   in.taxableWage = options.pfennig("--wage", std::nullopt);
   in.periodAllowance = options.pfennig("--allowance", 0.0f);
   in.taxClass = options.integer("--class", 0, 6);
@@ -44,15 +46,8 @@ CaseResults wagetaxCase(const CommandArgs& args) {
       "--children", 5, 99999, "eine Zahl ab 0 mit höchstens 5 Zeichen, z. B. 1.5", 0.0f);
   in.churchRate = options.fieldValue(
       "--church", 3, 99, "Prozent von 0 bis 99 mit höchstens 3 Zeichen, z. B. 9 oder 8.5", 0.0f);
+  const float amount = oneOff ? options.pfennig("--one-off", std::nullopt) : 0.0f;
   CaseResults results;
-  if (oneOff) {
-    const float amount = options.pfennig("--one-off", std::nullopt);
-    const OneOffTax extra = oneOffWageTax(in.taxableWage, amount, in.periodAllowance, in.taxClass,
-                                          in.childAllowances, in.churchRate);
-    addValue(results, "oneOffWageTax", extra.wageTax);
-    addValue(results, "oneOffChurchTax", extra.churchTax);
-    return results;
-  }
   const WageTaxResult r = computeWageTax(in);
   addValue(results, "wageTax", r.wageTax);
   addValue(results, "churchTax", r.churchTax);
@@ -60,6 +55,17 @@ CaseResults wagetaxCase(const CommandArgs& args) {
   addValue(results, "wageAfterAllowances", r.wageAfterAllowances);
   addValue(results, "stepLower", r.stepLower);
   addValue(results, "stepUpper", r.stepUpper);
+  if (oneOff) {
+    // The annual-difference method on the wage of the period given.
+    const OneOffTax extra =
+        in.periodCode == periodYear
+            ? oneOffWageTaxOnYear(in.taxableWage, amount, in.periodAllowance, in.taxClass,
+                                  in.childAllowances, in.churchRate)
+            : oneOffWageTax(in.taxableWage, amount, in.periodAllowance, in.taxClass,
+                            in.childAllowances, in.churchRate);
+    addValue(results, "oneOffWageTax", extra.wageTax);
+    addValue(results, "oneOffChurchTax", extra.churchTax);
+  }
   return results;
 }
 

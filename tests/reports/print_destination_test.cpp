@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/memory_console.h"
@@ -304,6 +306,47 @@ TEST_F(Destinations, APrinterCommandThatNeverEndsIsEndedAtItsTimeLimit) {
   EXPECT_FALSE(test::processRunning(shell));
   for (int i = 0; i < 100 && test::processRunning(child); ++i) ::usleep(10000);
   EXPECT_FALSE(test::processRunning(child));
+  // The log names what was ended.
+  const std::string log = dir.read("vendrax.log");
+  EXPECT_NE(log.find("1 von ihm gestarteter Prozess (Nummer " + std::to_string(child) +
+                     ") wurden beendet"),
+            std::string::npos)
+      << log;
+}
+
+// What runs killed while writing a document left in the print folder goes
+// at the start (removeStalePrintFiles); what a running program writes stays.
+TEST_F(Destinations, TemporaryFilesOfEndedRunsLeaveThePrintFolders) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(ended, &status, 0);
+  const std::string prefix(temporaryPrefix);
+  const std::string stale = prefix + std::to_string(ended) + "-a1B2c3";
+  const std::string running = prefix + std::to_string(::getpid()) + "-a1B2c3";
+  const std::string older = ".vendrax-a1B2c3";
+  const auto names = [](const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      if (!name.ends_with(".pdf")) found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::filesystem::create_directory(dir.path() / "Druck");
+  test::TempDir other;
+  for (const std::string& name : {stale, running, older}) {
+    dir.write("Druck/" + name, "x");
+    other.write(name, "x");
+  }
+  removeStalePrintFiles();
+  EXPECT_EQ(names(dir.path() / "Druck"), std::vector<std::string>{running});
+  // A folder outside the data directory keeps the older form, which names
+  // no process and may be another data directory's.
+  use("pdf " + other.path().string());
+  removeStalePrintFiles();
+  EXPECT_EQ(names(other.path()), (std::vector<std::string>{older, running}));
 }
 
 // A command that ends at once but leaves a process holding its output is

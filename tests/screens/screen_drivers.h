@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/memory_console.h"
+#include "session/run_state.h"
 #include "support/temp_dir.h"
 
 namespace vendrax::test {
@@ -38,7 +39,8 @@ struct ScreenDriver {
   std::string name;
   // Number of ways to call the screen (page, menu item, report ...).
   int variants = 1;
-  std::function<void(int variant)> run;
+  // Runs the screen on the run's state, as the main loop hands it over.
+  std::function<void(RunState& run, int variant)> run;
   // Keys after which the screen may write data files by design (F10,
   // moving past a last field, a confirmation, the editor's changes).
   std::function<bool(const std::string& key)> saves;
@@ -59,10 +61,13 @@ struct ScreenDriver {
   // The deterministic runs give a screen whose scripts are slow and whose
   // dialog is small this share of their scripts (1 in scriptDivisor).
   int scriptDivisor = 1;
+  // The variants differ by their openings alone (the items of the menu
+  // bar): the fuzzer types the variant's opening before its keys.
+  bool variantsAreOpenings = false;
 };
 
 // The screens by name: employee_pages, employee_selection, fund_entry,
-// client_dialog, payroll_run, deletion, backup, lists, editor.
+// client_dialog, payroll_run, deletion, backup, lists, editor, main_menu.
 const std::vector<ScreenDriver>& screenDrivers();
 const ScreenDriver& screenDriver(const std::string& name);
 
@@ -108,6 +113,12 @@ class ScreenHarness {
   Outcome run(const ScreenDriver& screen, int variant, const KeyScript& keys,
               std::size_t openingKeys = 0);
 
+  // The screen's rows (UTF-8) when the screen waits for a key after the
+  // keys; empty when the screen returned before. The installation is put
+  // back.
+  std::vector<std::string> screenAfter(const ScreenDriver& screen, int variant,
+                                       const KeyScript& keys);
+
  private:
   void startRun();
   void snapshotFiles();
@@ -118,6 +129,8 @@ class ScreenHarness {
   void restoreFiles(const std::map<std::string, std::string>& written);
 
   TempDir data_, printFolder_, driveA_, driveB_;
+  // The program's run state, as startRun leaves it for each run.
+  RunState run_;
   struct StoredFile {
     std::string bytes;
     FileStamp stamp;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/employee_file.h"
+#include "payroll/payroll_computation.h"
 #include "platform/dos_files.h"
 #include "shell/compute_command.h"
 #include "shell/demo_command.h"
@@ -112,9 +114,13 @@ TEST(CaseTable, ComputeTableGivesTheSingleCasesItems) {
   setDataDirectory(dir.path());
   writeDemoInstallation();
   std::string table = "month\tclient\temployee\thours\tovertime\tone-off\n";
+  // Hours only for the hourly paid: a monthly wage refuses them.
   for (int e : {1, 2, 3, 5}) {
+    const bool monthly = isMonthlyPay(readEmployee(1, e));
     for (const char* row : {"\t160\t\t", "\t172,5\t4\t250", "\t\t\t1000,50"}) {
-      table += "3\t1\t" + std::to_string(e) + row + "\n";
+      std::string fields = row;
+      if (monthly) fields.erase(1, fields.find('\t', 1) - 1);
+      table += "3\t1\t" + std::to_string(e) + fields + "\n";
     }
   }
   expectBothPathsAgree(runComputeCommand, {"--data", dir.path().string()}, table, dir, itemLine);

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "data/decimal_text.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/number_text.h"
 #include "data/result_captions.h"
 #include "data/year_results.h"
+#include "payroll/payroll_computation.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "shell/compute_command.h"
@@ -69,12 +71,12 @@ class ExportCommand : public ::testing::Test {
     for (int e = 1; e <= 5; ++e) {
       for (const int month : {1, 3}) {
         std::ostringstream out, err;
-        ASSERT_EQ(runComputeCommand({"--data", dir.path().string(), "--client", "1", "--employee",
-                                     std::to_string(e), "--month", std::to_string(month), "--hours",
-                                     "160", "--overtime", "4"},
-                                    out, err),
-                  0)
-            << err.str();
+        CommandArgs args = {
+            "--data",  dir.path().string(),   "--client",   "1", "--employee", std::to_string(e),
+            "--month", std::to_string(month), "--overtime", "4"};
+        // Hours for the hourly-paid; a monthly wage takes none.
+        if (!isMonthlyPay(readEmployee(1, e))) args.insert(args.end(), {"--hours", "160"});
+        ASSERT_EQ(runComputeCommand(args, out, err), 0) << err.str();
         ResultItems items;
         std::istringstream lines(out.str());
         for (std::string line; std::getline(lines, line);) {

@@ -32,19 +32,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The one print destination of the process: its setting, its time limits
+// and what it keeps from one job to the next.
+struct Destination {
+  PrinterSetting setting;
+  int deviceTimeoutMs = 30000;
+  int commandTimeoutMs = 60000;
+  // The reason last logged for a destination not ready.
+  std::string lastNotReady;
+  // The time stamp of the last document written to a folder and its counter.
+  std::string lastStamp;
+  int lastCounter = 0;
+};
+Destination destination;
+
 PrinterSetting& current() {
-  static PrinterSetting setting;
-  return setting;
+  return destination.setting;
 }
-int deviceTimeoutMs = 30000;
-int commandTimeoutMs = 60000;
 
 // Logs why the destination is not ready, once while the reason stays the
 // same (the warning loop asks several times a second).
-std::string lastNotReady;
 void logNotReady(const std::string& reason) {
-  if (reason == lastNotReady) return;
-  lastNotReady = reason;
+  if (reason == destination.lastNotReady) return;
+  destination.lastNotReady = reason;
   logWarning(reason);
 }
 
@@ -100,8 +110,8 @@ fs::path writeFolderFile(const std::string& folder, std::string_view document,
   // The counter goes on from this program's last job of the same second,
   // and past any name already taken: no listing of a folder that gathers
   // years of documents.
-  static std::string lastStamp;
-  static int lastCounter = 0;
+  std::string& lastStamp = destination.lastStamp;
+  int& lastCounter = destination.lastCounter;
   const int used = lastStamp == stamp ? lastCounter : 0;
   int counterTried = used;
   const std::string base = safeDocumentName(document);
@@ -117,6 +127,20 @@ fs::path writeFolderFile(const std::string& folder, std::string_view document,
   return written;
 }
 
+}  // namespace
+
+void removeStalePrintFiles() {
+  const PrinterSetting& setting = printerSetting();
+  if (setting.kind != PrinterKind::pdf && setting.kind != PrinterKind::file) return;
+  const fs::path dir = folderPath(setting.folder);
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) {
+    removeStaleTemporaryFiles(dir, !fs::path(setting.folder).is_absolute());
+  }
+}
+
+namespace {
+
 // Esc on the keyboard, where there is one: the user gives up waiting.
 bool escPressed() {
   return hasConsole() && console().readKey(0) == keyEsc;
@@ -127,6 +151,7 @@ bool escPressed() {
 // group; the printer check's warning then lets the user try again or give
 // up, which fails the job as a device time-out.
 void runCommand(const std::vector<std::string>& command, std::string_view input) {
+  const int commandTimeoutMs = destination.commandTimeoutMs;
   ProgramOutcome outcome;
   for (;;) {
     outcome = runProgramWithInput(command, input, {commandTimeoutMs, escPressed});
@@ -141,8 +166,18 @@ void runCommand(const std::vector<std::string>& command, std::string_view input)
         outcome.end == ProgramEnd::timedOut
             ? "hat nach " + std::to_string(commandTimeoutMs / 1000) + " Sekunden nicht geendet"
             : "wurde mit Esc abgebrochen";
-    logWarning("Der Druckbefehl " + command[0] + " " + ended +
-               "; seine Prozesse wurden beendet. Drucker prüfen und den Druck wiederholen, "
+    std::string processes = "; er wurde beendet";
+    if (!outcome.ended.empty()) {
+      processes = "; er und " + std::to_string(outcome.ended.size()) +
+                  (outcome.ended.size() == 1 ? " von ihm gestarteter Prozess (Nummer"
+                                             : " von ihm gestartete Prozesse (Nummern");
+      for (std::size_t i = 0; i < outcome.ended.size(); ++i) {
+        processes += (i == 0 ? " " : ", ") + std::to_string(outcome.ended[i]);
+      }
+      processes += ") wurden beendet";
+    }
+    logWarning("Der Druckbefehl " + command[0] + " " + ended + processes +
+               ". Drucker prüfen und den Druck wiederholen, "
                "oder printer_timeout in vendrax.cfg erhöhen (printer command " +
                command[0] + " " + why + ")");
     if (hasConsole() && printerFaultRetry("LPT1")) continue;
@@ -239,16 +274,16 @@ const PrinterSetting& printerSetting() {
 }
 
 void setPrinterDeviceTimeout(int ms) {
-  deviceTimeoutMs = ms;
+  destination.deviceTimeoutMs = ms;
 }
 
 void setPrinterCommandTimeout(int ms) {
-  commandTimeoutMs = ms;
+  destination.commandTimeoutMs = ms;
 }
 
 int printerStatus() {
   const int status = destinationStatus();
-  if (status != printerStatusNoDevice) lastNotReady.clear();
+  if (status != printerStatusNoDevice) destination.lastNotReady.clear();
   return status;
 }
 
@@ -267,7 +302,7 @@ Delivery deliverPrintJob(const PrintJob& job, std::string_view documentName) {
       delivery.where = shownPath(delivery.file);
       break;
     case PrinterKind::device:
-      writePrinterDevice(s.device, job.bytes(), deviceTimeoutMs);
+      writePrinterDevice(s.device, job.bytes(), destination.deviceTimeoutMs);
       delivery.where = s.device;
       break;
     case PrinterKind::command:

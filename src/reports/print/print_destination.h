@@ -51,6 +51,12 @@ const PrinterSetting& printerSetting();
 // destination that is not ready has its reason written to the log.
 int printerStatus();
 
+// Removes what runs killed while writing a document left in the folder of
+// the destination (pdf and file): the program's temporary files that no
+// running program writes. For a folder inside the data directory, whose
+// lock the caller holds, also those of the older form without a process id.
+void removeStalePrintFiles();
+
 // Where a job went.
 struct Delivery {
   PrinterKind kind = PrinterKind::pdf;
