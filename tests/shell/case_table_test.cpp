@@ -154,6 +154,20 @@ TEST(CaseTable, BadLinesStopWithTheirNumber) {
     EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
     EXPECT_EQ(linesOf(out.str()).size(), static_cast<std::size_t>(c.linesWritten)) << c.table;
   }
+  // A single case's option beside --table is refused, not ignored.
+  dir.write("faelle.txt", "wage\tclass\tperiod\n1\t1\t2\n");
+  const std::string table = (dir.path() / "faelle.txt").string();
+  const struct {
+    Command command;
+    const char* option;
+  } beside[] = {{runWagetaxCommand, "--wage"}, {runComputeCommand, "--client"}};
+  for (const auto& c : beside) {
+    std::ostringstream out, err;
+    EXPECT_EQ(c.command({"--table", table, c.option, "5"}, out, err), 2) << c.option;
+    EXPECT_NE(err.str().find(std::string("unbekannte Option: ") + c.option), std::string::npos)
+        << err.str();
+    EXPECT_EQ(out.str(), "");
+  }
   // A table that cannot be read: status 1.
   for (const std::string& unreadable : {std::string("/nicht/da.txt"), dir.path().string()}) {
     std::ostringstream out, err;
