@@ -61,7 +61,7 @@ class PayrollRun : public test::ScreenFixture {
     services.showIndexCard = [this](int n) { indexCards.push_back(n); };
     services.showNotesPad = [this] { ++notesPads; };
     services.printer.check = [] { return true; };
-    services.printer.deliver = [this](const PrintJob& job) {
+    services.printer.deliver = [this](const PrintJob& job, std::string_view) {
       jobs.push_back(job.bytes());
       return Delivery{};
     };
@@ -220,7 +220,8 @@ TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
-  services.printer = {[] { return true; }, [](const PrintJob&) { return Delivery{}; }};
+  services.printer = {[] { return true; },
+                      [](const PrintJob&, std::string_view) { return Delivery{}; }};
   EXPECT_THROW(runPayroll(state, services), ProcessingError);
   setFileFaultHook(nullptr);
   EXPECT_EQ(dir.read(yearFile(7)), before);
@@ -231,7 +232,7 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
   services.printer = {[] { return true; },
-                      [](const PrintJob&) -> Delivery {
+                      [](const PrintJob&, std::string_view) -> Delivery {
                         throw ProcessingError(errorcode::deviceFault, "printer stopped");
                       }};
   EXPECT_THROW(runPayroll(state, services), ProcessingError);
@@ -415,6 +416,8 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
              },
              13);
   EXPECT_EQ(row(24), " Esc = Menü" + std::string(69, ' '));
+  // The month field offers the month of the run's date, in two digits.
+  EXPECT_NE(row(14).find("Abrechnungs-Monat: ║03║"), std::string::npos) << dump();
   EXPECT_EQ(attr(5, 4), 27);   // frame
   EXPECT_EQ(attr(7, 6), 112);  // the employee's data
   resetWindowStack();
@@ -432,7 +435,7 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
                  "║geführt.Wenn Sie diese korrigieren    ║",
                  "║möchten, müßen Sie zuerst diesen Man- ║",
                  "║dant/Arbeitnehmer/Monat löschen.      ║",
-                 "║                                      ║",
+                 "║     D = Nachdruck  F3 = Ansicht      ║",
                  "║   Drücken Sie eine beliebige Taste   ║",
                  "╚══════════════════════════════════════╝",
              },
@@ -461,6 +464,57 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
   EXPECT_EQ(attr(47, 15), 106);
   EXPECT_EQ(attr(48, 18), 112);
   EXPECT_EQ(attr(61, 22), 74);
+}
+
+// At the warning of a stored month, "D" prints the stored payslip again
+// (copies dialog, printer, no question, nothing stored) and F3 shows it
+// first; any other key ends the run.
+TEST_F(PayrollRun, TheStoredMonthIsReprintedOrShownFromTheWarning) {
+  ResultItems march;
+  march[resultitem::hoursWorked] = " 160";
+  march[resultitem::basePay] = " 2000";
+  storeResultMonth(yearFile(7), 3, march);
+  const std::string before = dir.read(yearFile(7));
+  const struct {
+    std::string keys;
+    std::size_t jobs;
+    int copies;
+  } cases[] = {
+      {"Enter \"d\" Enter", 1, 1},
+      {"Enter F3 Esc \"D\" \"2\" Enter", 1, 2},
+      {"Enter \"d\" \"0\" Enter", 0, 0},
+      {"Enter F3 Esc \"x\"", 0, 0},
+      {"Enter Esc", 0, 0},
+  };
+  for (const auto& c : cases) {
+    jobs.clear();
+    resetWindowStack();
+    screen().type(c.keys);
+    PayrollRunServices services;
+    services.selectEmployee = [] { return 7; };
+    services.printer.check = [] { return true; };
+    std::string document;
+    services.printer.deliver = [&](const PrintJob& job, std::string_view name) {
+      jobs.push_back(job.bytes());
+      document = name;
+      return Delivery{};
+    };
+    const std::optional<Delivery> delivered = runPayroll(state, services);
+    EXPECT_TRUE(screen().scriptDone()) << c.keys;
+    ASSERT_EQ(jobs.size(), c.jobs) << c.keys;
+    EXPECT_EQ(delivered.has_value(), c.jobs == 1) << c.keys;
+    EXPECT_EQ(dir.read(yearFile(7)), before) << c.keys;
+    if (c.jobs == 0) continue;
+    EXPECT_EQ(document, "Lohnabrechnung_03_Beispiel-Paul");
+    // Each copy ends with the reprint line and its page.
+    std::size_t copies = 0;
+    for (std::size_t at = jobs[0].find("Nachdruck vom 15.03.1993\r\n\x0c"); at != std::string::npos;
+         at = jobs[0].find("Nachdruck vom 15.03.1993\r\n\x0c", at + 1)) {
+      ++copies;
+    }
+    EXPECT_EQ(copies, static_cast<std::size_t>(c.copies)) << c.keys;
+    EXPECT_NE(jobs[0].find("2000.00 DM"), std::string::npos) << c.keys;
+  }
 }
 
 }  // namespace

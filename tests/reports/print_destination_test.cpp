@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -385,23 +386,72 @@ TEST_F(Destinations, EscStopsAPrinterCommandAndTheWarningOffersAnotherTry) {
   EXPECT_EQ(screen.tones().size(), 2u);
 }
 
+std::string toolOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// How often word appears in a PDF's text, white space left out (the stamp
+// runs diagonally, so its letters come out on lines of their own).
+std::size_t countInPdf(const std::filesystem::path& pdf, std::string_view word) {
+  std::string text;
+  for (const char c : toolOutput("pdftotext -raw '" + pdf.string() + "' -")) {
+    if (c != ' ' && c != '\n' && c != '\f') text += c;
+  }
+  std::size_t n = 0;
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
 // The rejected name is never taken from a file that is already there.
-TEST(RejectDelivery, NeverReplacesAFile) {
+TEST(RejectDelivery, ARawFileIsRenamedNeverOverAFile) {
   test::TempDir dir;
-  dir.write("a.pdf", "Abrechnung");
+  dir.write("a.prn", "Abrechnung");
+  dir.write("a_verworfen.prn", "eigene Datei");
+  Delivery delivery;
+  delivery.kind = PrinterKind::file;
+  delivery.file = dir.path() / "a.prn";
+  delivery.where = "a.prn";
+  PrintJob job;
+  EXPECT_THROW(rejectDelivery(delivery, job), ProcessingError);
+  EXPECT_EQ(dir.read("a_verworfen.prn"), "eigene Datei");
+  EXPECT_EQ(dir.read("a.prn"), "Abrechnung");
+
+  std::filesystem::remove(dir.path() / "a_verworfen.prn");
+  const Delivery rejected = rejectDelivery(delivery, job);
+  EXPECT_EQ(rejected.file, dir.path() / "a_verworfen.prn");
+  EXPECT_EQ(dir.read("a_verworfen.prn"), "Abrechnung");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.prn"));
+}
+
+// A rejected PDF says so on every page, and takes no name that is there.
+TEST(RejectDelivery, APdfIsStampedOnEveryPage) {
+  test::TempDir dir;
+  PrintJob job;
+  job.line("Seite eins");
+  job.formFeed();
+  job.line("Seite zwei");
+  job.formFeed();
+  dir.write("a.pdf", renderPrintStreamPdf(job.bytes()));
   dir.write("a_verworfen.pdf", "eigene Datei");
   Delivery delivery;
   delivery.file = dir.path() / "a.pdf";
-  delivery.where = "a.pdf";
-  EXPECT_THROW(rejectDelivery(delivery), ProcessingError);
+  const Delivery rejected = rejectDelivery(delivery, job);
+  EXPECT_EQ(rejected.file, dir.path() / "a_verworfen-2.pdf");
+  EXPECT_TRUE(rejected.rejected);
   EXPECT_EQ(dir.read("a_verworfen.pdf"), "eigene Datei");
-  EXPECT_EQ(dir.read("a.pdf"), "Abrechnung");
-
-  std::filesystem::remove(dir.path() / "a_verworfen.pdf");
-  const Delivery rejected = rejectDelivery(delivery);
-  EXPECT_EQ(rejected.file, dir.path() / "a_verworfen.pdf");
-  EXPECT_EQ(dir.read("a_verworfen.pdf"), "Abrechnung");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.pdf"));
+  EXPECT_EQ(countInPdf(rejected.file, rejectedStamp), 2u);
+  EXPECT_EQ(countInPdf(rejected.file, "Seitezwei"), 1u);
+  // The accepted document carries no stamp.
+  dir.write("b.pdf", renderPrintStreamPdf(job.bytes()));
+  EXPECT_EQ(countInPdf(dir.path() / "b.pdf", rejectedStamp), 0u);
 }
 
 }  // namespace
