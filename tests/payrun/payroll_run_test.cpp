@@ -416,6 +416,8 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
              },
              13);
   EXPECT_EQ(row(24), " Esc = Menü" + std::string(69, ' '));
+  // The month field offers the month of the run's date, in two digits.
+  EXPECT_NE(row(14).find("Abrechnungs-Monat: ║03║"), std::string::npos) << dump();
   EXPECT_EQ(attr(5, 4), 27);   // frame
   EXPECT_EQ(attr(7, 6), 112);  // the employee's data
   resetWindowStack();

@@ -45,10 +45,11 @@ TEST(TemporaryFiles, OnlyThoseOfEndedRunsThatNobodyHoldsAreRemoved) {
     bool removedWithOlder;  // withUnnamed
   } cases[] = {
       {prefix + ended + "-a1B2c3", true, true},
-      {prefix + running + "-a1B2c3", false, false},  // a running program's
-      {prefix + ended + "-locked", false, false},    // held by a writer (below)
-      {".vendrax-a1B2c3", false, true},              // the older form
-      {prefix + ended + "-a1B2c", false, false},     // no name of the program's
+      {prefix + running + "-a1B2c3", false, false},                      // this program's
+      {prefix + std::to_string(::getppid()) + "-a1B2c3", false, false},  // a running one's
+      {prefix + ended + "-locked", false, false},                        // held by a writer (below)
+      {".vendrax-a1B2c3", false, true},                                  // the older form
+      {prefix + ended + "-a1B2c", false, false},                         // no name of the program's
       {prefix + "-a1B2c3", false, false},
       {prefix + "12a-a1B2c3", false, false},
       {prefix + "123456789012-a1B2c3", false, false},
@@ -67,6 +68,14 @@ TEST(TemporaryFiles, OnlyThoseOfEndedRunsThatNobodyHoldsAreRemoved) {
     ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
 
     std::vector<std::string> expected = {prefix + ended + "-folder", prefix + ended + "-link12"};
+    // Another user's stays (a run as root can make one).
+    const std::string others = prefix + ended + "-others";
+    dir.write(others, "x");
+    if (::chown((dir.path() / others).c_str(), 65534, 65534) == 0) {
+      expected.push_back(others);
+    } else {
+      fs::remove(dir.path() / others);
+    }
     int removed = 0;
     for (const auto& c : cases) {
       if (withOlder ? c.removedWithOlder : c.removed) {
@@ -90,6 +99,14 @@ TEST(TemporaryFiles, ANewOneNamesItsWriter) {
   EXPECT_EQ(temporaryFileOwner(name), ::getpid()) << name;
   EXPECT_EQ(removeStaleTemporaryFiles(dir.path(), true), 0);
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+
+  // Its lock keeps it while it is written, whatever the id in its name
+  // means (a writer in another process namespace).
+  const fs::path renamed =
+      dir.path() / (std::string(temporaryPrefix) + std::to_string(endedProcess()) + "-a1B2c3");
+  fs::rename(made.path, renamed);
+  EXPECT_EQ(removeStaleTemporaryFiles(dir.path(), true), 0);
+  EXPECT_TRUE(fs::exists(renamed));
   // Its descriptors are closed when a program is started.
   EXPECT_TRUE(::fcntl(made.fd.get(), F_GETFD) & FD_CLOEXEC);
   EXPECT_TRUE(::fcntl(made.held.get(), F_GETFD) & FD_CLOEXEC);

@@ -331,6 +331,17 @@ TEST_F(StatementRun, TheTotalsPassThroughTheAccumulatorTextBetweenEmployees) {
   EXPECT_NE(at(jobs[0], "allgemeiner Beitrag-  G   100   100000.00"), std::string::npos);
 }
 
+// The period is the month typed, not the month of the run's date.
+TEST_F(StatementRun, ThePeriodIsTheMonthChosen) {
+  recordFund1();
+  writeEmployee(1, 2, employee("G", "2", "1"));
+  storeResultMonth(yearResultFileName(1993, 1, 2), 4, month(1000, 1000, 0, 0, 0, 0));
+  run("Ctrl+Y \"4\" Enter");
+  const auto jobs = printed();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(at(jobs[0], "Zeitraum = Monat:04.1993"), std::string::npos) << jobs[0];
+}
+
 TEST_F(StatementRun, LeviesWithoutARecordedFundOneAreReported) {
   screen().type("Enter");
   EXPECT_THROW(printContributionStatements(state), KeyScriptExhausted);

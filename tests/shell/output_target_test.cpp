@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,6 +190,55 @@ TEST_F(OutputTarget, TheNextRunRemovesWhatAKilledOneLeft) {
     std::ostringstream out, err;
     ASSERT_EQ(tool.run(dir.path(), (dir.path() / "ziel").string(), out, err), 0) << err.str();
     EXPECT_EQ(names(), (std::vector<std::string>{running, "ziel"})) << tool.name;
+  }
+}
+
+// A FIFO put at the target while the document is written is not replaced
+// either: the target is looked at again just before the rename.
+TEST_F(OutputTarget, WhatTakesTheNameMeanwhileIsNotReplaced) {
+  const fs::path target = dir.path() / "ziel";
+  for (const Tool& tool : tools) {
+    for (const std::string& name : names()) fs::remove_all(dir.path() / name);
+    setFileFaultHook([](FileStep step, const fs::path& file) {
+      if (step == FileStep::sync && file.filename() == "ziel") ::mkfifo(file.c_str(), 0600);
+      return 0;
+    });
+    std::ostringstream out, err;
+    const int status = tool.run(dir.path(), target.string(), out, err);
+    setFileFaultHook(nullptr);
+    EXPECT_EQ(status, 2) << tool.name << ": " << err.str();
+    EXPECT_NE(err.str().find("benannte Pipe"), std::string::npos) << tool.name << err.str();
+    EXPECT_EQ(fs::symlink_status(target).type(), fs::file_type::fifo) << tool.name;
+    EXPECT_EQ(names(), std::vector<std::string>{"ziel"}) << tool.name;
+  }
+}
+
+// A write that fails (a file or a standard output that takes no more)
+// fails the run with status 1 and says where; no cut document is put in
+// place and no temporary file stays.
+TEST_F(OutputTarget, AFailedWriteFailsTheRunAndLeavesNoDocument) {
+  for (const Tool& tool : tools) {
+    for (const std::string& name : names()) fs::remove_all(dir.path() / name);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Beyond the limit, a write fails with EFBIG instead of a signal.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit { 16, 16 };
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      std::ostringstream out, err;
+      ::_exit(tool.run(dir.path(), (dir.path() / "ziel").string(), out, err));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << tool.name << ": " << status;
+    EXPECT_EQ(names(), std::vector<std::string>{}) << tool.name;
+
+    std::ostream closed(nullptr);  // a standard output that fails every write
+    std::ostringstream err;
+    EXPECT_EQ(tool.run(dir.path(), "-", closed, err), 1) << tool.name;
+    EXPECT_NE(err.str().find("Standardausgabe"), std::string::npos) << tool.name << err.str();
+    EXPECT_NE(err.str().find("kann nicht geschrieben werden"), std::string::npos)
+        << tool.name << ": " << err.str();
   }
 }
 

@@ -8,12 +8,14 @@
 
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <cerrno>
 
+#include "data/year_results.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
@@ -255,16 +257,65 @@ TEST(MainMenu, TheTableGivesTheBarThePullDownsAndTheWritingItems) {
   }
   EXPECT_EQ(menu.item(1, 3)->name, "payrollAccount");  // separators do not count
   EXPECT_EQ(menu.item(5, 3), nullptr);
-  std::vector<std::string> writing;
+  std::vector<std::string> writing, needingClient, noticeFirst;
   for (const Menu& m : menu.menus) {
     for (const MenuItem& item : m.items) {
       EXPECT_TRUE(item.isSeparator() || item.action) << item.name;
       if (item.writes) writing.push_back(item.name);
+      if (item.needsClient) needingClient.push_back(item.name);
+      if (item.noticeFirst) noticeFirst.push_back(item.name);
     }
   }
+  // Every item of Lohnabrechnung and Arbeitnehmer needs a client, no other.
+  EXPECT_EQ(needingClient,
+            (std::vector<std::string>{"payroll", "contributionStatement", "payrollAccount",
+                                      "employeePersonal", "employeeFund", "employeeBasis",
+                                      "employeeExtras", "employeeList"}));
+  EXPECT_EQ(noticeFirst, std::vector<std::string>{"contributionStatement"});
   EXPECT_EQ(writing, (std::vector<std::string>{"payroll", "employeePersonal", "employeeFund",
                                                "employeeBasis", "employeeExtras", "fundEntry",
                                                "clientEntry", "yearDeletion"}));
+}
+
+// One run state from action to action: the password is asked before the
+// first action only, the result table keeps items 44 to 50 while 1 to 43 are
+// emptied after every action, and the notes pad on F8 keeps its search text.
+TEST_F(Program, TheRunsStateGoesOnFromOneActionToTheNext) {
+  writeSettings("Muster GmbH", "abc");
+  dir.write("Notiz", "Termin Lohn\r\n");
+  menu.notesPad = mainMenu().notesPad;
+  menu.plug("fundEntry", [](RunState& runState) {
+    for (int k = 1; k <= resultItemCount; ++k) runState.results[k] = "x";
+  });
+  std::vector<std::string> seen;
+  menu.plug("fundList", [&](RunState& runState) {
+    for (const int k : {1, 43, 44, 50}) seen.push_back(runState.results[k]);
+  });
+  // Krankenkasse/Erfassen, the password, Krankenkasse/Liste; the notes pad
+  // twice, the second time going on with the first one's search.
+  const auto result =
+      run("\"x\" \"K\" Enter \"abc\" \"x\" \"K\" \"l\" "
+          "F8 Ctrl+S \"lohn\" CtrlEnter Esc F8 Ctrl+W \"!\" Esc Esc");
+  ASSERT_TRUE(result) << dump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "", "x", "x"}));
+  EXPECT_EQ(dir.read("Notiz"), "Termin !Lohn\r\n");
+}
+
+// The employee selection of each item takes its title from the item.
+TEST_F(Program, TheEmployeeSelectionIsTitledByTheItemThatLedToIt) {
+  menu = mainMenu();
+  const struct {
+    const char* keys;
+    const char* frame;
+  } cases[] = {
+      {"\"x\" Enter", "─ Lohnabrechnung─"},
+      {"\"x\" Down Down Enter", "─ Lohnkonto─"},
+      {"\"x\" \"A\" Down Enter", "─ Lohnabrechnung ─"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(run(c.keys));
+    EXPECT_NE(dump().find(c.frame), std::string::npos) << c.keys << "\n" << dump();
+  }
 }
 
 TEST_F(Program, ItemsWithoutActionSayTheyAreNotAvailable) {
@@ -390,7 +441,9 @@ TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
   menu.plug("fundEntry", [](RunState&) {});
   EXPECT_FALSE(run("\"x\" \"K\" \"l\""));
   EXPECT_EQ(row(25).substr(0, 17), " Gedruckt: Druck/") << dump();
-  EXPECT_NE(row(25).find("_01_Liste-Kassen.pdf"), std::string::npos) << dump();
+  // The counter of the second goes on from jobs of earlier tests in the same
+  // second.
+  EXPECT_TRUE(std::regex_search(row(25), std::regex("_[0-9]{2}_Liste-Kassen\\.pdf "))) << dump();
   EXPECT_FALSE(run("\"x\" \"K\" \"l\" \"x\" \"K\" Enter"));
   EXPECT_EQ(row(25).find("Gedruckt"), std::string::npos) << dump();
 }
