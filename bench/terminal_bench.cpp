@@ -9,9 +9,10 @@
 //      seconds with the mouse on (target: under 5).
 //  (d) the notes pad's editor: bytes for one typed character (target: at
 //      most 20 while the cursor's column has one digit, 40 in all), for
-//      cursor down on the window's last row (one line scrolled; target: at most 600 and under half of a repaint of the
-//      text area) and for PgDn, alone and two in one burst (target: at
-//      most one repaint of the text area; one typed character: at most 40);
+//      cursor down on the window's last row (one line scrolled; target: at
+//      most 600 and under half of a repaint of the text area) and for
+//      PgDn, alone and two in one burst (target: at most one repaint of
+//      the text area);
 //  (e) wake-ups of the program on its main screen, idle for ten seconds
 //      (target: 0).
 // Exits with status 1 when a target is missed.
@@ -207,8 +208,8 @@ bool measureEditor(TerminalConsole& term, int master, ByteCounter& counter) {
       "cursor down on the last row %ld bytes (target <= 600 and < %ld / 2); PgDn %ld bytes, "
       "two PgDn in one burst %ld bytes (target <= %ld, one repaint of the text area)\n",
       typedShort, typed, inserted, scrolled, textArea, pageDown, burst, textArea);
-  return typedShort <= 20 && typed <= 40 && scrolled <= 600 && scrolled * 2 < textArea && pageDown <= textArea &&
-         burst <= textArea;
+  return typedShort <= 20 && typed <= 40 && scrolled <= 600 && scrolled * 2 < textArea &&
+         pageDown <= textArea && burst <= textArea;
 }
 
 // Voluntary context switches of one thread of this process, read from
