@@ -14,33 +14,33 @@ namespace {
 constexpr const char* archiveLibraryName = "libarchive.so.13";
 constexpr const char* archivePackageName = "libarchive13";
 
-[[noreturn]] void libraryMissing(const char* why) {
+[[noreturn]] void libraryMissing(const char* name, const char* why) {
   throw ProcessingError(errorcode::fileNotFound,
-                        std::string("Die Programmbibliothek ") + archiveLibraryName +
-                            " fehlt (Meldung: " + (why ? why : "?") + ")",
-                        archiveLibraryName,
+                        std::string("Die Programmbibliothek ") + name +
+                            " fehlt oder ist zu alt (Meldung: " + (why ? why : "?") + ")",
+                        name,
                         std::string("Installieren Sie das Paket ") + archivePackageName +
                             ": Sicherung und Wiederherstellung brauchen es.");
 }
 
-ArchiveLibrary load() {
-  void* handle = ::dlopen(archiveLibraryName, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) libraryMissing(::dlerror());
+}  // namespace
+
+ArchiveLibrary loadArchiveLibrary(const char* name) {
+  void* handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) libraryMissing(name, ::dlerror());
   ArchiveLibrary library;
-#define VENDRAX_ARCHIVE_LOAD(name)                                                 \
-  library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, #name)); \
-  if (!library.name) libraryMissing(::dlerror());
+#define VENDRAX_ARCHIVE_LOAD(function)                                                         \
+  library.function = reinterpret_cast<decltype(library.function)>(::dlsym(handle, #function)); \
+  if (!library.function) libraryMissing(name, ::dlerror());
   VENDRAX_ARCHIVE_FUNCTIONS(VENDRAX_ARCHIVE_LOAD)
 #undef VENDRAX_ARCHIVE_LOAD
   return library;
 }
 
-}  // namespace
-
 const ArchiveLibrary& archiveLibrary() {
   // Loaded once (a failed load is tried again at the next use) and kept for
   // the program's run.
-  static const ArchiveLibrary library = load();
+  static const ArchiveLibrary library = loadArchiveLibrary(archiveLibraryName);
   return library;
 }
 

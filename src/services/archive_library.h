@@ -54,5 +54,7 @@ struct ArchiveLibrary {
 // The loaded library; a ProcessingError that says what to install when it
 // is missing.
 const ArchiveLibrary& archiveLibrary();
+// The library of that name loaded (archiveLibrary() loads the system's).
+ArchiveLibrary loadArchiveLibrary(const char* name);
 
 }  // namespace vendrax

@@ -27,6 +27,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/unique_fd.h"
+#include "services/archive_library.h"
 #include "support/data_dir_test.h"
 #include "support/temp_dir.h"
 
@@ -788,6 +789,30 @@ TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedBeforeItIsRead) {
     }
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"mandant.dat"});
   }
+}
+
+}  // namespace
+}  // namespace vendrax
+
+namespace vendrax {
+namespace {
+
+// The archive library is loaded on first use: one that cannot be loaded
+// says in German what to install.
+TEST(ArchiveLibrary, AMissingLibrarySaysWhichPackageToInstall) {
+  try {
+    loadArchiveLibrary("libvendrax-missing.so.1");
+    FAIL() << "loaded a library that is not there";
+  } catch (const ProcessingError& e) {
+    EXPECT_EQ(e.code(), errorcode::fileNotFound);
+    EXPECT_NE(std::string(e.what()).find("Die Programmbibliothek libvendrax-missing.so.1 fehlt"),
+              std::string::npos)
+        << e.what();
+    EXPECT_EQ(e.advice(),
+              "Installieren Sie das Paket libarchive13: Sicherung und "
+              "Wiederherstellung brauchen es.");
+  }
+  EXPECT_NE(archiveLibrary().archive_read_new, nullptr);
 }
 
 }  // namespace
