@@ -42,7 +42,7 @@ employee_list Enter
 wait_for "Liste-Arbeitnehmer.pdf"
 employee_list j Enter
 wait_for "Karteikarten-Arbeitnehmer.pdf"
-tm kill-server 2>/dev/null
+end_program
 
 count=$(ls "$data/Druck"/*.pdf 2>/dev/null | wc -l)
 [ "$count" -eq 3 ] || fail "expected 3 PDF files in Druck, found $count"
@@ -53,7 +53,7 @@ pdftotext "$(ls "$data"/Druck/*Liste-Arbeitnehmer.pdf)" - | grep -q "Num. Name" 
 run_program
 start_list K l
 wait_for ".prn"
-tm kill-server 2>/dev/null
+end_program
 prn=$(ls "$data"/Druck/*.prn)
 head -c 1 "$prn" | od -An -tx1 | grep -q 12 || fail "the raw stream does not start with code 18"
 "$bin" print "$prn" --output "$work/wieder.pdf" >/dev/null || fail "vendrax print"
@@ -64,7 +64,7 @@ pdftotext "$work/wieder.pdf" - | grep -q "Liste Krankenkassen" || fail "vendrax 
 run_program
 start_list K l
 wait_for_same "$work/lp0" "$prn"
-tm kill-server 2>/dev/null
+end_program
 
 # A printer command that never ends is ended at its time limit
 # (printer_timeout, far below the 60 s default here), which brings up the
@@ -77,5 +77,5 @@ start_list K l
 wait_for "ist nicht ok"
 tm send-keys -t e2e Escape
 wait_for "Fehlercode: 24"
-tm kill-server 2>/dev/null
+end_program
 echo "OK"
