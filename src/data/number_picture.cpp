@@ -53,9 +53,10 @@ DecimalText parseDecimal(std::string_view text) {
     digits.insert(0, static_cast<std::size_t>(-pointAt), '0');
     pointAt = 0;
   }
-  if (pointAt > static_cast<long>(digits.size())) digits.resize(pointAt, '0');
-  out.integer = digits.substr(0, pointAt);
-  out.fraction = digits.substr(pointAt);
+  const auto point = static_cast<std::size_t>(pointAt);
+  if (point > digits.size()) digits.resize(point, '0');
+  out.integer = digits.substr(0, point);
+  out.fraction = digits.substr(point);
   out.integer.erase(0, out.integer.find_first_not_of('0') == std::string::npos
                            ? out.integer.size()
                            : out.integer.find_first_not_of('0'));
@@ -69,9 +70,10 @@ void roundTo(DecimalText& d, std::size_t decimals) {
   if (!up) return;
   std::string all = d.integer + d.fraction;
   int i = static_cast<int>(all.size()) - 1;
-  while (i >= 0 && all[i] == '9') all[i--] = '0';
+  while (i >= 0 && all[static_cast<std::size_t>(i)] == '9')
+    all[static_cast<std::size_t>(i--)] = '0';
   if (i >= 0) {
-    ++all[i];
+    ++all[static_cast<std::size_t>(i)];
   } else {
     all.insert(all.begin(), '1');
   }
@@ -247,7 +249,8 @@ std::string formatGeneral(std::string_view picture, const Field& field,
   if (static_cast<int>(shown.size()) > room) {
     return before + "%" + sign + (integer.empty() ? "0" : integer) + decimals + after;
   }
-  return before + std::string(room - shown.size(), ' ') + shown + decimals + after;
+  return before + std::string(static_cast<std::size_t>(room) - shown.size(), ' ') + shown +
+         decimals + after;
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ const std::map<int, std::string>& fixedKeyCodes() {
         {KEY_DC, keyDel},      {KEY_SDC, keyDel},      {KEY_BACKSPACE, keyBackspace},
         {KEY_ENTER, keyEnter},
     };
-    for (int i = 1; i <= 10; ++i) m[KEY_F(i)] = keyF[i];
+    for (int i = 1; i <= 10; ++i) m[KEY_F(i)] = keyF[static_cast<std::size_t>(i)];
     return m;
   }();
   return codes;
@@ -268,8 +268,8 @@ void TerminalConsole::Impl::start() {
   haveTermios = true;
   // Eight-bit input, or UTF-8 would lose its high bits.
   struct termios eightBit = savedTermios;
-  eightBit.c_cflag = (eightBit.c_cflag & ~CSIZE) | CS8;
-  eightBit.c_iflag &= ~ISTRIP;
+  eightBit.c_cflag = (eightBit.c_cflag & ~tcflag_t{CSIZE}) | tcflag_t{CS8};
+  eightBit.c_iflag &= ~tcflag_t{ISTRIP};
   ::tcsetattr(options.inputFd, TCSANOW, &eightBit);
 
   int pipeFds[2];
@@ -332,7 +332,7 @@ void TerminalConsole::Impl::installSignals() {
     struct sigaction act {};
     act.sa_handler = handler;
     sigemptyset(&act.sa_mask);
-    act.sa_flags = handler == onFatal ? (SA_RESETHAND | SA_NODEFER) : SA_RESTART;
+    act.sa_flags = handler == onFatal ? static_cast<int>(SA_RESETHAND | SA_NODEFER) : SA_RESTART;
     ::sigaction(sig, &act, &old);
     savedActions[sig] = old;
   };

@@ -104,7 +104,7 @@ void showActiveClient(std::string_view client) {
   infoLines[7] =
       fitText("  Daten: " + shownDirectory(utf8ToCp437(dataDirectory().string(), '?')), 42);
   drawWindow(16, 12, 45, 9, "", 27, 112, 4, 1);
-  for (int i = 1; i <= 7; ++i) printAt(17, 12 + i, infoLines[i], 112);
+  for (int i = 1; i <= 7; ++i) printAt(17, 12 + i, infoLines[static_cast<std::size_t>(i)], 112);
 }
 
 }  // namespace vendrax

@@ -68,11 +68,13 @@ std::string twoDecimals(double value) {
   }
   long long cents = 0;
   if (keep > 0) {
-    std::string kept = d.digits.substr(0, std::min<std::size_t>(keep, d.digits.size()));
-    kept.resize(keep, '0');
+    std::string kept =
+        d.digits.substr(0, std::min(static_cast<std::size_t>(keep), d.digits.size()));
+    kept.resize(static_cast<std::size_t>(keep), '0');
     cents = std::stoll(kept);
   }
-  if (keep >= 0 && static_cast<std::size_t>(keep) < d.digits.size() && d.digits[keep] >= '5') {
+  if (keep >= 0 && static_cast<std::size_t>(keep) < d.digits.size() &&
+      d.digits[static_cast<std::size_t>(keep)] >= '5') {
     ++cents;
   }
   char buffer[48];

@@ -94,12 +94,13 @@ void checkRestore(const SavedScreen& saved, int col, int row, int width, int hei
 }
 
 void saveRectOf(int col, int row, int width, int height, std::span<const ScreenArea> beside) {
-  const int first = start[level];
+  const int first = start[static_cast<std::size_t>(level)];
   const int end = first + width * height;
   // A tenth outstanding save has no index entry left: treated as overflow.
   if (end > bufferCells || level >= indexEntries) bufferTooSmall();
-  copyRect(col, row, width, height, &buffer[first], RectCopy::screenToBuffer);
-  start[level + 1] = end;
+  copyRect(col, row, width, height, &buffer[static_cast<std::size_t>(first)],
+           RectCopy::screenToBuffer);
+  start[static_cast<std::size_t>(level + 1)] = end;
   auto& saved = savedScreens[static_cast<std::size_t>(level)];
   saved.kept = checking;
   if (checking) {
@@ -126,7 +127,9 @@ void saveWindowArea(int col, int row, int width, int height, std::span<const Scr
 void restoreRect(int col, int row, int width, int height) {
   if (level <= 1) bufferTooSmall();
   --level;
-  copyRect(col, row, width, height, &buffer[start[level]], RectCopy::bufferToScreen);
+  copyRect(col, row, width, height,
+           &buffer[static_cast<std::size_t>(start[static_cast<std::size_t>(level)])],
+           RectCopy::bufferToScreen);
   const auto& saved = savedScreens[static_cast<std::size_t>(level)];
   if (checking && saved.kept) checkRestore(saved, col, row, width, height);
 }
