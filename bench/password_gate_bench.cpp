@@ -18,7 +18,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/memory_console.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/password_gate.h"
 #include "shell/settings.h"
 #include "ui/screen.h"
@@ -85,12 +85,13 @@ int main() {
   MemoryConsole console;
   setConsole(&console);
   initScreen();
-  accessPasswordHash = hash;
+  RunState run;
+  run.settings.passwordHash = hash;
   console.type("\"abcdefgh\" Esc");
   bool ended = false;
   const auto start = Clock::now();
   try {
-    passwordGate();
+    passwordGate(run);
   } catch (const ProgramExit&) {
     ended = true;
   }

@@ -14,25 +14,30 @@
 #include "platform/dos_files.h"
 #include "print/pdf_render.h"
 #include "reports/master_data_lists.h"
-#include "session/state.h"
+#include "session/run_state.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The run the lists are printed for.
+vendrax::RunState& run() {
+  static vendrax::RunState state;
+  return state;
+}
 
 // A data directory with 99 employees and their index cards.
 fs::path makeData() {
   std::string pattern = (fs::temp_directory_path() / "vendrax-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   vendrax::setDataDirectory(pattern);
-  vendrax::ownerName = "Muster GmbH";
-  vendrax::today = "15.03.1993";
-  vendrax::activeClientNo = 1;
+  run().settings.ownerName = "Muster GmbH";
+  run().today = {15, 3, 1993};
   vendrax::ClientRecord client;
   client.setNumber("1");
   client.setCompany("Muster GmbH");
   client.setStreet("Hauptstr. 1");
-  vendrax::activeClient = client.text();
+  run().client = {1, client};
   vendrax::createEmployeeFile(1);
   for (int e = 1; e <= 99; ++e) {
     vendrax::EmployeeRecord rec;
@@ -52,7 +57,8 @@ void BM_IndexCardListPdf(benchmark::State& state) {
   const fs::path dir = makeData();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const vendrax::PrintJob job = vendrax::employeeListJob(vendrax::EmployeeList::indexCards);
+    const vendrax::PrintJob job =
+        vendrax::employeeListJob(run(), vendrax::EmployeeList::indexCards);
     const std::string pdf = vendrax::renderPrintStreamPdf(job.bytes());
     bytes = pdf.size();
     benchmark::DoNotOptimize(pdf.data());
@@ -67,7 +73,8 @@ void BM_IndexCardListPdf(benchmark::State& state) {
 // The rendering alone, from the finished stream.
 void BM_IndexCardListRenderOnly(benchmark::State& state) {
   const fs::path dir = makeData();
-  const std::string stream = vendrax::employeeListJob(vendrax::EmployeeList::indexCards).bytes();
+  const std::string stream =
+      vendrax::employeeListJob(run(), vendrax::EmployeeList::indexCards).bytes();
   for (auto _ : state) {
     const std::string pdf = vendrax::renderPrintStreamPdf(stream);
     benchmark::DoNotOptimize(pdf.data());

@@ -41,7 +41,7 @@
 #include "reports/contribution_statement.h"
 #include "reports/payroll_account.h"
 #include "services/result_deletion.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/sample_records.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
@@ -124,7 +124,7 @@ struct Figures {
 
 bool payrollRunOk = true;
 
-Figures measureAll(const fs::path& dir, MemoryConsole& screen) {
+Figures measureAll(RunState& run, const fs::path& dir, MemoryConsole& screen) {
   Figures f;
   f.readOnce = 1e9;
   for (int i = 0; i < 5; ++i) {
@@ -142,11 +142,11 @@ Figures measureAll(const fs::path& dir, MemoryConsole& screen) {
   setPrinterSetting(raw);
   f.statement = measure([&] {
     screen.type("Enter");
-    printContributionStatements();
+    printContributionStatements(run);
   });
   f.accounts = measure([&] {
     screen.type("Enter");
-    printPayrollAccounts([] { return 0; });
+    printPayrollAccounts(run, [] { return 0; });
   });
   f.payroll = measure([&] {
     // Employee 7, December (not stored): 160 hours, the computed month,
@@ -158,9 +158,10 @@ Figures measureAll(const fs::path& dir, MemoryConsole& screen) {
     services.showNotesPad = [] {};
     services.printer.check = [] { return true; };
     services.printer.deliver = [](const PrintJob&) { return Delivery{}; };
-    ResultItems items;
+    run.results = ResultItems{};
+    const ResultItems& items = run.results;
     try {
-      runPayroll(items, services);
+      runPayroll(run, services);
     } catch (const KeyScriptExhausted&) {
       payrollRunOk = false;
     }
@@ -169,7 +170,7 @@ Figures measureAll(const fs::path& dir, MemoryConsole& screen) {
   f.deletion = measure([&] {
     // Year 1993, employee 5, March, confirmed.
     screen.type("Enter \"5\" Enter \"3\" Enter \"J\" Enter");
-    deleteResults(1, readClient(1), 99);
+    deleteResults(run);
   });
   return f;
 }
@@ -239,20 +240,20 @@ int main() {
   initScreen();
   setupDialogColours();
   writeYear();
-  activeClientNo = 1;
-  activeClient = readClient(1).text();
-  today = "15.05.1993";
-  ownerName = "Beispiel GmbH";
+  RunState run;
+  run.client = {1, readClient(1)};
+  run.today = {15, 5, 1993};
+  run.settings.ownerName = "Beispiel GmbH";
 
   // Once to PDF (the default destination), in the small directory.
   setPrinterSetting(PrinterSetting{});
   screen.type("Enter");
   auto start = Clock::now();
-  printPayrollAccounts([] { return 0; });
+  printPayrollAccounts(run, [] { return 0; });
   const double accountsPdf = seconds(start);
   screen.type("Enter");
   start = Clock::now();
-  printContributionStatements();
+  printContributionStatements(run);
   const double statementPdf = seconds(start);
   std::uintmax_t pdfBytes = 0;
   for (const auto& e : fs::directory_iterator(dir / "Druck")) pdfBytes += e.file_size();
@@ -261,14 +262,14 @@ int main() {
   measureRecordFlush(dir);
   const Floor smallFloor = measureFloor();
 
-  const Figures small = measureAll(dir, screen);
+  const Figures small = measureAll(run, dir, screen);
   const auto entries = [&] {
     return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
   };
   const long smallEntries = entries();
   writeOtherClients(dir);
   const long bigEntries = entries();
-  const Figures big = measureAll(dir, screen);
+  const Figures big = measureAll(run, dir, screen);
   const Floor bigFloor = measureFloor();
 
   bool ok = payrollRunOk;

@@ -39,6 +39,7 @@
 #include "services/notes_pad.h"
 #include "session/main_screen.h"
 #include "shell/main_loop.h"
+#include "shell/menu_table.h"
 #include "shell/program.h"
 #include "ui/menu.h"
 #include "ui/mouse.h"
@@ -141,7 +142,10 @@ bool measureEditor(TerminalConsole& term, int master, ByteCounter& counter) {
   initScreen();
   setupDialogColours();
   setupEditorColours();
-  drawMainScreen(mainMenuBar());
+  RunState run;
+  run.today = {15, 5, 1993};
+  const std::string bar = mainMenu().bar();
+  drawMainScreen(bar, run);
   term.setCursorVisible(false);
   term.present();
   counter.settled();
@@ -155,13 +159,13 @@ bool measureEditor(TerminalConsole& term, int master, ByteCounter& counter) {
   }
   term.present();
   const long textArea = counter.settled() - before;
-  drawMainScreen(mainMenuBar());
+  drawMainScreen(bar, run);
   term.present();
   counter.settled();
 
-  std::thread editor([] {
+  std::thread editor([&run] {
     try {
-      showNotesPad();
+      showNotesPad(run.editor);
     } catch (...) {
     }
   });
@@ -219,7 +223,7 @@ bool measureMainScreen(TerminalConsole& term, int master, ByteCounter& counter) 
   if (!mkdtemp(pattern)) return false;
   ProgramOptions options;
   options.dataDirectory = pattern;
-  options.today = "15.05.1993";
+  options.today = {15, 5, 1993};
   options.settings.ownerName = "Beispiel GmbH";
   const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
   long wakes = -1;
@@ -232,7 +236,7 @@ bool measureMainScreen(TerminalConsole& term, int master, ByteCounter& counter) 
     wakes = voluntarySwitches(self) - before;
     [[maybe_unused]] auto n = write(master, "\x1b", 1);
   });
-  const ProgramResult result = runProgram(term, options);
+  const ProgramResult result = runProgram(term, options, mainMenu().withoutActions());
   watcher.join();
   std::filesystem::remove_all(pattern);
   std::printf("(e) wake-ups on the main screen, idle for 10 s: %ld; target 0%s\n", wakes,

@@ -10,7 +10,6 @@
 #include "editor/editor_session.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "session/state.h"
 #include "ui/input.h"
 
 namespace vendrax {
@@ -98,13 +97,13 @@ void EditorSession::deleteBlock() {
 
 bool EditorSession::drawLineCharacter(std::string& copy, int oldCol, const std::string& key) {
   if (curCol_ > oldCol) {
-    editorRun.carried.lastDirection = 1;
+    run_.carried.lastDirection = 1;
   } else if (curCol_ < oldCol) {
-    editorRun.carried.lastDirection = 3;
+    run_.carried.lastDirection = 3;
   } else if (key == keyDown) {
-    editorRun.carried.lastDirection = 2;
+    run_.carried.lastDirection = 2;
   } else if (key == keyUp) {
-    editorRun.carried.lastDirection = 4;
+    run_.carried.lastDirection = 4;
   }
   const std::optional<char> box = boxCharacterAt(copy, oldCol);
   if (!box) return false;
@@ -124,7 +123,7 @@ std::optional<char> EditorSession::boxCharacterAt(const std::string& copy, int c
   };
   std::string joins;
   for (int d = 1; d <= 4; ++d) {
-    if (d == editorRun.carried.lastDirection ||
+    if (d == run_.carried.lastDirection ||
         joinsTowards(neighbour[static_cast<std::size_t>(d)], lineStyle_, opposite(d))) {
       joins += static_cast<char>('0' + d);
     }

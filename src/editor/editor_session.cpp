@@ -7,7 +7,6 @@
 #include "editor/editor_colours.h"
 #include "platform/console.h"
 #include "platform/keys.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -17,8 +16,9 @@
 namespace vendrax {
 
 EditorSession::EditorSession(EditorText& text, const EditorWindow& window,
-                             const EditorOptions& options)
+                             const EditorOptions& options, EditorRunState& run)
     : text_(text),
+      run_(run),
       lastLine_(text.lastLine),
       textLeft_(window.col + 1),
       textTop_(window.row + 1),
@@ -328,9 +328,9 @@ void EditorSession::repeatPaging(const std::string& key) {
 // Memory ------------------------------------------------------------------
 
 long EditorSession::freeTextMemory() const {
-  long used = static_cast<long>(deletedText_.size()) + searchTextsLength();
+  long used = static_cast<long>(deletedText_.size()) + searchTextsLength(run_);
   for (int i = 1; i <= maxTextLines; ++i) used += static_cast<long>(text_.lines[i].size());
-  return editorRun.textMemoryBudget - used;
+  return run_.textMemoryBudget - used;
 }
 
 void EditorSession::textMemoryFull() {

@@ -18,11 +18,12 @@ inline constexpr long minFreeEditing = 2000;
 inline constexpr long minFreeLoading = 3000;
 
 // The texts the search and replace settings hold, for the free text memory.
-long searchTextsLength();
+long searchTextsLength(const EditorRunState& run);
 
 class EditorSession {
  public:
-  EditorSession(EditorText& text, const EditorWindow& window, const EditorOptions& options);
+  EditorSession(EditorText& text, const EditorWindow& window, const EditorOptions& options,
+                EditorRunState& run);
 
   // The window with its frame, title and info label, and the text area.
   void drawFrame(std::string_view title, std::string_view info);
@@ -114,6 +115,8 @@ class EditorSession {
   int lineLength(int i) const { return static_cast<int>(text_.lines[i].size()); }
 
   EditorText& text_;
+  // What the run keeps from one call to the next.
+  EditorRunState& run_;
   int& lastLine_;
   int textLeft_, textTop_, textWidth_, textHeight_, bottomRow_;
   int maxLineLength_;

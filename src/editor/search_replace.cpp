@@ -10,7 +10,6 @@
 #include "editor/form_dialog.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -46,10 +45,9 @@ bool isWholeWord(const std::string& line, std::size_t pos, std::size_t length) {
 
 }  // namespace
 
-long searchTextsLength() {
-  return static_cast<long>(editorRun.carried.searchText.size() +
-                           editorRun.carried.replaceSearch.size() +
-                           editorRun.carried.replaceWith.size());
+long searchTextsLength(const EditorRunState& run) {
+  return static_cast<long>(run.carried.searchText.size() + run.carried.replaceSearch.size() +
+                           run.carried.replaceWith.size());
 }
 
 // The next place of pattern in line lineNo from 0-based position from on,
@@ -75,9 +73,9 @@ void EditorSession::showPlace(std::size_t textLength) {
 void EditorSession::search(SearchStart start) {
   if (start == SearchStart::askSettings) {
     std::array<FormDialogField, 3> fields = {
-        formField("Suchen nach           : ", editorRun.carried.searchText, 0, 80),
-        formField("Groß-/Klein ignorieren: ", editorRun.carried.searchIgnoreCase, 1, 1),
-        formField("Nur Wort              : ", editorRun.carried.searchWholeWord, 2, 1),
+        formField("Suchen nach           : ", run_.carried.searchText, 0, 80),
+        formField("Groß-/Klein ignorieren: ", run_.carried.searchIgnoreCase, 1, 1),
+        formField("Nur Wort              : ", run_.carried.searchWholeWord, 2, 1),
     };
     bool overwrite = overwrite_ == 1;
     bool formChanged = false;
@@ -85,21 +83,21 @@ void EditorSession::search(SearchStart start) {
                                        keyEsc + keyCtrlEnter, 4, overwrite, formChanged);
     overwrite_ = overwrite ? 1 : 0;
     if (key == keyEsc) return;
-    editorRun.carried.searchText = fields[0].value;
-    editorRun.carried.searchIgnoreCase = fields[1].value;
-    editorRun.carried.searchWholeWord = fields[2].value;
+    run_.carried.searchText = fields[0].value;
+    run_.carried.searchIgnoreCase = fields[1].value;
+    run_.carried.searchWholeWord = fields[2].value;
   }
-  const bool ignoreCase = editorRun.carried.searchIgnoreCase == "j";
-  std::string pattern = editorRun.carried.searchText.empty() ? " " : editorRun.carried.searchText;
+  const bool ignoreCase = run_.carried.searchIgnoreCase == "j";
+  std::string pattern = run_.carried.searchText.empty() ? " " : run_.carried.searchText;
   if (ignoreCase) pattern = lowerCase(pattern);
   std::size_t from = static_cast<std::size_t>(curCol_);  // the place under the cursor is passed
   for (int l = curLine_; l <= lastLine_; ++l, from = 0) {
     const std::size_t pos =
-        findIn(l, pattern, from, ignoreCase, editorRun.carried.searchWholeWord == "j");
+        findIn(l, pattern, from, ignoreCase, run_.carried.searchWholeWord == "j");
     if (pos == std::string::npos) continue;
     curLine_ = l;
     curCol_ = static_cast<int>(pos) + 1;
-    showPlace(editorRun.carried.searchText.size());
+    showPlace(run_.carried.searchText.size());
     break;
   }
   redrawAll();
@@ -139,8 +137,8 @@ void EditorSession::replace() {
 
 std::optional<EditorSession::ReplaceSettings> EditorSession::askReplaceSettings() {
   std::array<FormDialogField, 6> fields = {
-      formField("Suchen nach           : ", editorRun.carried.replaceSearch, 0, 80),
-      formField("Ersetzen durch        : ", editorRun.carried.replaceWith, 1, 80),
+      formField("Suchen nach           : ", run_.carried.replaceSearch, 0, 80),
+      formField("Ersetzen durch        : ", run_.carried.replaceWith, 1, 80),
       formField("Groß-/Klein ignorieren: ", "j", 2, 1),
       formField("Nur Wort              : ", "n", 3, 1),
       formField("Nachfragen            : ", "j", 4, 1),
@@ -152,8 +150,8 @@ std::optional<EditorSession::ReplaceSettings> EditorSession::askReplaceSettings(
                                      keyEsc + keyCtrlEnter, 4, overwrite, formChanged);
   overwrite_ = overwrite ? 1 : 0;
   if (key == keyEsc) return std::nullopt;
-  editorRun.carried.replaceSearch = fields[0].value;
-  editorRun.carried.replaceWith = fields[1].value;
+  run_.carried.replaceSearch = fields[0].value;
+  run_.carried.replaceWith = fields[1].value;
   ReplaceSettings settings{
       .pattern = fields[0].value.empty() ? " " : fields[0].value,
       .searchLength = fields[0].value.size(),
@@ -212,7 +210,7 @@ void EditorSession::showFoundPlace(std::size_t length) {
 
 bool EditorSession::memoryAllowsReplacement() {
   // Looked at before every eleventh replacement of the run.
-  if (++editorRun.carried.replacements % 11 != 0 || freeTextMemory() >= minFree_) return true;
+  if (++run_.carried.replacements % 11 != 0 || freeTextMemory() >= minFree_) return true;
   const std::vector<std::string> notice = {"        Zu wenig Speicher",
                                            "Der Ersetzvorgang wird abgebrochen"};
   messageBox("", notice);

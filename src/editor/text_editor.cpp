@@ -11,7 +11,6 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
-#include "session/state.h"
 #include "ui/windows.h"
 
 namespace vendrax {
@@ -24,21 +23,14 @@ std::size_t TextLines::index(int i) {
   return static_cast<std::size_t>(i - 1);
 }
 
-long setTextMemoryBudget(long bytes) {
-  return std::exchange(editorRun.textMemoryBudget, bytes);
-}
-
-void resetEditorRunState() {
-  editorRun.carried = {};
-}
-
 void clearText(EditorText& text) {
   for (auto& line : text.lines) line.clear();
   text.lastLine = 1;
   text.unreadRest.clear();
 }
 
-void loadText(EditorText& text, std::string_view fileName, int maxLineLength) {
+void loadText(EditorText& text, std::string_view fileName, int maxLineLength,
+              const EditorRunState& run) {
   clearText(text);
   std::optional<std::string> contents = readWholeFile(fileName);
   if (!contents) throw ProcessingError::fromErrno(ENOENT, "open", std::string(fileName));
@@ -48,7 +40,7 @@ void loadText(EditorText& text, std::string_view fileName, int maxLineLength) {
   std::string line;
   while (!reader.atEnd() && count < maxTextLines) {
     // The memory is looked at before every eleventh line.
-    if ((count + 1) % 11 == 0 && editorRun.textMemoryBudget - used < minFreeLoading) break;
+    if ((count + 1) % 11 == 0 && run.textMemoryBudget - used < minFreeLoading) break;
     reader.next(line);
     if (static_cast<int>(line.size()) > maxLineLength)
       line.resize(static_cast<std::size_t>(maxLineLength));
@@ -75,8 +67,9 @@ void saveText(const EditorText& text, std::string_view fileName) {
   replaceFileAtomically(fileName, contents);
 }
 
-EditorResult editText(EditorText& text, const EditorWindow& window, const EditorOptions& options) {
-  EditorSession session(text, window, options);
+EditorResult editText(EditorText& text, const EditorWindow& window, const EditorOptions& options,
+                      EditorRunState& run) {
+  EditorSession session(text, window, options, run);
   session.drawFrame(window.title, window.info);
   std::string lastKey = session.run();
   return {std::move(lastKey), session.changed()};

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "session/run_state.h"
+
 namespace vendrax {
 
 inline constexpr int maxTextLines = 100;
@@ -42,10 +44,12 @@ struct EditorText {
 void clearText(EditorText& text);
 
 // Reads the text file into lines 1.. (lines longer than maxLineLength cut),
-// at most 100 lines and as far as the free text memory allows (otherwise
-// with the notice "Zu wenig Speicher"); lastLine is the line after the last
-// one read, at most 100. A missing file is a processing error.
-void loadText(EditorText& text, std::string_view fileName, int maxLineLength);
+// at most 100 lines and as far as the free text memory of the run's budget
+// allows (otherwise with the notice "Zu wenig Speicher"); lastLine is the
+// line after the last one read, at most 100. A missing file is a processing
+// error.
+void loadText(EditorText& text, std::string_view fileName, int maxLineLength,
+              const EditorRunState& run);
 
 // Writes lines 1 .. the last non-empty line, each with CR LF, then the
 // unread rest, replacing the file all or nothing.
@@ -80,17 +84,10 @@ struct EditorResult {
 };
 
 // Edits text in the window until a key of the exit keys. The caller saves
-// and restores the screen around the call.
-EditorResult editText(EditorText& text, const EditorWindow& window, const EditorOptions& options);
-
-// The free text memory is this budget less the text, the deleted-text buffer
-// and the search texts (64 KiB unless set; tests set it small to reach the
-// "memory full" messages). Returns the previous budget.
-long setTextMemoryBudget(long bytes);
-
-// Forgets what the editor keeps between calls for the whole run (the search
-// and replace settings, the last line-drawing direction), for tests;
-// resetSessionState also sets the memory budget back.
-void resetEditorRunState();
+// and restores the screen around the call. The search and replace
+// settings and the last line-drawing direction are taken from run and left
+// there for the next call.
+EditorResult editText(EditorText& text, const EditorWindow& window, const EditorOptions& options,
+                      EditorRunState& run);
 
 }  // namespace vendrax

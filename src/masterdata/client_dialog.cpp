@@ -16,7 +16,6 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "session/main_screen.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/form.h"
 #include "ui/input.h"
@@ -90,12 +89,12 @@ void drawNumberDialog(ClientDialogMode mode, int maxClientNo, int& listPos) {
   listPos = 1;
   showClientList(listPos);
   drawWindow(12, 4, 52, 5, " Auswahl  Mandanten ", numberFrameAttr, textAttr, windowStyle, 0);
-  infoLines[1] = mode == ClientDialogMode::select
-                     ? std::string(" Wählen Sie bitte den ab jetzt aktiven Mandanten."_cp)
-                     : std::string("   Welchen Mandant wollen Sie erfassen/ändern ?  "_cp);
-  infoLines[2] = "       Mandant Nummer:";
-  printAt(13, 6, infoLines[1], textAttr);
-  printAt(13, 7, infoLines[2], textAttr);
+  const std::string question =
+      mode == ClientDialogMode::select
+          ? std::string(" Wählen Sie bitte den ab jetzt aktiven Mandanten."_cp)
+          : std::string("   Welchen Mandant wollen Sie erfassen/ändern ?  "_cp);
+  printAt(13, 6, question, textAttr);
+  printAt(13, 7, "       Mandant Nummer:", textAttr);
 }
 
 // Asks until a number 1 .. maxClientNo is typed (PgDn and PgUp page the
@@ -191,13 +190,13 @@ void showClientList(int& start) {
   start += 20;
 }
 
-void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::string& client,
+void clientDialog(ClientDialogMode mode, int maxClientNo, ActiveClient& active,
                   const std::function<void()>& notesPad) {
-  const int activeNo = clientNo > 0 ? clientNo : 1;
+  const int activeNo = active.number > 0 ? active.number : 1;
   // Esc, and the end of the entry form, read the active client again.
   const auto keepActive = [&] {
-    clientNo = activeNo;
-    client = readClient(activeNo).text();
+    active.number = activeNo;
+    active.record = readClient(activeNo);
   };
   while (true) {
     int listPos = 1;
@@ -217,8 +216,8 @@ void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::st
     }
     if (mode == ClientDialogMode::select) {
       ensureEmployeeFile(*n);
-      clientNo = *n;
-      client = rec.text();
+      active.number = *n;
+      active.record = rec;
       return;
     }
     // The form works on a record of its own: the active client stays what it

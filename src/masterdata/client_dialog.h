@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "session/run_state.h"
+
 namespace vendrax {
 
 enum class ClientDialogMode { select = 1, enter = 2 };
@@ -14,12 +16,11 @@ enum class ClientDialogMode { select = 1, enter = 2 };
 void showClientList(int& start);
 
 // Asks for a client number (1 to maxClientNo) and, in select mode, makes
-// that recorded client the active one (clientNo, client: the active
-// client's number and record, in/out; its employee file is created when
-// missing); in enter mode edits that client's record and writes it, after
-// which client is the active client's record read again. Esc keeps the
+// that recorded client the active one (active: in/out; its employee file is
+// created when missing); in enter mode edits that client's record and writes
+// it, after which the active client's record is read again. Esc keeps the
 // active client. F8 calls notesPad.
-void clientDialog(ClientDialogMode mode, int maxClientNo, int& clientNo, std::string& client,
+void clientDialog(ClientDialogMode mode, int maxClientNo, ActiveClient& active,
                   const std::function<void()>& notesPad);
 
 }  // namespace vendrax

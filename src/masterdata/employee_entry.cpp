@@ -14,7 +14,6 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "session/main_screen.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/form.h"
 #include "ui/input.h"
@@ -189,10 +188,10 @@ bool checkField(int field, const std::string& value, const std::string& key) {
 
 // One page; true when a new employee's page was written, so that the
 // following pages come next.
-bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
+bool editPage(int clientNo, int pageNo, int employeeNo, const IndexCardAction& indexCard) {
   const Page& page = pages[static_cast<std::size_t>(pageNo - 1)];
   writeStatusLine(" Esc = Menü                 "_cp);
-  EmployeeRecord rec = readEmployee(activeClientNo, employeeNo);
+  EmployeeRecord rec = readEmployee(clientNo, employeeNo);
   const bool isNew = rec.isFree();
   if (isNew) rec.setFirstChar(' ');
 
@@ -262,7 +261,7 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
       return false;
     }
     if (key == keyF[5]) {
-      indexCard(activeClientNo, employeeNo);
+      indexCard(clientNo, employeeNo);
     } else if (key == keyF[9]) {
       showChurchTaxInfo();
     }
@@ -276,7 +275,7 @@ bool editPage(int pageNo, int employeeNo, const IndexCardAction& indexCard) {
     return false;
   }
   restoreRect(6, 6, page.width, height);
-  writeEmployee(activeClientNo, employeeNo, rec);
+  writeEmployee(clientNo, employeeNo, rec);
   return isNew;
 }
 
@@ -323,8 +322,7 @@ std::string_view employeeFieldChars(int field) {
 void showFieldHelp(int field) {
   const HelpLines help = fieldHelp(field);
   for (int i = 1; i <= 5; ++i) {
-    infoLines[static_cast<std::size_t>(i)] = fitText(help[static_cast<std::size_t>(i - 1)], 26);
-    printAt(51, 8 + i, infoLines[static_cast<std::size_t>(i)], pageAttr);
+    printAt(51, 8 + i, fitText(help[static_cast<std::size_t>(i - 1)], 26), pageAttr);
   }
 }
 
@@ -343,10 +341,10 @@ void showChurchTaxInfo() {
   writeStatusLine(pageStatus);
 }
 
-void employeeEntry(int page, int employeeNo, const IndexCardAction& indexCard) {
+void employeeEntry(int clientNo, int page, int employeeNo, const IndexCardAction& indexCard) {
   if (page < 1 || page > 4) throw std::invalid_argument("employee page outside 1..4");
-  if (!editPage(page, employeeNo, indexCard)) return;
-  for (int next = 2; next <= 4; ++next) editPage(next, employeeNo, indexCard);
+  if (!editPage(clientNo, page, employeeNo, indexCard)) return;
+  for (int next = 2; next <= 4; ++next) editPage(clientNo, next, employeeNo, indexCard);
 }
 
 }  // namespace vendrax

@@ -10,7 +10,6 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "session/main_screen.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -41,9 +40,9 @@ std::string dialogTitle(int menuItem) {
 
 // Fifteen entries from first: number, ">" and the first 17 characters of
 // the record; underscores for a free record, blanks past maxEmployees.
-void showEmployeePage(int first) {
-  const int readable = std::clamp(maxEmployees - first + 1, 0, perPage);
-  const auto records = readEmployees(activeClientNo, first, readable);
+void showEmployeePage(const RunState& run, int first) {
+  const int readable = std::clamp(run.settings.maxEmployees - first + 1, 0, perPage);
+  const auto records = readEmployees(run.client.number, first, readable);
   for (int k = 0; k < perPage; ++k) {
     std::string start(17, ' ');
     if (k < readable) {
@@ -56,7 +55,8 @@ void showEmployeePage(int first) {
 
 }  // namespace
 
-int selectEmployee(int menuItem) {
+int selectEmployee(const RunState& run, int menuItem) {
+  const int maxEmployees = run.settings.maxEmployees;
   writeStatusLine(" Esc = Menü       PgUP/PgDown = Blättern          "_cp);
   saveRect(5, 4, 70, 7);
   drawWindow(5, 4, 70, 7, " Bisher erfaßte Arbeitnehmer "_cp, 27, 112, 1, 0);
@@ -74,7 +74,7 @@ int selectEmployee(int menuItem) {
   int position = 1;
   int result = 0;
   while (true) {
-    showEmployeePage(position);
+    showEmployeePage(run, position);
     const std::string key = inputDialog(dialogTitle(menuItem), lines, "Arbeitnehmer:", typed, 2, 2,
                                         charsNumeric, exitKeys);
     const int afterPage = position + perPage;

@@ -12,7 +12,6 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "session/main_screen.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -49,7 +48,7 @@ std::string rateText(const std::string& value) {
 
 class FundScreen {
  public:
-  void run();
+  void run(const ClientRecord& client);
 
  private:
   // Where the cursor is: fields 1 to 16 of the record, or the company number
@@ -81,9 +80,9 @@ class FundScreen {
   bool leave_ = false;
 };
 
-void FundScreen::run() {
-  const float client = readNumber(ClientRecord(activeClient).number());
-  clientNo_ = client >= 1 ? static_cast<int>(client) : 1;
+void FundScreen::run(const ClientRecord& client) {
+  const float number = readNumber(client.number());
+  clientNo_ = number >= 1 ? static_cast<int>(number) : 1;
   showFundList(listPos_);
   int field = -1;
   while (!leave_) {
@@ -215,8 +214,8 @@ std::string_view fundFieldChars(int j) {
   return charsNumeric;
 }
 
-void fundEntry() {
-  FundScreen().run();
+void fundEntry(const ClientRecord& client) {
+  FundScreen().run(client);
 }
 
 }  // namespace vendrax

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "data/client_file.h"
+
 namespace vendrax {
 
 // The characters field j (1 to 22) of the fund screen accepts: the number
@@ -12,7 +14,8 @@ std::string_view fundFieldChars(int j);
 
 // Runs the screen until the user leaves it with Esc on one of the address
 // fields. A fund is written when its last rate is left (or by Esc on a
-// rate); the company number when it is left.
-void fundEntry();
+// rate); the company number (of the client's number in its record) when it
+// is left.
+void fundEntry(const ClientRecord& client);
 
 }  // namespace vendrax

@@ -11,8 +11,6 @@
 #include "platform/keys.h"
 #include "platform/program_log.h"
 #include "session/main_screen.h"
-#include "session/run_environment.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/directory.h"
 #include "ui/form.h"
@@ -59,14 +57,14 @@ std::string withoutLeadingBlanks(const std::string& text) {
 // The month's value of the time-recording program into item 2.
 void importOvertimeHours(ResultItems& items, const PayrollInputs& in) {
   if (countFiles(hoursImportConfigName) == 0) return;
-  const std::string year = today.size() >= 10 ? today.substr(6, 4) : std::string();
-  const HoursImport imported = importMonthHours(in.employeeNo, in.month, year, driveMap());
+  const std::string year = in.today.yearText();
+  const HoursImport imported = importMonthHours(in.employeeNo, in.month, year, in.drives);
   if (!imported.note.empty()) appendLog(imported.note);
   items[resultitem::overtimeHours] = numberText(imported.hours);
 }
 
 // The first tax-free text and amount, changed for this month.
-void editTaxFreeItem(EmployeeRecord& employee, int employeeNo) {
+void editTaxFreeItem(EmployeeRecord& employee, int clientNo, int employeeNo) {
   bool amountChanged = false;
   for (;;) {
     std::string text = employee.taxFreeText1();
@@ -84,7 +82,7 @@ void editTaxFreeItem(EmployeeRecord& employee, int employeeNo) {
     if (key != keyUp) break;
   }
   printAt(28, 12, std::string(10, ' '), labelAttr);
-  if (amountChanged) writeEmployee(activeClientNo, employeeNo, employee);
+  if (amountChanged) writeEmployee(clientNo, employeeNo, employee);
 }
 
 }  // namespace
@@ -210,7 +208,8 @@ std::string enterPayrollInputs(EmployeeRecord& employee, const FundRecord& fund,
     return true;
   };
   if (editForm(fields, current, keyF[5] + keyF[8] + keyEsc, hooks) == keyEsc) return keyEsc;
-  if (readNumber(employee.taxFreeAmount1()) != 0) editTaxFreeItem(employee, in.employeeNo);
+  if (readNumber(employee.taxFreeAmount1()) != 0)
+    editTaxFreeItem(employee, in.clientNo, in.employeeNo);
   return keyEnter;
 }
 

@@ -7,8 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "data/calendar_date.h"
 #include "data/employee_file.h"
 #include "data/fund_file.h"
+#include "data/hours_import.h"
 #include "data/year_results.h"
 
 namespace vendrax {
@@ -22,6 +24,12 @@ void showEmployeeBasis(const EmployeeRecord& employee, const FundRecord& fund);
 
 // What the inputs need besides the records.
 struct PayrollInputs {
+  // The active client's number and the date of the run (the hours import
+  // reads the month of its year).
+  int clientNo = 1;
+  Date today;
+  // Where the DOS drives of the time-recording configuration lie.
+  DriveMap drives;
   int employeeNo = 0;
   int month = 1;
   // Runs the hours import before the fields are edited (first form of a

@@ -13,7 +13,6 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "session/main_screen.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -26,10 +25,6 @@ namespace vendrax {
 namespace {
 
 constexpr char escChar = '\x1b';
-
-int currentYear() {
-  return today.size() >= 10 ? std::stoi(today.substr(8, 2)) : 0;
-}
 
 std::string repeat(std::string_view unit, int n) {
   std::string out;
@@ -68,7 +63,7 @@ bool readEmployeeFund(const EmployeeRecord& employee, int employeeNo, double fun
 }
 
 // The month dialog until a month 1 to 12 is given; 0 for Esc.
-int askMonth(const EmployeeRecord& employee, const FundRecord& fund) {
+int askMonth(const EmployeeRecord& employee, const FundRecord& fund, const Date& today) {
   const std::vector<std::string> lines = {
       std::string(37, ' '),
       std::string(" Geben Sie den gewünschten Abrechnungs-Monat ein ."_cp),
@@ -84,7 +79,7 @@ int askMonth(const EmployeeRecord& employee, const FundRecord& fund) {
     for (int i = 0; i < 5; ++i) printAt(7, 6 + i, left[i], 112);
     const std::string right[] = {fund.name(), fund.street(), fund.postcodeTown(), fund.phone()};
     for (int i = 0; i < 4; ++i) printAt(40, 6 + i, right[i], 112);
-    std::string text = today.size() >= 5 ? today.substr(3, 2) : std::string();
+    std::string text = today.monthText();
     const std::string key = inputDialog(" Eingabe ", lines, "Abrechnungs-Monat:", text, 2, 2,
                                         charsNumeric, keyEsc + keyEnter);
     if (key == keyEsc) return 0;
@@ -95,8 +90,8 @@ int askMonth(const EmployeeRecord& employee, const FundRecord& fund) {
 
 // True when the month's hours slot of the year file reads as a number other
 // than 0; the file is only read.
-bool monthStored(int employeeNo, int month) {
-  const std::string file = yearResultFileName(currentYear(), activeClientNo, employeeNo);
+bool monthStored(const RunState& run, int employeeNo, int month) {
+  const std::string file = yearResultFileName(run.today.shortYear(), run.client.number, employeeNo);
   return readNumber(readResultSlot(file, resultitem::hoursWorked, month)) != 0;
 }
 
@@ -161,16 +156,19 @@ char askChoice(int employeeNo, const PayrollRunServices& services) {
 
 }  // namespace
 
-void storeMonthResults(int employeeNo, const FundRecord& fund, int month, ResultItems& items) {
+void storeMonthResults(const RunState& run, int employeeNo, const FundRecord& fund, int month,
+                       ResultItems& items) {
   items[resultitem::fundMarkerText] = fund.fundMarker();
-  storeResultMonth(yearResultFileName(currentYear(), activeClientNo, employeeNo), month, items);
+  storeResultMonth(yearResultFileName(run.today.shortYear(), run.client.number, employeeNo), month,
+                   items);
 }
 
-std::optional<Delivery> runPayroll(ResultItems& items, const PayrollRunServices& services) {
+std::optional<Delivery> runPayroll(RunState& run, const PayrollRunServices& services) {
+  ResultItems& items = run.results;
   std::optional<Delivery> delivered;
   const int employeeNo = services.selectEmployee ? services.selectEmployee() : 0;
   if (employeeNo <= 0) return delivered;
-  EmployeeRecord employee = readEmployee(activeClientNo, employeeNo);
+  EmployeeRecord employee = readEmployee(run.client.number, employeeNo);
   if (employee.isFree()) return delivered;
   const double fundValue = std::floor(readNumber(employee.fundNo()));
   if (fundValue == 0) return delivered;
@@ -178,16 +176,19 @@ std::optional<Delivery> runPayroll(ResultItems& items, const PayrollRunServices&
   if (!readEmployeeFund(employee, employeeNo, fundValue, fund)) return delivered;
   writeStatusLine(std::string(" Esc = Menü                 "_cp));
 
-  const int month = askMonth(employee, fund);
+  const int month = askMonth(employee, fund, run.today);
   if (month == 0) return delivered;
   for (int r = 3; r <= 23; ++r) printAt(1, r, std::string(80, ' '), 48);
-  if (monthStored(employeeNo, month)) {
+  if (monthStored(run, employeeNo, month)) {
     storedMonthWarning();
     return delivered;
   }
   showHeader(employee, month);
 
   PayrollInputs inputs;
+  inputs.clientNo = run.client.number;
+  inputs.today = run.today;
+  inputs.drives = run.settings.drives;
   inputs.employeeNo = employeeNo;
   inputs.month = month;
   inputs.importHours = true;
@@ -211,11 +212,12 @@ std::optional<Delivery> runPayroll(ResultItems& items, const PayrollRunServices&
       choice = askChoice(employeeNo, services);
       if (choice != 'D') break;
       saveRect(47, 15, 31, 9);
-      const PayslipAnswer answer = printPayslip(employee, fund, items, month, services.printer);
+      const PayslipAnswer answer =
+          printPayslip(run, employee, fund, items, month, services.printer);
       restoreRect(47, 15, 31, 9);
       if (answer.delivery) delivered = answer.delivery;
       if (answer.confirmed) {
-        storeMonthResults(employeeNo, fund, month, items);
+        storeMonthResults(run, employeeNo, fund, month, items);
         return delivered;
       }
       choice = 0;

@@ -9,6 +9,7 @@
 #include "data/fund_file.h"
 #include "data/year_results.h"
 #include "reports/payslip.h"
+#include "session/run_state.h"
 
 namespace vendrax {
 
@@ -22,14 +23,14 @@ struct PayrollRunServices {
   PrinterAccess printer;
 };
 
-// One payroll of the active client; items is the result table (in/out).
-// Where the last payslip went (renamed when it was rejected), if one was
-// printed.
-std::optional<Delivery> runPayroll(ResultItems& items, const PayrollRunServices& services);
+// One payroll of the run's active client in the run's result table. Where
+// the last payslip went (renamed when it was rejected), if one was printed.
+std::optional<Delivery> runPayroll(RunState& run, const PayrollRunServices& services);
 
 // Sets item 47 to the fund's marker and stores items 1 to 50 as the month's
-// slots of the employee's year result file of the current year (all or
-// nothing; the file is created on the first month).
-void storeMonthResults(int employeeNo, const FundRecord& fund, int month, ResultItems& items);
+// slots of the active client's employee's year result file of the year of
+// the run's date (all or nothing; the file is created on the first month).
+void storeMonthResults(const RunState& run, int employeeNo, const FundRecord& fund, int month,
+                       ResultItems& items);
 
 }  // namespace vendrax

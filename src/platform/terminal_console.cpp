@@ -47,12 +47,15 @@ volatile std::sig_atomic_t pendingContinue = 0;
 int wakeRead = -1;
 int wakeWrite = -1;
 
-volatile std::sig_atomic_t emergencyArmed = 0;
-int emergencyOutFd = -1;
-int emergencyInFd = -1;
-char emergencyReset[512];
-std::size_t emergencyResetLength = 0;
-struct termios emergencyTermios;
+struct EmergencyRestore {
+  volatile std::sig_atomic_t armed = 0;
+  int outFd = -1;
+  int inFd = -1;
+  char reset[512];
+  std::size_t resetLength = 0;
+  struct termios termios;
+};
+EmergencyRestore emergency;
 
 TerminalConsole::Impl* activeConsole = nullptr;
 
@@ -65,11 +68,11 @@ void wake() {
 
 // Async-signal-safe: resets the modes the program set and the tty settings.
 void emergencyRestore() {
-  if (!emergencyArmed) return;
-  emergencyArmed = 0;
+  if (!emergency.armed) return;
+  emergency.armed = 0;
   const int saved = errno;
-  [[maybe_unused]] auto n = ::write(emergencyOutFd, emergencyReset, emergencyResetLength);
-  ::tcsetattr(emergencyInFd, TCSANOW, &emergencyTermios);
+  [[maybe_unused]] auto n = ::write(emergency.outFd, emergency.reset, emergency.resetLength);
+  ::tcsetattr(emergency.inFd, TCSANOW, &emergency.termios);
   errno = saved;
 }
 
@@ -362,12 +365,12 @@ void TerminalConsole::Impl::armEmergencyRestore() {
     reset += tiparm(cup.c_str(), LINES - 1, 0);
   }
   reset += "\r\n";
-  emergencyResetLength = std::min(reset.size(), sizeof emergencyReset);
-  std::memcpy(emergencyReset, reset.data(), emergencyResetLength);
-  emergencyOutFd = options.outputFd;
-  emergencyInFd = options.inputFd;
-  emergencyTermios = savedTermios;
-  emergencyArmed = 1;
+  emergency.resetLength = std::min(reset.size(), sizeof emergency.reset);
+  std::memcpy(emergency.reset, reset.data(), emergency.resetLength);
+  emergency.outFd = options.outputFd;
+  emergency.inFd = options.inputFd;
+  emergency.termios = savedTermios;
+  emergency.armed = 1;
   static bool atexitRegistered = false;
   if (!atexitRegistered) {
     std::atexit(restoreAtExit);
@@ -435,7 +438,7 @@ void TerminalConsole::Impl::stop() {
   if (in) std::fclose(in);
   if (out) std::fclose(out);
   in = out = nullptr;
-  emergencyArmed = 0;
+  emergency.armed = 0;
   if (haveTermios) ::tcsetattr(options.inputFd, TCSANOW, &savedTermios);
   restoreSignals();
   if (wakeRead >= 0) ::close(wakeRead);

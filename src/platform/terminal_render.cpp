@@ -99,6 +99,59 @@ std::string joinCodes(const std::vector<const std::string*>& codes) {
   return joined;
 }
 
+// Rows top to bottom that now show what the row below (shift +1) or above
+// (shift -1) showed; shift 0 for none.
+struct MovedRows {
+  int top = 0;
+  int bottom = 0;
+  int shift = 0;
+};
+
+std::string_view rowBytes(const ScreenCells& c, int r) {
+  return std::string_view(
+      reinterpret_cast<const char*>(&c[static_cast<std::size_t>((r - 1) * screenCols)]),
+      screenCols * sizeof(Cell));
+}
+
+// The longest run of moved rows, worth a scroll from three rows on.
+MovedRows longestMovedRows(const ScreenCells& cells, const ScreenCells& shown) {
+  MovedRows best;
+  for (int shift : {1, -1}) {
+    int start = 0;
+    for (int r = 1; r <= screenRows + 1; ++r) {
+      const int from = r + shift;
+      const bool moved = r <= screenRows && from >= 1 && from <= screenRows &&
+                         rowBytes(cells, r) == rowBytes(shown, from) &&
+                         rowBytes(cells, r) != rowBytes(shown, r);
+      if (moved && start == 0) start = r;
+      if (!moved && start != 0) {
+        if (r - start > best.bottom - best.top + (best.shift != 0 ? 1 : 0) && r - start >= 3) {
+          best = {start, r - 1, shift};
+        }
+        start = 0;
+      }
+    }
+  }
+  return best;
+}
+
+// What the terminal shows after scrolling the region top to bottom by one
+// row (up for shift +1, down for -1).
+void scrollShown(ScreenCells& shown, int top, int bottom, int shift) {
+  const auto cell = [&](int r, int c) -> Cell& {
+    return shown[static_cast<std::size_t>((r - 1) * screenCols + c - 1)];
+  };
+  if (shift > 0) {
+    for (int r = top; r < bottom; ++r) {
+      for (int c = 1; c <= screenCols; ++c) cell(r, c) = cell(r + 1, c);
+    }
+  } else {
+    for (int r = bottom; r > top; --r) {
+      for (int c = 1; c <= screenCols; ++c) cell(r, c) = cell(r - 1, c);
+    }
+  }
+}
+
 }  // namespace
 
 TerminalPainter::TerminalPainter(TerminalCodes codes, ColourDepth depth)
@@ -164,58 +217,24 @@ void TerminalPainter::scrollRows(std::string& out, const ScreenCells& cells) {
       codes_.scrollDown.empty()) {
     return;
   }
-  const auto row = [](const ScreenCells& c, int r) {
-    return std::string_view(
-        reinterpret_cast<const char*>(&c[static_cast<std::size_t>((r - 1) * screenCols)]),
-        screenCols * sizeof(Cell));
-  };
-  // The longest run of rows that now show what the row below (shift +1) or
-  // above (shift -1) showed; worth a scroll from three rows on.
-  int bestTop = 0, bestBottom = 0, bestShift = 0;
-  for (int shift : {1, -1}) {
-    int start = 0;
-    for (int r = 1; r <= screenRows + 1; ++r) {
-      const int from = r + shift;
-      const bool moved = r <= screenRows && from >= 1 && from <= screenRows &&
-                         row(cells, r) == row(shown_, from) && row(cells, r) != row(shown_, r);
-      if (moved && start == 0) start = r;
-      if (!moved && start != 0) {
-        if (r - start > bestBottom - bestTop + (bestShift != 0 ? 1 : 0) && r - start >= 3) {
-          bestTop = start;
-          bestBottom = r - 1;
-          bestShift = shift;
-        }
-        start = 0;
-      }
-    }
-  }
-  if (bestShift == 0) return;
+  const MovedRows best = longestMovedRows(cells, shown_);
+  if (best.shift == 0) return;
   // The region takes in the row that leaves it.
-  const int top = bestShift > 0 ? bestTop : bestTop - 1;
-  const int bottom = bestShift > 0 ? bestBottom + 1 : bestBottom;
+  const int top = best.shift > 0 ? best.top : best.top - 1;
+  const int bottom = best.shift > 0 ? best.bottom + 1 : best.bottom;
   out += codes_.scrollRegion(top, bottom);
   row_ = col_ = 0;
-  moveTo(out, bestShift > 0 ? bottom : top, 1);
-  out += bestShift > 0 ? codes_.scrollUp : codes_.scrollDown;
+  moveTo(out, best.shift > 0 ? bottom : top, 1);
+  out += best.shift > 0 ? codes_.scrollUp : codes_.scrollDown;
   out += codes_.wholeRegion();
   row_ = col_ = 0;
-  const auto cell = [&](int r, int c) -> Cell& {
-    return shown_[static_cast<std::size_t>((r - 1) * screenCols + c - 1)];
-  };
-  if (bestShift > 0) {
-    for (int r = top; r < bottom; ++r) {
-      for (int c = 1; c <= screenCols; ++c) cell(r, c) = cell(r + 1, c);
-    }
-  } else {
-    for (int r = bottom; r > top; --r) {
-      for (int c = 1; c <= screenCols; ++c) cell(r, c) = cell(r - 1, c);
-    }
-  }
+  scrollShown(shown_, top, bottom, best.shift);
   // The row scrolled in is blank in colours the terminal chooses: drawn anew.
-  const int fresh = bestShift > 0 ? bottom : top;
+  const int fresh = best.shift > 0 ? bottom : top;
   for (int c = 1; c <= screenCols; ++c) {
-    const Cell& want = cells[static_cast<std::size_t>((fresh - 1) * screenCols + c - 1)];
-    cell(fresh, c) = Cell{static_cast<unsigned char>(want.ch ^ 1), want.attr};
+    const auto at = static_cast<std::size_t>((fresh - 1) * screenCols + c - 1);
+    const Cell& want = cells[at];
+    shown_[at] = Cell{static_cast<unsigned char>(want.ch ^ 1), want.attr};
   }
 }
 

@@ -21,7 +21,6 @@
 #include "print/print_destination.h"
 #include "print/printer_check.h"
 #include "session/main_screen.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/directory.h"
 #include "ui/input.h"
@@ -72,14 +71,14 @@ struct AccumulatorCleanup {
 
 // The month of the statements, 1 to 12; 0 when the user goes back (Esc or
 // 0). Other numbers ask again.
-int askStatementMonth() {
+int askStatementMonth(const Date& today) {
   const std::vector<std::string> lines = {
       std::string("   Für welchen Monat möchten Sie"_cp),
       " die Krankenkassenmeldungen drucken ?",
       std::string(35, ' '),
       std::string("    0 = zurück"_cp),
   };
-  std::string text = today.size() >= 5 ? today.substr(3, 2) : "";
+  std::string text = today.monthText();
   for (;;) {
     const std::string key = inputDialog(" Drucken Kassenmeldungen ", lines, "     Monat:", text, 2,
                                         2, charsNumeric, keyEsc + keyEnter);
@@ -283,23 +282,23 @@ void printStatement(PrintJob& job, const StatementHeader& header, const Contribu
   job.formFeed();
 }
 
-std::optional<Delivery> printContributionStatements() {
+std::optional<Delivery> printContributionStatements(RunState& run) {
   if (!checkPrinter("LPT1").ready) return std::nullopt;
-  const int month = askStatementMonth();
+  const int month = askStatementMonth(run.today);
   if (month == 0) return std::nullopt;
   showPleaseWait();
 
   const DirectoryIndexScope lookups;
   const AccumulatorCleanup cleanup;
-  const int clientNo = activeClientNo;
-  const int year = today.size() >= 10 ? std::stoi(today.substr(6, 4)) : 0;
+  const int clientNo = run.client.number;
+  const int year = run.today.year;
   float levyU1 = 0;
   float levyU2 = 0;
   // The employee and fund records are read once; each fund then takes its
   // own employees.
   std::vector<EmployeeRecord> employees;
   if (countFiles(employeeFileName(clientNo)) > 0) {
-    employees = readEmployees(clientNo, 1, maxEmployees);
+    employees = readEmployees(clientNo, 1, run.settings.maxEmployees);
   }
   std::vector<FundRecord> funds;
   if (!employees.empty()) funds = readFunds(1, 99);
@@ -355,7 +354,7 @@ std::optional<Delivery> printContributionStatements() {
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a > b; });
 
   const ClientRecord client = readClient(clientNo);
-  activeClient = client.text();
+  run.client.record = client;
   const CompanyNumberRecord companyNumbers = readCompanyNumbers(clientNo);
   if (funds.empty()) funds = readFunds(1, 99);
   PrintJob job;
@@ -370,7 +369,7 @@ std::optional<Delivery> printContributionStatements() {
     header.fundName = fund.name();
     header.fundStreet = fund.street();
     header.fundPostcodeTown = fund.postcodeTown();
-    header.period = twoDigits(month) + "." + (today.size() >= 10 ? today.substr(6, 4) : "");
+    header.period = twoDigits(month) + "." + run.today.yearText();
     // The totals the file holds: those just written, or the file's own.
     const auto kept = written.find(f);
     ContributionTotals totals = kept != written.end() ? kept->second : readAccumulator(file);

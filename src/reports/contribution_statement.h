@@ -14,6 +14,7 @@
 #include "data/year_results.h"
 #include "print/print_destination.h"
 #include "print/print_job.h"
+#include "session/run_state.h"
 
 namespace vendrax {
 
@@ -55,8 +56,9 @@ enum class StatementLevies { omitted, printed };
 void printStatement(PrintJob& job, const StatementHeader& header, const ContributionTotals& totals,
                     StatementLevies levies, float levyU1, float levyU2);
 
-// The whole report for the active client: printer check, month, collection,
-// the statements. Where they went, or nothing when the user gave up.
-std::optional<Delivery> printContributionStatements();
+// The whole report for the run's active client (whose record it reads
+// again) and the year of its date: printer check, month, collection, the
+// statements. Where they went, or nothing when the user gave up.
+std::optional<Delivery> printContributionStatements(RunState& run);
 
 }  // namespace vendrax

@@ -15,7 +15,7 @@
 #include "platform/text_file.h"
 #include "print/print_destination.h"
 #include "print/printer_check.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "ui/directory.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -29,8 +29,8 @@ namespace {
 const std::string doubleLine(80, static_cast<char>(0xCD));  // "═"
 
 // Owner centred, a double line, the title in double width with the date.
-void listHeader(PrintJob& job, std::string_view title) {
-  const std::string owner = trimRight(ownerName);
+void listHeader(PrintJob& job, const RunState& run, std::string_view title) {
+  const std::string owner = trimRight(run.settings.ownerName);
   // 40 - L / 2, halves to the even neighbour.
   const int start =
       static_cast<int>(std::nearbyint(40.0 - static_cast<double>(owner.size()) / 2.0));
@@ -38,7 +38,7 @@ void listHeader(PrintJob& job, std::string_view title) {
   job.line(owner);
   job.line(doubleLine);
   job.doubleWidth();
-  job.line(std::string(title) + today);
+  job.line(std::string(title) + run.today.text());
 }
 
 // "Label       :" and the field as stored.
@@ -46,9 +46,9 @@ std::string cardEntry(const EmployeeRecord& e, int k) {
   return fitText(employeeFieldLabel(k), 12) + ":" + e.field(k);
 }
 
-void indexCardPage(PrintJob& job, int employeeNo, const EmployeeRecord& e,
-                   const ClientRecord& client) {
-  listHeader(job, "Liste Arbeitnehmer     Datum:");
+void indexCardPage(PrintJob& job, const RunState& run, int employeeNo, const EmployeeRecord& e) {
+  const ClientRecord& client = run.client.record;
+  listHeader(job, run, "Liste Arbeitnehmer     Datum:");
   job.tab(2);
   job.text(client.company());
   job.tab(40);
@@ -66,7 +66,7 @@ void indexCardPage(PrintJob& job, int employeeNo, const EmployeeRecord& e,
   job.line(cardEntry(e, 48));
   job.normalPrint();
   job.line(doubleLine);
-  const std::string card = indexCardFileName(activeClientNo, employeeNo);
+  const std::string card = indexCardFileName(run.client.number, employeeNo);
   if (countFiles(card) > 0) {
     if (const auto lines = readTextLines(card)) {
       for (const auto& l : *lines) job.line(l);
@@ -100,11 +100,11 @@ bool printerReady() {
 
 }  // namespace
 
-PrintJob employeeListJob(EmployeeList kind) {
-  const ClientRecord client(activeClient);
+PrintJob employeeListJob(const RunState& run, EmployeeList kind) {
+  const ClientRecord& client = run.client.record;
   PrintJob job;
   if (kind == EmployeeList::shortList) {
-    listHeader(job, "Liste Arbeitnehmer     Datum:");
+    listHeader(job, run, "Liste Arbeitnehmer     Datum:");
     job.text(client.company());
     job.tab(40);
     job.line(client.street());
@@ -115,10 +115,10 @@ PrintJob employeeListJob(EmployeeList kind) {
         "Telefon        Geb.Dat.   Soz.Vers.Nr.  Kasse");
   }
   for (int e = 1; e <= employeeFileRecordCount; ++e) {
-    const EmployeeRecord rec = readEmployee(activeClientNo, e);
+    const EmployeeRecord rec = readEmployee(run.client.number, e);
     if (rec.isFree()) continue;
     if (kind == EmployeeList::indexCards) {
-      indexCardPage(job, e, rec, client);
+      indexCardPage(job, run, e, rec);
       continue;
     }
     job.number("###", static_cast<float>(e));
@@ -138,9 +138,9 @@ PrintJob employeeListJob(EmployeeList kind) {
   return job;
 }
 
-PrintJob fundListJob() {
+PrintJob fundListJob(const RunState& run) {
   PrintJob job;
-  listHeader(job, "Liste Krankenkassen    Datum:");
+  listHeader(job, run, "Liste Krankenkassen    Datum:");
   job.line(doubleLine);
   job.condensedPrint();
   job.line(
@@ -175,8 +175,8 @@ PrintJob fundListJob() {
   return job;
 }
 
-std::optional<Delivery> printEmployeeList() {
-  const ClientRecord client(activeClient);
+std::optional<Delivery> printEmployeeList(const RunState& run) {
+  const ClientRecord& client = run.client.record;
   if (!confirmStart({std::string(34, ' '), "   Liste aller Arbeitnehmer drucken. ",
                      "   Mandant:" + client.company(), std::string(27, ' '),
                      std::string("      Bestätigen Sie mit der Taste >J<"_cp),
@@ -199,12 +199,12 @@ std::optional<Delivery> printEmployeeList() {
       answer == "J" || answer == "j" ? EmployeeList::indexCards : EmployeeList::shortList;
   if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Arbeitnehmer ");
-  return deliverPrintJob(employeeListJob(kind), kind == EmployeeList::indexCards
-                                                    ? "Karteikarten-Arbeitnehmer"
-                                                    : "Liste-Arbeitnehmer");
+  return deliverPrintJob(employeeListJob(run, kind), kind == EmployeeList::indexCards
+                                                         ? "Karteikarten-Arbeitnehmer"
+                                                         : "Liste-Arbeitnehmer");
 }
 
-std::optional<Delivery> printFundList() {
+std::optional<Delivery> printFundList(const RunState& run) {
   if (!confirmStart({std::string(34, ' '), "   Liste aller Krankenkassen drucken. ",
                      std::string(32, ' '), std::string(27, ' '),
                      std::string("    Bestätigen Sie mit der Taste >J<"_cp),
@@ -213,7 +213,7 @@ std::optional<Delivery> printFundList() {
   }
   if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Krankenkassen");
-  return deliverPrintJob(fundListJob(), "Liste-Kassen");
+  return deliverPrintJob(fundListJob(run), "Liste-Kassen");
 }
 
 }  // namespace vendrax

@@ -9,20 +9,21 @@
 
 #include "print/print_destination.h"
 #include "print/print_job.h"
+#include "session/run_state.h"
 
 namespace vendrax {
 
 enum class EmployeeList { shortList, indexCards };
 
-// The print streams, from the employee file of activeClientNo and
-// "kasse.dat", with ownerName, activeClient and today of the session.
-PrintJob employeeListJob(EmployeeList kind);
-PrintJob fundListJob();
+// The print streams, from the employee file of the run's active client and
+// "kasse.dat", with the run's owner, active client and date.
+PrintJob employeeListJob(const RunState& run, EmployeeList kind);
+PrintJob fundListJob(const RunState& run);
 
 // The menu items "Liste Arbeitnehmer drucken" and "Liste Kassen drucken":
 // the questions, the printer check, the notice, then the job to the print
 // destination; where it went, or nothing when the user left with Esc.
-std::optional<Delivery> printEmployeeList();
-std::optional<Delivery> printFundList();
+std::optional<Delivery> printEmployeeList(const RunState& run);
+std::optional<Delivery> printFundList(const RunState& run);
 
 }  // namespace vendrax

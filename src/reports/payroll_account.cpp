@@ -13,7 +13,7 @@
 #include "print/print_destination.h"
 #include "print/printer_check.h"
 #include "session/main_screen.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/windows.h"
@@ -92,7 +92,7 @@ const std::string& accountRowCaption(int item) {
 
 void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const FundRecord& fund,
                        const ClientRecord& client, const YearResults& year,
-                       const std::string& yearText) {
+                       const std::string& yearText, std::string_view ownerName) {
   job.normalPrint();
   const std::string owner = trimRight(ownerName);
   job.tab(centredColumn(static_cast<int>(owner.size())));
@@ -168,7 +168,9 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
   job.formFeed();
 }
 
-std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmployee) {
+std::optional<Delivery> printPayrollAccounts(const RunState& run,
+                                             const std::function<int()>& pickEmployee) {
+  const int clientNo = run.client.number;
   const int chosen = pickEmployee();
   if (chosen < 0) return std::nullopt;
   int first = 1;
@@ -176,22 +178,21 @@ std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmp
   if (chosen == 0) {
     if (!confirmAll()) return std::nullopt;
   } else {
-    const EmployeeRecord employee = readEmployee(activeClientNo, chosen);
+    const EmployeeRecord employee = readEmployee(clientNo, chosen);
     if (employee.isFree()) return std::nullopt;
     if (!confirmOne(employee)) return std::nullopt;
     first = last = chosen;
   }
   writeStatusLine("");
 
-  const ClientRecord client(activeClient);
-  const std::string yearText = today.size() >= 10 ? today.substr(6, 4) : "";
-  const int yearNo = yearText.empty() ? 0 : std::stoi(yearText);
+  const ClientRecord& client = run.client.record;
+  const std::string yearText = run.today.yearText();
+  const int yearNo = run.today.year;
   PrintJob job;
   bool printed = false;
   // The employee file is read once; the fund file once, when the first
   // employee with a fund needs it.
-  const std::vector<EmployeeRecord> employees =
-      readEmployees(activeClientNo, first, last - first + 1);
+  const std::vector<EmployeeRecord> employees = readEmployees(clientNo, first, last - first + 1);
   // A sheet takes about 6,100 bytes.
   job.reserve(employees.size() * 6200);
   std::vector<FundRecord> funds;
@@ -208,8 +209,8 @@ std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmp
     if (!checkPrinter("LPT1").ready) break;
     drawWindow(20, 10, 40, 6, std::string(" Kontenblätter drucken "_cp), 23, 112, 4, 1);
     printAt(24, 12, " Ich drucke.Bitte warten ...", 112);
-    const YearResults results = readResultYear(yearResultFileName(yearNo, activeClientNo, e));
-    printAccountSheet(job, employee, fund, client, results, yearText);
+    const YearResults results = readResultYear(yearResultFileName(yearNo, clientNo, e));
+    printAccountSheet(job, employee, fund, client, results, yearText, run.settings.ownerName);
     printed = true;
   }
   // Sheets printed before the user gave up at the printer check stay printed.

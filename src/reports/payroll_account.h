@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "data/client_file.h"
 #include "data/employee_file.h"
@@ -13,6 +14,7 @@
 #include "data/year_results.h"
 #include "print/print_destination.h"
 #include "print/print_job.h"
+#include "session/run_state.h"
 
 namespace vendrax {
 
@@ -20,14 +22,17 @@ namespace vendrax {
 // not printed).
 const std::string& accountRowCaption(int item);
 
-// One employee's sheet for the year (four digits) from the stored slots.
+// One employee's sheet for the year (four digits) from the stored slots,
+// under the owner's name (code page 437).
 void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const FundRecord& fund,
                        const ClientRecord& client, const YearResults& year,
-                       const std::string& yearText);
+                       const std::string& yearText, std::string_view ownerName);
 
-// The report: pickEmployee is the employee selection in its payroll-account
-// form (a number, 0 for all employees, below 0 when left with Esc). Where
-// the sheets went, or nothing when none was printed.
-std::optional<Delivery> printPayrollAccounts(const std::function<int()>& pickEmployee);
+// The report for the run's active client and the year of its date:
+// pickEmployee is the employee selection in its payroll-account form (a
+// number, 0 for all employees, below 0 when left with Esc). Where the
+// sheets went, or nothing when none was printed.
+std::optional<Delivery> printPayrollAccounts(const RunState& run,
+                                             const std::function<int()>& pickEmployee);
 
 }  // namespace vendrax

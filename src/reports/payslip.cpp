@@ -14,7 +14,7 @@
 #include "print/print_viewer.h"
 #include "print/printer_check.h"
 #include "session/main_screen.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
@@ -189,16 +189,15 @@ void noticeBox(bool printing) {
 }
 
 // One copy after its code 18: the layout at width 80.
-void writePayslip(PrintJob& p, const EmployeeRecord& employee, const FundRecord& fund,
-                  const ResultItems& items, int month) {
+void writePayslip(PrintJob& p, const RunState& run, const EmployeeRecord& employee,
+                  const FundRecord& fund, const ResultItems& items, int month) {
   p.line(doubleRule);
   p.doubleWidth();
   p.line(std::string("Lohnabrechnung für Monat "_cp) +
-         monthName.at(static_cast<std::size_t>(month)) + " " +
-         (today.size() >= 10 ? today.substr(6, 4) : std::string()));
+         monthName.at(static_cast<std::size_t>(month)) + " " + run.today.yearText());
   p.line(singleRule);
-  p.line("Diese Lohnabrechnung wurde ausgestellt von " + ownerName);
-  const ClientRecord client(activeClient);
+  p.line("Diese Lohnabrechnung wurde ausgestellt von " + run.settings.ownerName);
+  const ClientRecord& client = run.client.record;
   p.line(client.company() + " " + client.postcodeTown());
   p.line(doubleRule);
   p.text("Arbeitnehmer:");
@@ -223,19 +222,19 @@ void writePayslip(PrintJob& p, const EmployeeRecord& employee, const FundRecord&
 
 }  // namespace
 
-PrintJob payslipJob(const EmployeeRecord& employee, const FundRecord& fund,
+PrintJob payslipJob(const RunState& run, const EmployeeRecord& employee, const FundRecord& fund,
                     const ResultItems& items, int month, int copies) {
   PrintJob job;
   for (int i = 0; i < copies; ++i) {
     if (i > 0) job.normalPrint();
-    writePayslip(job, employee, fund, items, month);
+    writePayslip(job, run, employee, fund, items, month);
   }
   return job;
 }
 
-std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund,
-                          const ResultItems& items, int month) {
-  return payslipJob(employee, fund, items, month, 1).bytes();
+std::string payslipStream(const RunState& run, const EmployeeRecord& employee,
+                          const FundRecord& fund, const ResultItems& items, int month) {
+  return payslipJob(run, employee, fund, items, month, 1).bytes();
 }
 
 PrinterAccess standardPrinter() {
@@ -270,8 +269,9 @@ bool askPrintoutInOrder(const PrintJob* job) {
 
 }  // namespace
 
-PayslipAnswer printPayslip(const EmployeeRecord& employee, const FundRecord& fund,
-                           const ResultItems& items, int month, const PrinterAccess& printer) {
+PayslipAnswer printPayslip(const RunState& run, const EmployeeRecord& employee,
+                           const FundRecord& fund, const ResultItems& items, int month,
+                           const PrinterAccess& printer) {
   const std::vector<std::string> copyLines = {
       std::string(35, ' '), "Geben Sie Anzahl der Ausdrucke ein ", std::string(35, ' ')};
   std::string copiesText = "1";
@@ -283,7 +283,7 @@ PayslipAnswer printPayslip(const EmployeeRecord& employee, const FundRecord& fun
   std::optional<PrintJob> job;
   noticeBox(true);
   if (copies > 0) {
-    job = payslipJob(employee, fund, items, month, copies);
+    job = payslipJob(run, employee, fund, items, month, copies);
     answer.delivery = printer.deliver(*job);
   }
   noticeBox(false);

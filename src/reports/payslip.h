@@ -13,17 +13,18 @@
 #include "data/year_results.h"
 #include "print/print_destination.h"
 #include "print/print_job.h"
+#include "session/run_state.h"
 
 namespace vendrax {
 
 // The print job of the payslip in copies copies, each starting with code 18
-// and ending with code 12 (code 14 before the title). Reads ownerName,
-// activeClient, monthName and the year of today.
-PrintJob payslipJob(const EmployeeRecord& employee, const FundRecord& fund,
+// and ending with code 12 (code 14 before the title), with the run's owner,
+// active client and the year of its date.
+PrintJob payslipJob(const RunState& run, const EmployeeRecord& employee, const FundRecord& fund,
                     const ResultItems& items, int month, int copies);
 // The raw print stream of one copy.
-std::string payslipStream(const EmployeeRecord& employee, const FundRecord& fund,
-                          const ResultItems& items, int month);
+std::string payslipStream(const RunState& run, const EmployeeRecord& employee,
+                          const FundRecord& fund, const ResultItems& items, int month);
 
 // How a printout reaches the printer.
 struct PrinterAccess {
@@ -48,7 +49,8 @@ struct PayslipAnswer {
 // Ordnung ?" until "J" or "N", while F3 (named on the status line) shows
 // the job on the screen. On "N" the delivered document is marked as
 // rejected (rejectDelivery). The notice box stays on the screen.
-PayslipAnswer printPayslip(const EmployeeRecord& employee, const FundRecord& fund,
-                           const ResultItems& items, int month, const PrinterAccess& printer);
+PayslipAnswer printPayslip(const RunState& run, const EmployeeRecord& employee,
+                           const FundRecord& fund, const ResultItems& items, int month,
+                           const PrinterAccess& printer);
 
 }  // namespace vendrax

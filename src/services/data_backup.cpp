@@ -9,7 +9,6 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "services/backup_archive.h"
-#include "session/backup_drives.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
@@ -18,7 +17,7 @@ namespace vendrax {
 
 namespace fs = std::filesystem;
 
-std::string backupData() {
+std::string backupData(const RunSettings& settings) {
   drawWindow(10, 10, 60, 8, " Dateien sichern ", 112, 74, 4, 1);
   printAt(12, 11, "Es werden jetzt alle Dateien von Vendrax V3.2 gesichert.", 74);
   printAt(12, 13, "Legen Sie bitte Ihre formatierte Sicherungs-Diskette in ", 74);
@@ -37,7 +36,7 @@ std::string backupData() {
   setColour(7, 0);
   clearScreen();
   locate(1, 1);
-  const fs::path target = backupDrive(letter);
+  const fs::path target = settings.backupDrive(letter);
   if (target.empty()) {
     throw ProcessingError(errorcode::diskNotReady,
                           std::string("backup drive ") + letter + ": not set up (drive_" + letter +

@@ -1,8 +1,10 @@
 // "Dienste" -> "Sichern": the dialog that writes the backup archive of the
-// data directory to the folder that stands for drive A or B.
+// data directory to the folder that stands for drive A or B of the settings.
 #pragma once
 
 #include <string>
+
+#include "session/run_state.h"
 
 namespace vendrax {
 
@@ -13,6 +15,6 @@ namespace vendrax {
 // empty after Esc. A drive that is not set up or cannot be written raises a
 // ProcessingError, with a German line saying what to do, for the processing
 // error handler.
-std::string backupData();
+std::string backupData(const RunSettings& settings);
 
 }  // namespace vendrax

@@ -17,33 +17,33 @@ namespace {
 
 constexpr int pageLineLength = 74;
 
-void showPage(const std::string& fileName, std::string_view status) {
+void showPage(EditorRunState& editor, const std::string& fileName, std::string_view status) {
   EditorText text;
   saveRect(1, 1, 80, 25);
   writeStatusLine(status);
   locate(1, 25);
   printText(std::string(80, ' '));
   if (countFiles(fileName) > 0) {
-    loadText(text, fileName, pageLineLength);
+    loadText(text, fileName, pageLineLength, editor);
   } else {
     clearText(text);
   }
   const EditorWindow window{
       .col = 2, .row = 7, .width = 74, .height = 15, .title = "  Notizblock ", .info = ""};
   const EditorOptions options{.maxLineLength = pageLineLength, .exitKeys = keyEsc, .lineStyle = 4};
-  const EditorResult result = editText(text, window, options);
+  const EditorResult result = editText(text, window, options, editor);
   if (result.changed) saveText(text, fileName);
   restoreRect(1, 1, 80, 25);
 }
 
 }  // namespace
 
-void showNotesPad() {
-  showPage("Notiz", " ESC=verlassen des Notizblockes ");
+void showNotesPad(EditorRunState& editor) {
+  showPage(editor, "Notiz", " ESC=verlassen des Notizblockes ");
 }
 
-void showIndexCard(int clientNo, int employeeNo) {
-  showPage(indexCardFileName(clientNo, employeeNo), " ESC=verlassen der Karteikarte");
+void showIndexCard(EditorRunState& editor, int clientNo, int employeeNo) {
+  showPage(editor, indexCardFileName(clientNo, employeeNo), " ESC=verlassen der Karteikarte");
 }
 
 }  // namespace vendrax

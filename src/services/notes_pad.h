@@ -2,13 +2,15 @@
 // free-text pages edited in the text editor over the current screen.
 #pragma once
 
+#include "session/run_state.h"
+
 namespace vendrax {
 
 // Opens the page in file "Notiz"; saves it when it was changed and leaves
-// the screen as it was.
-void showNotesPad();
+// the screen as it was. The editor's carried state is the run's.
+void showNotesPad(EditorRunState& editor);
 
 // The same for the index card of employee employeeNo of client clientNo.
-void showIndexCard(int clientNo, int employeeNo);
+void showIndexCard(EditorRunState& editor, int clientNo, int employeeNo);
 
 }  // namespace vendrax

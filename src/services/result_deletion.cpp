@@ -11,7 +11,6 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "session/main_screen.h"
-#include "session/state.h"
 #include "ui/charsets.h"
 #include "ui/directory.h"
 #include "ui/input.h"
@@ -105,8 +104,8 @@ struct Selection {
   int month = 0;
 };
 
-Step askYear(Selection& chosen) {
-  std::string text = today.size() >= 10 ? today.substr(6, 4) : "";
+Step askYear(Selection& chosen, const Date& today) {
+  std::string text = today.yearText();
   const std::string key =
       ask(" Esc = Menü       "_cp, " Zu löschendes Jahr auswählen "_cp,
           " Geben Sie bitte das zu löschende Jahr ein."_cp, std::string(44, ' '), "    Jahr:", text,
@@ -168,14 +167,16 @@ Step askConfirmation() {
 
 }  // namespace
 
-void deleteResults(int clientNo, const ClientRecord& client, int employeeLimit) {
-  drawSelectionWindows(client);
+void deleteResults(const RunState& run) {
+  const int clientNo = run.client.number;
+  const int employeeLimit = run.settings.maxEmployees;
+  drawSelectionWindows(run.client.record);
   Selection chosen;
   Step step = Step::year;
   while (step != Step::clear && step != Step::cancel) {
     switch (step) {
       case Step::year:
-        step = askYear(chosen);
+        step = askYear(chosen, run.today);
         break;
       case Step::employee:
         step = askEmployee(chosen, employeeLimit);

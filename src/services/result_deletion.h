@@ -2,7 +2,7 @@
 // year result files (one month or all, one employee or all, of one year).
 #pragma once
 
-#include "data/client_file.h"
+#include "session/run_state.h"
 
 namespace vendrax {
 
@@ -10,6 +10,8 @@ namespace vendrax {
 // the clearing with a progress line. Esc before the confirmation changes
 // nothing; Esc while clearing stops after the file at hand (each file is
 // cleared completely or not at all). Files are never created or removed.
-void deleteResults(int clientNo, const ClientRecord& client, int employeeLimit);
+// The run's active client and maxEmployees; the year asked first is that of
+// the run's date.
+void deleteResults(const RunState& run);
 
 }  // namespace vendrax

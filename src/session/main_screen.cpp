@@ -9,7 +9,6 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/version.h"
-#include "session/state.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
 #include "ui/window_stack.h"
@@ -48,7 +47,7 @@ void writeStatusLine(std::string_view text) {
   printText(fitText(text, 80));
 }
 
-void drawMainScreen(std::string_view bar) {
+void drawMainScreen(std::string_view bar, const RunState& run) {
   setColour(8, 7);
   clearScreen();
   locate(1, 1);
@@ -60,30 +59,31 @@ void drawMainScreen(std::string_view bar) {
 
   setColour(7, 9);
   locate(1, 2);
-  printText(
-      padRight(std::string(" Vendrax V") + versionText + "/" + std::to_string(maxClients), 80));
+  printText(padRight(
+      std::string(" Vendrax V") + versionText + "/" + std::to_string(run.settings.maxClients), 80));
   locate(64, 2);
-  printText("Datum:" + today);
-  locate(40 - static_cast<int>(ownerName.size()) / 2, 2);
-  printText(ownerName);
+  printText("Datum:" + run.today.text());
+  const std::string& owner = run.settings.ownerName;
+  locate(40 - static_cast<int>(owner.size()) / 2, 2);
+  printText(owner);
 
   writeStatusLine(mainStatusLine());
 
   setColour(0, 3);
   locate(2, 25);
-  printText(activeClientText(ClientRecord(activeClient)));
+  printText(activeClientText(run.client.record));
 
   const std::string dots(80, static_cast<char>(0xB0));
   for (int row = 3; row <= 23; ++row) printAt(1, row, dots, 48);
 }
 
-void showActiveClient(std::string_view client) {
+void showActiveClient(const RunState& run) {
   // While the windows are shown the menu writes its bar and the main loop
   // its status line; the action removes the windows with restoreRect.
   static constexpr std::array<ScreenArea, 2> beside = {{{1, 1, 80, 1}, {1, 24, 80, 1}}};
   saveWindowArea(16, 4, 46, 20, beside);
   drawWindow(16, 4, 45, 6, " Aktiver Mandant ", 27, 112, 4, 0);
-  const ClientRecord rec(client);
+  const ClientRecord& rec = run.client.record;
   if (readNumber(rec.number()) > 0) printAt(17, 5, "Nummer:" + rec.number(), 112);
   // A free record shows blank fields, whatever it holds after the "@".
   const auto shown = [&](const std::string& value) {
@@ -94,17 +94,18 @@ void showActiveClient(std::string_view client) {
   printAt(17, 8, "Ort   :" + shown(rec.postcodeTown()), 112);
 
   // All seven lines, each time: screens use lines 1 to 5 for their help.
-  infoLines[1] = std::string(43, ' ');
-  infoLines[2] = fitText(std::string("              Vendrax V") + versionText, 42);
-  infoLines[3] = "                 1993                     ";
-  infoLines[4] = fitText("  Lohn- und Gehaltsabrechnung 1993", 42);
-  infoLines[5] = fitText("  Lohnsteuer und Sozialversicherung", 42);
-  infoLines[6] =
-      installationSetUp ? std::string(42, ' ') : fitText("  Nicht eingerichtet: vendrax setup", 42);
-  infoLines[7] =
-      fitText("  Daten: " + shownDirectory(utf8ToCp437(dataDirectory().string(), '?')), 42);
+  const std::array<std::string, 7> lines = {
+      std::string(43, ' '),
+      fitText(std::string("              Vendrax V") + versionText, 42),
+      "                 1993                     ",
+      fitText("  Lohn- und Gehaltsabrechnung 1993", 42),
+      fitText("  Lohnsteuer und Sozialversicherung", 42),
+      run.settings.setUp ? std::string(42, ' ')
+                         : fitText("  Nicht eingerichtet: vendrax setup", 42),
+      fitText("  Daten: " + shownDirectory(utf8ToCp437(dataDirectory().string(), '?')), 42),
+  };
   drawWindow(16, 12, 45, 9, "", 27, 112, 4, 1);
-  for (int i = 1; i <= 7; ++i) printAt(17, 12 + i, infoLines[static_cast<std::size_t>(i)], 112);
+  for (int i = 0; i < 7; ++i) printAt(17, 13 + i, lines[static_cast<std::size_t>(i)], 112);
 }
 
 }  // namespace vendrax

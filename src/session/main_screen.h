@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "session/run_state.h"
+
 namespace vendrax {
 
 // Status line text of the main screen (row 24).
@@ -14,13 +16,13 @@ std::string mainStatusLine();
 // to 80 characters, in the status colours (7 on 9).
 void writeStatusLine(std::string_view text);
 
-// Paints the frame of the main screen with the padded menu bar on row 1.
-void drawMainScreen(std::string_view bar);
+// Paints the frame of the main screen with the padded menu bar on row 1,
+// the run's date, owner and active client.
+void drawMainScreen(std::string_view bar, const RunState& run);
 
 // Saves the rectangle (16, 4, 46, 20) and shows the active-client and the
-// program window (infoLines 1 to 7: the program, whether it is set up, and
-// the data directory); the caller removes them with
-// restoreRect(16, 4, 46, 20).
-void showActiveClient(std::string_view client);
+// program window (seven lines: the program, whether it is set up, and the
+// data directory); the caller removes them with restoreRect(16, 4, 46, 20).
+void showActiveClient(const RunState& run);
 
 }  // namespace vendrax

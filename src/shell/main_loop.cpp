@@ -2,7 +2,7 @@
 
 #include <array>
 #include <chrono>
-#include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +20,6 @@
 #include "platform/program_log.h"
 #include "platform/terminal_render.h"
 #include "session/main_screen.h"
-#include "session/state.h"
 #include "shell/password_gate.h"
 #include "ui/charsets.h"
 #include "ui/directory.h"
@@ -33,14 +32,6 @@
 namespace vendrax {
 
 namespace {
-
-std::map<std::pair<int, int>, MenuAction>& menuActions() {
-  static std::map<std::pair<int, int>, MenuAction> actions;
-  return actions;
-}
-MenuAction notesPadAction;
-// What the last action left for the next main screen's bottom row.
-std::string actionNotice;
 
 void notAvailable() {
   const std::vector<std::string> lines = {
@@ -75,13 +66,12 @@ bool contributionStatementNotice() {
   return messageBox(" Hinweis", lines) != keyEsc;
 }
 
-void runMenuItem(int menu, int item) {
+void runMenuItem(const MenuItem* chosen, RunState& run) {
   // The directory is listed at most once in an action.
   const DirectoryIndexScope lookups;
-  if (menu == 1 && item == 2 && !contributionStatementNotice()) return;
-  auto& actions = menuActions();
-  if (auto it = actions.find({menu, item}); it != actions.end() && it->second) {
-    it->second();
+  if (chosen && chosen->noticeFirst && !contributionStatementNotice()) return;
+  if (chosen && chosen->action) {
+    chosen->action(run);
   } else {
     notAvailable();
   }
@@ -121,16 +111,18 @@ void processingErrorHandler(const ProcessingError& error) {
 }
 
 // One pass of the main loop: main screen, key, menu, gate, action.
-void mainLoopPass(const std::string& bar) {
-  drawMainScreen(bar);
+void mainLoopPass(RunState& run, const MainMenu& mainMenu, const std::string& bar) {
+  drawMainScreen(bar, run);
   std::vector<std::string> items;
-  for (int m = 1; m <= 5; ++m) items.push_back(mainMenuItems(m));
+  for (int m = 1; m <= static_cast<int>(mainMenu.menus.size()); ++m) {
+    items.push_back(mainMenu.items(m));
+  }
   // Where the last document went, until the next action; written before
   // the windows are saved, which leave the bottom row alone.
-  if (const std::string notice = std::exchange(actionNotice, std::string()); !notice.empty()) {
+  if (const std::string notice = std::exchange(run.actionNotice, std::string()); !notice.empty()) {
     printAt(1, 25, fitText(" " + notice, 80), 48);
   }
-  showActiveClient(activeClient);
+  showActiveClient(run);
 
   for (;;) {
     // Blocks until a key or a mouse report (""), which the main screen has
@@ -138,7 +130,7 @@ void mainLoopPass(const std::string& bar) {
     const std::string key = console().readKey(-1);
     if (key.empty()) continue;
     if (key == keyF[8]) {
-      if (notesPadAction) notesPadAction();
+      if (mainMenu.notesPad) mainMenu.notesPad(run);
       continue;
     }
     if (key == keyEsc) {
@@ -154,79 +146,85 @@ void mainLoopPass(const std::string& bar) {
   int menu = 1;
   int item = 1;
   const std::string key = pullDownMenu(bar, items, menu, item, keyEsc + keyF[1]);
-  if (enteredPassword.empty()) passwordGate();
+  if (run.enteredPassword.empty()) passwordGate(run);
   if (key == keyEsc) {
     clearScreen();
     throw ProgramExit{0, ""};
   }
   restoreRect(16, 4, 46, 20);
-  if ((menu == 1 || menu == 2) && (activeClient.empty() || activeClient[0] == '@')) {
+  const MenuItem* chosen = mainMenu.item(menu, item);
+  if (chosen && chosen->needsClient && !run.client.chosen()) {
     freeClientWarning();
     return;
   }
-  runMenuItem(menu, item);
-  resultItems.clear(1, 43);
+  runMenuItem(chosen, run);
+  run.results.clear(1, 43);
 }
 
 }  // namespace
 
-void setActionNotice(std::string notice) {
-  actionNotice = std::move(notice);
+std::string MainMenu::bar() const {
+  std::string text;
+  for (const Menu& menu : menus) text += menu.title;
+  return padRight(text, 80);
 }
 
-void setMenuAction(int menu, int item, MenuAction action) {
-  menuActions()[{menu, item}] = std::move(action);
-}
-
-void setNotesPadAction(MenuAction action) {
-  notesPadAction = std::move(action);
-}
-
-void clearMenuActions() {
-  menuActions().clear();
-  notesPadAction = nullptr;
-}
-
-std::string mainMenuBar() {
-  return padRight("    Lohnabrechnung    Arbeitnehmer    Krankenkasse     Mandant  Dienste", 80);
-}
-
-std::string mainMenuItems(int menu) {
-  switch (menu) {
-    case 1:
-      return "Lohnabrechnung drucken     #Kassenmeldung drucken #-#Lohnkonto drucken #";
-    case 2:
-      return std::string(
-          "Persönliche Daten #Zugehörigkeit Kasse #Berechnungs-Grundlagen#sonstige "
-          "Zulagen/Abzüge#-#Liste Arbeitnehmer drucken#"_cp);
-    case 3:
-      return std::string("Erfassen/Ändern Daten    #-#Liste Kassen drucken#"_cp);
-    case 4:
-      return std::string("Auswählen #Erfassen/ändern #"_cp);
-    case 5:
-      return std::string("Sichern#Jahr löschen#"_cp);
-    default:
-      return "";
+std::string MainMenu::items(int menu) const {
+  std::string text;
+  if (menu < 1 || menu > static_cast<int>(menus.size())) return text;
+  for (const MenuItem& entry : menus[static_cast<std::size_t>(menu) - 1].items) {
+    text += entry.label + "#";
   }
+  return text;
 }
 
-void startUp(const std::string& todayText) {
-  today = todayText;
+const MenuItem* MainMenu::item(int menu, int item) const {
+  if (menu < 1 || menu > static_cast<int>(menus.size())) return nullptr;
+  int n = 0;
+  for (const MenuItem& entry : menus[static_cast<std::size_t>(menu) - 1].items) {
+    if (!entry.isSeparator() && ++n == item) return &entry;
+  }
+  return nullptr;
+}
+
+void MainMenu::plug(std::string_view name, MenuAction action) {
+  for (Menu& menu : menus) {
+    for (MenuItem& entry : menu.items) {
+      if (!entry.isSeparator() && entry.name == name) {
+        entry.action = std::move(action);
+        return;
+      }
+    }
+  }
+  throw std::invalid_argument("no menu item named " + std::string(name));
+}
+
+MainMenu MainMenu::withoutActions() const {
+  MainMenu bare = *this;
+  for (Menu& menu : bare.menus) {
+    for (MenuItem& entry : menu.items) entry.action = nullptr;
+  }
+  bare.notesPad = nullptr;
+  return bare;
+}
+
+void startUp(RunState& run) {
+  const int clientNo = run.client.number;
   // Each data file is created only when the directory does not have it.
   if (countFiles(fundFileName, 0) == 0) createFundFile();
   if (countFiles(companyNumberFileName, 0) == 0) createCompanyNumberFile();
-  if (countFiles(employeeFileName(activeClientNo), 0) == 0) createEmployeeFile(activeClientNo);
-  if (countFiles(clientFileName, 0) == 0) createClientFile(ownerName);
-  activeClient = readClient(activeClientNo).text();
+  if (countFiles(employeeFileName(clientNo), 0) == 0) createEmployeeFile(clientNo);
+  if (countFiles(clientFileName, 0) == 0) createClientFile(run.settings.ownerName);
+  run.client.record = readClient(clientNo);
 }
 
-void mainLoop() {
+void mainLoop(RunState& run, const MainMenu& menu) {
   for (;;) {
     // The handler is armed around every pass; after a failure the next pass
     // rebuilds the bar and redraws the main screen.
-    const std::string bar = mainMenuBar();
+    const std::string bar = menu.bar();
     try {
-      for (;;) mainLoopPass(bar);
+      for (;;) mainLoopPass(run, menu, bar);
     } catch (const ProcessingError& e) {
       processingErrorHandler(e);
     } catch (const std::exception& e) {

@@ -4,38 +4,70 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/run_state.h"
 
 namespace vendrax {
 
 // An action of the main menu: runs to its end inside the call; failures
 // unwind to the processing error handler.
-using MenuAction = std::function<void()>;
+using MenuAction = std::function<void(RunState&)>;
 
-// Plugs an operation into the menu table (menu 1..5, item counted without
-// separators). Items without an action show a "not available yet" notice.
-void setMenuAction(int menu, int item, MenuAction action);
-// The operation behind F8 on the main screen (the notes pad).
-void setNotesPadAction(MenuAction action);
-// Back to the built-in table (tests).
-void clearMenuActions();
+// One line of a pull-down: an item or a separator.
+struct MenuItem {
+  // As the pull-down shows it (code page 437); "-" is a separator.
+  std::string label{};
+  // The name tests plug an action in by; empty for a separator.
+  std::string name{};
+  // None: the "not available yet" notice.
+  MenuAction action{};
+  // Refused with a notice while the active client is free.
+  bool needsClient = false;
+  // Runs only when the contribution statement's notice is not left with Esc.
+  bool noticeFirst = false;
+  // Changes the data directory.
+  bool writes = false;
 
-// The notice the main screen shows on its bottom row after the action that
-// set it (where an archive or a document went), until the next action
-// (code page 437).
-void setActionNotice(std::string notice);
+  bool isSeparator() const { return label == "-"; }
+};
 
-// The menu bar, padded to 80 columns, and the five item strings.
-std::string mainMenuBar();
-std::string mainMenuItems(int menu);
+// One title of the bar with its pull-down.
+struct Menu {
+  // The title with the blanks before it on the bar.
+  std::string title;
+  std::vector<MenuItem> items;
+};
 
-// Start-up after the toolkit's: the date, the missing data
-// files and the active client's record, in the data directory already set
-// for the file layer. A failure here is not handled by the processing error
-// handler: it propagates to the caller.
-void startUp(const std::string& todayText);
+// The main menu: the bar, its pull-downs and the operation behind F8 on the
+// main screen.
+struct MainMenu {
+  std::vector<Menu> menus;
+  MenuAction notesPad;
+
+  // The bar, padded to 80 columns.
+  std::string bar() const;
+  // The pull-down of menu 1.., its items separated and ended by "#".
+  std::string items(int menu) const;
+  // Item 1.. of menu 1.., counted without separators; nullptr when there is
+  // none.
+  const MenuItem* item(int menu, int item) const;
+  // Sets the action of the item named name; a name the menu lacks is a
+  // logic error (std::invalid_argument).
+  void plug(std::string_view name, MenuAction action);
+  // The same menu with no action behind any item or F8.
+  MainMenu withoutActions() const;
+};
+
+// Start-up after the toolkit's: the missing data files and the active
+// client's record, in the data directory already set for the file layer,
+// for the date and settings already in run. A failure here is not handled
+// by the processing error handler: it propagates to the caller.
+void startUp(RunState& run);
 
 // The main loop; ends only by ProgramExit (Esc, Esc at the password gate,
 // or a stop of the window stack).
-[[noreturn]] void mainLoop();
+[[noreturn]] void mainLoop(RunState& run, const MainMenu& menu);
 
 }  // namespace vendrax

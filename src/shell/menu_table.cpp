@@ -17,8 +17,7 @@
 #include "services/data_backup.h"
 #include "services/notes_pad.h"
 #include "services/result_deletion.h"
-#include "session/state.h"
-#include "shell/main_loop.h"
+#include "session/run_state.h"
 #include "ui/windows.h"
 
 namespace vendrax {
@@ -26,65 +25,126 @@ namespace vendrax {
 namespace {
 
 // The employee pages: the employee is picked first, the item is the page.
-void employeePageAction(int item) {
-  const int n = selectEmployee(item);
-  if (n > 0) employeeEntry(item, n, showIndexCard);
+void employeePageAction(RunState& run, int page) {
+  const int n = selectEmployee(run, page);
+  if (n > 0) {
+    employeeEntry(run.client.number, page, n, [&run](int clientNo, int employeeNo) {
+      showIndexCard(run.editor, clientNo, employeeNo);
+    });
+  }
 }
 
-void clientDialogAction(ClientDialogMode mode) {
-  clientDialog(mode, maxClients, activeClientNo, activeClient, showNotesPad);
+void clientDialogAction(RunState& run, ClientDialogMode mode) {
+  clientDialog(mode, run.settings.maxClients, run.client, [&run] { showNotesPad(run.editor); });
 }
 
 // The bottom row's notice of where a printout went.
-void passOn(const std::optional<Delivery>& delivery) {
-  if (delivery) setActionNotice(deliveryNotice(*delivery));
+void passOn(RunState& run, const std::optional<Delivery>& delivery) {
+  if (delivery) run.actionNotice = deliveryNotice(*delivery);
 }
 
-struct MenuEntry {
-  int menu;
-  int item;
-  MenuAction action;
-};
-
-// Menu 1 Lohnabrechnung: 1 Lohnabrechnung drucken, 2 Kassenmeldung drucken,
-// 3 Lohnkonto drucken. Menu 2 Arbeitnehmer: 1 to 4 the employee pages, 5 the
-// employee list. Menu 3 Krankenkasse: 1 fund entry, 2 the fund list. Menu 4
-// Mandant: 1 Auswählen, 2 Erfassen/ändern. Menu 5 Dienste: 1 Sichern,
-// 2 Jahr löschen. Items count without separators.
-std::vector<MenuEntry> menuTable() {
-  return {
-      {1, 1, [] { passOn(runPayroll(resultItems, payrollServices())); }},
-      {1, 2, [] { passOn(printContributionStatements()); }},
-      {1, 3, [] { passOn(printPayrollAccounts([] { return selectEmployee(3); })); }},
-      {2, 1, [] { employeePageAction(1); }},
-      {2, 2, [] { employeePageAction(2); }},
-      {2, 3, [] { employeePageAction(3); }},
-      {2, 4, [] { employeePageAction(4); }},
-      {2, 5, [] { passOn(printEmployeeList()); }},
-      {3, 1, fundEntry},
-      {3, 2, [] { passOn(printFundList()); }},
-      {4, 1, [] { clientDialogAction(ClientDialogMode::select); }},
-      {4, 2, [] { clientDialogAction(ClientDialogMode::enter); }},
-      {5, 1, [] { setActionNotice(backupData()); }},
-      {5, 2, [] { deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees); }},
-  };
+// A pull-down's separator line.
+MenuItem separator() {
+  return {.label = "-"};
 }
 
 }  // namespace
 
-PayrollRunServices payrollServices() {
+PayrollRunServices payrollServices(RunState& run) {
   PayrollRunServices services;
-  services.selectEmployee = [] { return selectEmployee(1); };
+  services.selectEmployee = [&run] { return selectEmployee(run, 1); };
   services.printer = standardPrinter();
-  services.showIndexCard = [](int n) { showIndexCard(activeClientNo, n); };
-  services.showNotesPad = showNotesPad;
+  services.showIndexCard = [&run](int n) { showIndexCard(run.editor, run.client.number, n); };
+  services.showNotesPad = [&run] { showNotesPad(run.editor); };
   return services;
 }
 
-void installMenuActions() {
-  clearMenuActions();
-  for (auto& entry : menuTable()) setMenuAction(entry.menu, entry.item, std::move(entry.action));
-  setNotesPadAction(showNotesPad);
+MainMenu mainMenu() {
+  MainMenu menu;
+  menu.menus = {
+      {"    Lohnabrechnung",
+       {
+           {.label = "Lohnabrechnung drucken     ",
+            .name = "payroll",
+            .action = [](RunState& run) { passOn(run, runPayroll(run, payrollServices(run))); },
+            .needsClient = true,
+            .writes = true},
+           {.label = "Kassenmeldung drucken ",
+            .name = "contributionStatement",
+            .action = [](RunState& run) { passOn(run, printContributionStatements(run)); },
+            .needsClient = true,
+            .noticeFirst = true},
+           separator(),
+           {.label = "Lohnkonto drucken ",
+            .name = "payrollAccount",
+            .action =
+                [](RunState& run) {
+                  passOn(run, printPayrollAccounts(run, [&run] { return selectEmployee(run, 3); }));
+                },
+            .needsClient = true},
+       }},
+      {"    Arbeitnehmer",
+       {
+           {.label = std::string("Persönliche Daten "_cp),
+            .name = "employeePersonal",
+            .action = [](RunState& run) { employeePageAction(run, 1); },
+            .needsClient = true,
+            .writes = true},
+           {.label = std::string("Zugehörigkeit Kasse "_cp),
+            .name = "employeeFund",
+            .action = [](RunState& run) { employeePageAction(run, 2); },
+            .needsClient = true,
+            .writes = true},
+           {.label = "Berechnungs-Grundlagen",
+            .name = "employeeBasis",
+            .action = [](RunState& run) { employeePageAction(run, 3); },
+            .needsClient = true,
+            .writes = true},
+           {.label = std::string("sonstige Zulagen/Abzüge"_cp),
+            .name = "employeeExtras",
+            .action = [](RunState& run) { employeePageAction(run, 4); },
+            .needsClient = true,
+            .writes = true},
+           separator(),
+           {.label = "Liste Arbeitnehmer drucken",
+            .name = "employeeList",
+            .action = [](RunState& run) { passOn(run, printEmployeeList(run)); },
+            .needsClient = true},
+       }},
+      {"    Krankenkasse",
+       {
+           {.label = std::string("Erfassen/Ändern Daten    "_cp),
+            .name = "fundEntry",
+            .action = [](RunState& run) { fundEntry(run.client.record); },
+            .writes = true},
+           separator(),
+           {.label = "Liste Kassen drucken",
+            .name = "fundList",
+            .action = [](RunState& run) { passOn(run, printFundList(run)); }},
+       }},
+      {"     Mandant",
+       {
+           {.label = std::string("Auswählen "_cp),
+            .name = "clientSelect",
+            .action = [](RunState& run) { clientDialogAction(run, ClientDialogMode::select); }},
+           {.label = std::string("Erfassen/ändern "_cp),
+            .name = "clientEntry",
+            .action = [](RunState& run) { clientDialogAction(run, ClientDialogMode::enter); },
+            .writes = true},
+       }},
+      {"  Dienste",
+       {
+           {.label = "Sichern",
+            .name = "backup",
+            .action = [](RunState& run) { run.actionNotice = backupData(run.settings); }},
+           {.label = std::string("Jahr löschen"_cp),
+            .name = "yearDeletion",
+            .action = [](RunState& run) { deleteResults(run); },
+            .writes = true},
+       }},
+  };
+  menu.notesPad = [](RunState& run) { showNotesPad(run.editor); };
+  return menu;
 }
 
 }  // namespace vendrax

@@ -7,7 +7,6 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
-#include "session/state.h"
 #include "shell/settings.h"
 #include "ui/screen.h"
 #include "ui/window_stack.h"
@@ -19,18 +18,18 @@ namespace {
 
 // The typed text matches when it equals the password with a to z compared
 // without regard to case; only the hash of the lowered text is compared.
-bool matches(const std::string& typed) {
-  if (accessPasswordHash.empty()) return typed.empty();
+bool matches(const std::string& passwordHash, const std::string& typed) {
+  if (passwordHash.empty()) return typed.empty();
   if (typed.empty() || typed.size() > maxPasswordLength) return false;
   std::string normalised = normalisePassword(typed);
-  const bool same = passwordMatches(accessPasswordHash, normalised);
+  const bool same = passwordMatches(passwordHash, normalised);
   wipePassword(normalised);
   return same;
 }
 
 }  // namespace
 
-void passwordGate() {
+void passwordGate(RunState& run) {
   const std::array<std::string, 6> lines = {
       "",
       std::string("Sie müßen zuerst Ihr Paßwort eingeben"_cp),
@@ -49,7 +48,7 @@ void passwordGate() {
     std::string typed;
     typed.reserve(32);
     // No password: the empty entry matches before any key is read.
-    bool accepted = matches(typed);
+    bool accepted = matches(run.settings.passwordHash, typed);
     while (!accepted) {
       std::string key = console().readKey(-1);
       if (key.empty()) continue;
@@ -63,7 +62,7 @@ void passwordGate() {
       }
       printAt(34, 14, std::string(typed.size(), '*'), 112);
       if (typed.size() > maxPasswordLength) break;
-      accepted = matches(typed);
+      accepted = matches(run.settings.passwordHash, typed);
     }
 
     restoreRect(20, 10, 44, 10);
@@ -71,7 +70,7 @@ void passwordGate() {
     wipePassword(typed);
     if (accepted) {
       // The gate is passed; what stays is a mask, never the password.
-      enteredPassword.assign(length, '*');
+      run.enteredPassword.assign(length, '*');
       return;
     }
   }

@@ -6,10 +6,8 @@
 #include "platform/errors.h"
 #include "platform/terminal_render.h"
 #include "print/print_destination.h"
-#include "session/backup_drives.h"
 #include "session/main_screen.h"
-#include "session/run_environment.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/main_loop.h"
 #include "ui/menu.h"
 #include "ui/mouse.h"
@@ -36,10 +34,11 @@ std::string startFailure(const ProcessingError& e) {
 
 }  // namespace
 
-ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
+ProgramResult runProgram(Console& terminal, const ProgramOptions& options, const MainMenu& menu,
                          const std::string& startNotice) {
   setConsole(&terminal);
   ProgramResult result;
+  RunState run;
   bool started = false;
   try {
     // Toolkit first, then the state, the settings and the data files.
@@ -49,13 +48,11 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
     setupDialogColours();
     setupMenuColours();
     setupEditorColours();
-    activeClientNo = 1;
-    enteredPassword.clear();
-    maxClients = 99;
+    run.today = options.today;
     setDataDirectory(options.dataDirectory);
-    ownerName = settings.ownerName;
-    accessPasswordHash = settings.passwordHash;
-    installationSetUp = settings.present;
+    run.settings.ownerName = settings.ownerName;
+    run.settings.passwordHash = settings.passwordHash;
+    run.settings.setUp = settings.present;
     try {
       PrinterSetting printer = parsePrinterSetting(settings.printer);
       printer.paper.leftMarginMm = settings.pdfMargin;
@@ -74,9 +71,10 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
       return driveFolder(it == settings.drives.end() ? std::string() : it->second,
                          options.dataDirectory);
     };
-    setBackupDrives(drive('a'), drive('b'));
-    setDriveMap(settings.drives);
-    startUp(options.today);
+    run.settings.backupDriveA = drive('a');
+    run.settings.backupDriveB = drive('b');
+    run.settings.drives = settings.drives;
+    startUp(run);
     started = true;
     if (!startNotice.empty()) {
       std::vector<std::string> lines;
@@ -93,7 +91,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options,
   }
   if (started) {
     try {
-      mainLoop();
+      mainLoop(run, menu);
     } catch (const ProgramExit& e) {
       result = {e.status, e.message};
     }

@@ -5,15 +5,16 @@
 #include <filesystem>
 #include <string>
 
+#include "data/calendar_date.h"
 #include "platform/console.h"
+#include "shell/main_loop.h"
 #include "shell/settings.h"
 
 namespace vendrax {
 
 struct ProgramOptions {
   std::filesystem::path dataDirectory;
-  // dd.mm.yyyy
-  std::string today;
+  Date today;
   // The installation settings, read by the caller before the console starts.
   Settings settings;
 };
@@ -24,11 +25,12 @@ struct ProgramResult {
   std::string message;
 };
 
-// Runs the program until it ends. A failure before the main loop ends it
-// with status 1 and a message naming the failure and the file.
-// startNotice (UTF-8), when given, is shown in a box once the main screen is
-// up: what the lock of the data directory found of an interrupted restore.
-ProgramResult runProgram(Console& console, const ProgramOptions& options,
+// Runs the program with the main menu until it ends; the run's state lives
+// in the call. A failure before the main loop ends it with status 1 and a
+// message naming the failure and the file. startNotice (UTF-8), when given,
+// is shown in a box once the main screen is up: what the lock of the data
+// directory found of an interrupted restore.
+ProgramResult runProgram(Console& console, const ProgramOptions& options, const MainMenu& menu,
                          const std::string& startNotice = {});
 
 }  // namespace vendrax

@@ -57,31 +57,77 @@ void readFlag(bool& flag, const std::string& key, const std::string& value) {
   }
 }
 
+void readOwner(Settings& s, const std::string& v) {
+  if (v.size() > maxOwnerNameLength) {
+    throw InvalidSettingValue("der Name hat mehr als 37 Zeichen");
+  }
+  s.ownerName = v;
+}
+
+void readPasswordHash(Settings& s, const std::string& v) {
+  const std::string hash = trim(v);
+  if (!hash.empty() && !isAcceptedPasswordHash(hash)) {
+    throw InvalidSettingValue(
+        "kein gültiger Paßwort-Hash (Argon2id mit " + std::to_string(maxPasswordHashLanes) +
+        " Spur, höchstens " + std::to_string(maxPasswordHashPasses) + " Durchläufen und " +
+        std::to_string(maxPasswordHashMemory >> 20) + " MiB, Durchläufe mal Speicher höchstens " +
+        std::to_string(maxPasswordHashWork >> 20) + " MiB)");
+  }
+  s.passwordHash = hash;
+}
+
+void readPrinter(Settings& s, const std::string& v) {
+  // Checked here, so that a destination not understood is named with its
+  // line.
+  try {
+    parsePrinterSetting(v);
+  } catch (const PrinterSettingError& e) {
+    throw InvalidSettingValue(e.what());
+  }
+  s.printer = v;
+}
+
+void readPrinterTimeout(Settings& s, const std::string& v) {
+  const std::string t = trim(v);
+  int seconds = 0;
+  bool digits = !t.empty() && t.size() <= 4;
+  for (const char c : t) {
+    digits = digits && c >= '0' && c <= '9';
+    if (digits) seconds = seconds * 10 + (c - '0');
+  }
+  if (!digits || seconds < 1 || seconds > 3600) {
+    throw InvalidSettingValue(inQuotes("printer_timeout") +
+                              " muss eine Zahl von Sekunden von 1 bis 3600 sein, nicht " +
+                              inQuotes(t));
+  }
+  s.printerTimeout = seconds;
+}
+
+void readPdfMargin(Settings& s, const std::string& v) {
+  const std::string mm = trim(v);
+  int value = 0;
+  const auto [end, ec] = std::from_chars(mm.data(), mm.data() + mm.size(), value);
+  if (mm.empty() || ec != std::errc() || end != mm.data() + mm.size() || value < 8 || value > 100) {
+    throw InvalidSettingValue(inQuotes("pdf_margin") +
+                              " muss eine Zahl von 8 bis 100 (Millimeter) sein, nicht " +
+                              inQuotes(mm));
+  }
+  s.pdfMargin = value;
+}
+
+// A text setting that is left out of the file while it is empty.
+std::optional<std::string> unlessEmpty(const std::string& value) {
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
 // The table of keys: a new setting is one entry here.
 const std::vector<KeyRule>& keyRules() {
   static const std::vector<KeyRule> rules = [] {
     std::vector<KeyRule> r = {
-        {"owner", ValueText::codePage437,
-         [](Settings& s, const std::string& v) {
-           if (v.size() > maxOwnerNameLength) {
-             throw InvalidSettingValue("der Name hat mehr als 37 Zeichen");
-           }
-           s.ownerName = v;
-         },
+        {"owner", ValueText::codePage437, readOwner,
          [](const Settings& s) -> std::optional<std::string> { return s.ownerName; }},
-        {"password", ValueText::system,
-         [](Settings& s, const std::string& v) {
-           const std::string hash = trim(v);
-           if (!hash.empty() && !isAcceptedPasswordHash(hash)) {
-             throw InvalidSettingValue("kein gültiger Paßwort-Hash (Argon2id mit " +
-                                       std::to_string(maxPasswordHashLanes) + " Spur, höchstens " +
-                                       std::to_string(maxPasswordHashPasses) + " Durchläufen und " +
-                                       std::to_string(maxPasswordHashMemory >> 20) +
-                                       " MiB, Durchläufe mal Speicher höchstens " +
-                                       std::to_string(maxPasswordHashWork >> 20) + " MiB)");
-           }
-           s.passwordHash = hash;
-         },
+        {"password", ValueText::system, readPasswordHash,
          [](const Settings& s) -> std::optional<std::string> { return s.passwordHash; }},
         {"bell", ValueText::system,
          [](Settings& s, const std::string& v) { readFlag(s.bell, "bell", v); },
@@ -89,60 +135,17 @@ const std::vector<KeyRule>& keyRules() {
         {"mouse", ValueText::system,
          [](Settings& s, const std::string& v) { readFlag(s.mouse, "mouse", v); },
          [](const Settings& s) -> std::optional<std::string> { return s.mouse ? "1" : "0"; }},
-        {"printer", ValueText::system,
-         [](Settings& s, const std::string& v) {
-           // Checked here, so that a destination not understood is named
-           // with its line.
-           try {
-             parsePrinterSetting(v);
-           } catch (const PrinterSettingError& e) {
-             throw InvalidSettingValue(e.what());
-           }
-           s.printer = v;
-         },
-         [](const Settings& s) -> std::optional<std::string> {
-           if (s.printer.empty()) return std::nullopt;
-           return s.printer;
-         }},
-        {"printer_timeout", ValueText::system,
-         [](Settings& s, const std::string& v) {
-           const std::string t = trim(v);
-           int seconds = 0;
-           bool digits = !t.empty() && t.size() <= 4;
-           for (const char c : t) {
-             digits = digits && c >= '0' && c <= '9';
-             if (digits) seconds = seconds * 10 + (c - '0');
-           }
-           if (!digits || seconds < 1 || seconds > 3600) {
-             throw InvalidSettingValue(inQuotes("printer_timeout") +
-                                       " muss eine Zahl von Sekunden von 1 bis 3600 sein, nicht " +
-                                       inQuotes(t));
-           }
-           s.printerTimeout = seconds;
-         },
+        {"printer", ValueText::system, readPrinter,
+         [](const Settings& s) { return unlessEmpty(s.printer); }},
+        {"printer_timeout", ValueText::system, readPrinterTimeout,
          [](const Settings& s) -> std::optional<std::string> {
            if (s.printerTimeout == 0) return std::nullopt;
            return std::to_string(s.printerTimeout);
          }},
         {"date", ValueText::system,
          [](Settings& s, const std::string& v) { s.date = checkedSettingDate(trim(v)); },
-         [](const Settings& s) -> std::optional<std::string> {
-           if (s.date.empty()) return std::nullopt;
-           return s.date;
-         }},
-        {"pdf_margin", ValueText::system,
-         [](Settings& s, const std::string& v) {
-           const std::string mm = trim(v);
-           int value = 0;
-           const auto [end, ec] = std::from_chars(mm.data(), mm.data() + mm.size(), value);
-           if (mm.empty() || ec != std::errc() || end != mm.data() + mm.size() || value < 8 ||
-               value > 100) {
-             throw InvalidSettingValue(inQuotes("pdf_margin") +
-                                       " muss eine Zahl von 8 bis 100 (Millimeter) sein, nicht " +
-                                       inQuotes(mm));
-           }
-           s.pdfMargin = value;
-         },
+         [](const Settings& s) { return unlessEmpty(s.date); }},
+        {"pdf_margin", ValueText::system, readPdfMargin,
          [](const Settings& s) -> std::optional<std::string> {
            if (s.pdfMargin == 20) return std::nullopt;
            return std::to_string(s.pdfMargin);

@@ -92,15 +92,18 @@ struct Secret {
 };
 
 // The terminal modes around a prompt without echo, for the signal handler.
-termios promptSaved{};
-termios promptQuiet{};
+struct PromptModes {
+  termios saved{};
+  termios quiet{};
+};
+PromptModes promptModes;
 constexpr int promptSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
 
 // A signal during the prompt: echo back on, then the signal's own effect.
 // Only a stop comes back here (after fg): echo off again for the rest.
 void restoreEchoOnSignal(int sig) {
   const int savedErrno = errno;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &promptSaved);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &promptModes.saved);
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -112,7 +115,7 @@ void restoreEchoOnSignal(int sig) {
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
   ::sigaction(sig, &mine, nullptr);
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &promptQuiet);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &promptModes.quiet);
   errno = savedErrno;
 }
 
@@ -121,9 +124,9 @@ void restoreEchoOnSignal(int sig) {
 class EchoOff {
  public:
   EchoOff() {
-    ::tcgetattr(STDIN_FILENO, &promptSaved);
-    promptQuiet = promptSaved;
-    promptQuiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcgetattr(STDIN_FILENO, &promptModes.saved);
+    promptModes.quiet = promptModes.saved;
+    promptModes.quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     struct sigaction handler {};
     handler.sa_handler = restoreEchoOnSignal;
     sigemptyset(&handler.sa_mask);
@@ -131,10 +134,10 @@ class EchoOff {
     for (std::size_t i = 0; i < std::size(promptSignals); ++i) {
       ::sigaction(promptSignals[i], &handler, &previous_[i]);
     }
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &promptQuiet);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &promptModes.quiet);
   }
   ~EchoOff() {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &promptSaved);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &promptModes.saved);
     for (std::size_t i = 0; i < std::size(promptSignals); ++i) {
       ::sigaction(promptSignals[i], &previous_[i], nullptr);
     }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,13 +118,19 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
   vendrax::ProgramResult result;
   try {
     const vendrax::Settings settings = vendrax::loadSettings();
+    // The command line's and the settings' dates are checked when read.
+    const std::string day = vendrax::dayOfRun(date, settings);
+    const std::optional<vendrax::Date> today = vendrax::parseDate(day);
+    if (!today) {
+      throw std::runtime_error("Das Tagesdatum " + day +
+                               " ist kein Datum TT.MM.JJJJ; geben Sie es mit --date an.");
+    }
     vendrax::TerminalOptions options;
     options.bell = settings.bell;
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
-    vendrax::installMenuActions();
-    result = vendrax::runProgram(terminal, {absolute, vendrax::dayOfRun(date, settings), settings},
-                                 notice);
+    result =
+        vendrax::runProgram(terminal, {absolute, *today, settings}, vendrax::mainMenu(), notice);
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {

@@ -118,30 +118,69 @@ void switchMenu(PullDown& open, const PullDown& next, int& item) {
   printAt(open.x + 1, 3, open.barText(1), colours.highlight);
 }
 
+// The first letter of each title of the bar.
+std::string menuHotKeys(std::string_view bar) {
+  std::string keys;
+  for (int pos = titlePosition(bar, 1); pos != 0;
+       pos = titlePosition(bar, static_cast<int>(keys.size()) + 1)) {
+    keys += bar[static_cast<std::size_t>(pos - 1)];
+  }
+  return keys;
+}
+
+// The first letter of each item in lower case, a blank for an empty one.
+std::string itemHotKeys(const PullDown& open) {
+  std::string keys;
+  for (auto text : open.items) {
+    keys += text.empty() ? std::string(" ") : lowerCase(text.substr(0, 1));
+  }
+  return keys;
+}
+
+// The menu the key opens (a title's letter, Right, Left; both wrap
+// around), or 0 for a key that opens none.
+int menuAfterKey(const std::string& key, int menu, const std::string& hotKeys) {
+  const int menus = static_cast<int>(hotKeys.size());
+  if (inKeyList(hotKeys, key)) return static_cast<int>(hotKeys.find(key)) + 1;
+  if (key == keyRight) return menu == menus ? 1 : menu + 1;
+  if (key == keyLeft) return menu == 1 ? menus : menu - 1;
+  return 0;
+}
+
+// The item one down or up from item, wrapping around and over a separator.
+int itemAfterStep(const PullDown& open, int item, bool down) {
+  const int last = open.height - 2;
+  const auto step = [&](int j) {
+    if (down) return j == last ? 1 : j + 1;
+    return j == 1 ? last : j - 1;
+  };
+  int to = step(item);
+  if (open.separator(to)) to = step(to);
+  return to;
+}
+
+// Item j of the pull-down counted without the separators above it.
+int itemWithoutSeparators(const PullDown& open, int j) {
+  int item = j;
+  for (int k = 1; k <= j; ++k) {
+    if (open.separator(k)) --item;
+  }
+  return item;
+}
+
 }  // namespace
 
 std::string pullDownMenu(std::string_view bar, std::span<const std::string> items, int& menu,
                          int& item, std::string_view exitKeys) {
   printAt(1, 1, bar, colours.bar);
-  std::string menuHotKeys;
-  int menus = 0;
-  for (int pos = titlePosition(bar, 1); pos != 0; pos = titlePosition(bar, menus + 1)) {
-    menuHotKeys += bar[static_cast<std::size_t>(pos - 1)];
-    ++menus;
-  }
-  if (menus == 0) throw std::invalid_argument("pullDownMenu: the bar has no title");
+  const std::string titleKeys = menuHotKeys(bar);
+  if (titleKeys.empty()) throw std::invalid_argument("pullDownMenu: the bar has no title");
 
   menu = 1;
   PullDown open = pullDownOf(bar, items, menu);
   saveUnder(open);
   switchMenu(open, open, item);
-  const auto itemHotKeys = [&open] {
-    std::string keys;
-    for (auto text : open.items)
-      keys += text.empty() ? std::string(" ") : lowerCase(text.substr(0, 1));
-    return keys;
-  };
-  std::string hotKeys = itemHotKeys();
+  std::string hotKeys = itemHotKeys(open);
 
   std::string key;
   for (;;) {
@@ -152,38 +191,20 @@ std::string pullDownMenu(std::string_view bar, std::span<const std::string> item
       key = keyEnter;
       break;
     }
-    int next = menu;
-    if (inKeyList(menuHotKeys, key)) {
-      next = static_cast<int>(menuHotKeys.find(key)) + 1;
-    } else if (key == keyRight) {
-      next = menu == menus ? 1 : menu + 1;
-    } else if (key == keyLeft) {
-      next = menu == 1 ? menus : menu - 1;
+    if (const int next = menuAfterKey(key, menu, titleKeys); next != 0) {
+      menu = next;
+      switchMenu(open, pullDownOf(bar, items, menu), item);
+      hotKeys = itemHotKeys(open);
     } else if (key == keyDown || key == keyUp) {
-      const int last = open.height - 2;
-      const auto step = [&](int j) {
-        if (key == keyDown) return j == last ? 1 : j + 1;
-        return j == 1 ? last : j - 1;
-      };
-      int to = step(item);
-      if (open.separator(to)) to = step(to);
+      const int to = itemAfterStep(open, item, key == keyDown);
       moveHighlight(open, item, to);
       item = to;
-      continue;
-    } else {
-      continue;
     }
-    menu = next;
-    switchMenu(open, pullDownOf(bar, items, menu), item);
-    hotKeys = itemHotKeys();
   }
 
   printAt(1, 1, bar, colours.bar);
   restoreUnder(open);
-  const int reached = item;
-  for (int j = 1; j <= reached; ++j) {
-    if (open.separator(j)) --item;
-  }
+  item = itemWithoutSeparators(open, item);
   return key;
 }
 

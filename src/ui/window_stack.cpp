@@ -17,11 +17,6 @@ namespace {
 constexpr int bufferCells = 4000;
 constexpr int indexEntries = 10;
 
-// Indexed from 1, as the saves count them: cells 1..4000, starts 1..10.
-std::array<Cell, bufferCells + 1> buffer;
-std::array<int, indexEntries + 2> start{};
-int level = 1;
-
 // The restore check: the rectangle and the whole screen of each save.
 struct SavedScreen {
   bool kept = false;
@@ -29,9 +24,18 @@ struct SavedScreen {
   std::array<Cell, screenCols * screenRows> cells{};
   std::vector<ScreenArea> beside;
 };
-bool checking = false;
-std::array<SavedScreen, indexEntries + 1> savedScreens;
-std::string restoreFault;
+
+// The one window stack of the screen.
+struct WindowStack {
+  // Indexed from 1, as the saves count them: cells 1..4000, starts 1..10.
+  std::array<Cell, bufferCells + 1> buffer;
+  std::array<int, indexEntries + 2> start{};
+  int level = 1;
+  bool checking = false;
+  std::array<SavedScreen, indexEntries + 1> savedScreens;
+  std::string restoreFault;
+};
+WindowStack stack;
 
 std::string describeCell(const Cell& cell) {
   return "'" + cp437ToUtf8(std::string(1, static_cast<char>(cell.ch))) + "' attr " +
@@ -45,11 +49,12 @@ std::string describeRect(int col, int row, int width, int height) {
 
 // After the restore of level k the screen must be the one of its save.
 void checkRestore(const SavedScreen& saved, int col, int row, int width, int height) {
-  if (!restoreFault.empty()) return;
+  if (!stack.restoreFault.empty()) return;
   const std::string rect = describeRect(saved.col, saved.row, saved.width, saved.height);
   if (saved.col != col || saved.row != row || saved.width != width || saved.height != height) {
-    restoreFault = "window stack level " + std::to_string(level) + ": rectangle " + rect +
-                   " saved, but " + describeRect(col, row, width, height) + " restored";
+    stack.restoreFault = "window stack level " + std::to_string(stack.level) + ": rectangle " +
+                         rect + " saved, but " + describeRect(col, row, width, height) +
+                         " restored";
     return;
   }
   const auto& now = console().cells();
@@ -75,14 +80,14 @@ void checkRestore(const SavedScreen& saved, int col, int row, int width, int hei
     wasRow += static_cast<char>(saved.cells[at].ch);
     isRow += static_cast<char>(now[at].ch);
   }
-  restoreFault = "window stack level " + std::to_string(level) + ": rectangle " + rect +
-                 " restored, but " + std::to_string(differing) +
-                 " cells outside it differ from the screen it was saved from; first at col " +
-                 std::to_string(firstCol) + ", row " + std::to_string(firstRow) + ": was " +
-                 describeCell(saved.cells[first]) + ", is " + describeCell(now[first]);
+  stack.restoreFault = "window stack level " + std::to_string(stack.level) + ": rectangle " + rect +
+                       " restored, but " + std::to_string(differing) +
+                       " cells outside it differ from the screen it was saved from; first at col " +
+                       std::to_string(firstCol) + ", row " + std::to_string(firstRow) + ": was " +
+                       describeCell(saved.cells[first]) + ", is " + describeCell(now[first]);
   const std::string was = "\n    row " + std::to_string(firstRow) + " was |";
-  restoreFault += was + cp437ToUtf8(wasRow) + "|\n" + std::string(was.size() - 6, ' ') + " is |" +
-                  cp437ToUtf8(isRow) + "|";
+  stack.restoreFault += was + cp437ToUtf8(wasRow) + "|\n" + std::string(was.size() - 6, ' ') +
+                        " is |" + cp437ToUtf8(isRow) + "|";
 }
 
 [[noreturn]] void bufferTooSmall() {
@@ -94,26 +99,26 @@ void checkRestore(const SavedScreen& saved, int col, int row, int width, int hei
 }
 
 void saveRectOf(int col, int row, int width, int height, std::span<const ScreenArea> beside) {
-  const int first = start[static_cast<std::size_t>(level)];
+  const int first = stack.start[static_cast<std::size_t>(stack.level)];
   const int end = first + width * height;
   // A tenth outstanding save has no index entry left: treated as overflow.
-  if (end > bufferCells || level >= indexEntries) bufferTooSmall();
-  copyRect(col, row, width, height, &buffer[static_cast<std::size_t>(first)],
+  if (end > bufferCells || stack.level >= indexEntries) bufferTooSmall();
+  copyRect(col, row, width, height, &stack.buffer[static_cast<std::size_t>(first)],
            RectCopy::screenToBuffer);
-  start[static_cast<std::size_t>(level + 1)] = end;
-  auto& saved = savedScreens[static_cast<std::size_t>(level)];
-  saved.kept = checking;
-  if (checking) {
+  stack.start[static_cast<std::size_t>(stack.level + 1)] = end;
+  auto& saved = stack.savedScreens[static_cast<std::size_t>(stack.level)];
+  saved.kept = stack.checking;
+  if (stack.checking) {
     saved = {true, col, row, width, height, console().cells(), {beside.begin(), beside.end()}};
   }
-  ++level;
+  ++stack.level;
 }
 
 }  // namespace
 
 void resetWindowStack() {
-  level = 1;
-  start[1] = 1;
+  stack.level = 1;
+  stack.start[1] = 1;
 }
 
 void saveRect(int col, int row, int width, int height) {
@@ -125,27 +130,28 @@ void saveWindowArea(int col, int row, int width, int height, std::span<const Scr
 }
 
 void restoreRect(int col, int row, int width, int height) {
-  if (level <= 1) bufferTooSmall();
-  --level;
-  copyRect(col, row, width, height,
-           &buffer[static_cast<std::size_t>(start[static_cast<std::size_t>(level)])],
-           RectCopy::bufferToScreen);
-  const auto& saved = savedScreens[static_cast<std::size_t>(level)];
-  if (checking && saved.kept) checkRestore(saved, col, row, width, height);
+  if (stack.level <= 1) bufferTooSmall();
+  --stack.level;
+  copyRect(
+      col, row, width, height,
+      &stack.buffer[static_cast<std::size_t>(stack.start[static_cast<std::size_t>(stack.level)])],
+      RectCopy::bufferToScreen);
+  const auto& saved = stack.savedScreens[static_cast<std::size_t>(stack.level)];
+  if (stack.checking && saved.kept) checkRestore(saved, col, row, width, height);
 }
 
 int windowStackDepth() {
-  return level - 1;
+  return stack.level - 1;
 }
 
 void setRestoreCheck(bool on) {
-  checking = on;
-  restoreFault.clear();
+  stack.checking = on;
+  stack.restoreFault.clear();
 }
 
 std::string takeRestoreFault() {
   std::string fault;
-  fault.swap(restoreFault);
+  fault.swap(stack.restoreFault);
   return fault;
 }
 

@@ -133,7 +133,7 @@ TEST_F(Blocks, WithoutRoomForUndoTheEleventhLineAsks) {
     SCOPED_TRACE(c.name);
     start(twelve);
     // Short of room for the deleted lines, enough for the text itself.
-    setTextMemoryBudget(2100);
+    state.editor.textMemoryBudget = 2100;
     ASSERT_TRUE(edit(c.script + " Esc"));
     EXPECT_EQ(lines(), c.after);
   }
@@ -187,7 +187,7 @@ TEST_F(LineDrawing, MovesLeaveJoinedBoxCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetEditorRunState();
+    state.editor.carried = {};
     Lines before;
     for (const auto& line : c.before) before.emplace_back(utf8ToCp437(line));
     start(before);
@@ -209,13 +209,13 @@ TEST_F(LineDrawing, WhatIsSavedOnLeavingIsWhatTheScreenShowedBefore) {
   for (const std::string& script : scripts) {
     for (const char* leave : {"Esc", "Ctrl+L Esc"}) {
       SCOPED_TRACE(script + " " + leave);
-      resetEditorRunState();
+      state.editor.carried = {};
       start({});
       EXPECT_FALSE(edit(script));
       Lines shown;
       for (int r = 8; r <= 10; ++r) shown.push_back(utf8ToCp437(trimRight(text(3, r, 72))));
       while (!shown.empty() && shown.back().empty()) shown.pop_back();
-      resetEditorRunState();
+      state.editor.carried = {};
       start({});
       ASSERT_TRUE(edit(script + " " + leave));
       EXPECT_EQ(lines(), shown) << dump();
@@ -238,7 +238,7 @@ TEST_F(LineDrawing, AGridUsesEveryBoxCharacterOfEachStyle) {
   };
   for (int style = 1; style <= 4; ++style) {
     SCOPED_TRACE(style);
-    resetEditorRunState();
+    state.editor.carried = {};
     start({});
     ASSERT_TRUE(edit(script, style));
     Lines expected;

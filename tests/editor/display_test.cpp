@@ -152,31 +152,32 @@ TEST_F(Display, ALongFileFillsTheHundredLines) {
   std::string file;
   for (int i = 1; i <= 150; ++i) file += "Zeile " + std::to_string(i) + "\r\n";
   dir.write("lang.txt", file);
-  EXPECT_THROW(loadText(page, "lang.txt", 74), KeyScriptExhausted);  // the notice waits
+  EXPECT_THROW(loadText(page, "lang.txt", 74, state.editor),
+               KeyScriptExhausted);  // the notice waits
   EXPECT_NE(dump().find("Datei konnte nicht vollständig geladen werden"), std::string::npos);
   resetWindowStack();
   screen().type("Enter");
-  loadText(page, "lang.txt", 74);
+  loadText(page, "lang.txt", 74, state.editor);
   EXPECT_EQ(page.lastLine, 100);
   EXPECT_EQ(page.lines[100], "Zeile 100");
 }
 
 TEST_F(Display, ShortMemoryUndoesTheGrowingLine) {
   start({"abc"});
-  setTextMemoryBudget(2000 + 3);
+  state.editor.textMemoryBudget = 2000 + 3;
   // Down ends the line; the notice waits for a key (Enter); the line keeps
   // its text.
   ASSERT_TRUE(edit("\"x\" Down Enter Esc"));
   EXPECT_EQ(lines(), Lines{"abc"});
   // Shrinking is always allowed, even with the memory already short.
-  setTextMemoryBudget(2000);
+  state.editor.textMemoryBudget = 2000;
   ASSERT_TRUE(edit("Del Down Esc"));
   EXPECT_EQ(lines(), Lines{"bc"});
 }
 
 TEST_F(Display, ShortMemoryNoticeText) {
   start({"abc"});
-  setTextMemoryBudget(2000 + 3);
+  state.editor.textMemoryBudget = 2000 + 3;
   EXPECT_FALSE(edit("\"x\" Down"));
   EXPECT_NE(dump().find("Der Textspeicher ist voll"), std::string::npos) << dump();
 }

@@ -34,11 +34,6 @@ class EditorFixture : public ScreenFixture {
     ScreenFixture::SetUp();
     setupEditorColours();
   }
-  void TearDown() override {
-    setTextMemoryBudget(64 * 1024);
-    resetEditorRunState();
-    ScreenFixture::TearDown();
-  }
 
   // Lines 1.. as loadText leaves them (lastLine one after the last).
   void start(const std::vector<std::string>& lines) {
@@ -55,7 +50,7 @@ class EditorFixture : public ScreenFixture {
     try {
       const EditorResult result =
           editText(page, {2, 7, 74, 15, "  Notizblock ", ""},
-                   {.maxLineLength = 74, .exitKeys = keyEsc, .lineStyle = lineStyle});
+                   {.maxLineLength = 74, .exitKeys = keyEsc, .lineStyle = lineStyle}, state.editor);
       lastKey = result.lastKey;
       changed = result.changed;
       return true;

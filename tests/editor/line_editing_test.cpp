@@ -256,12 +256,12 @@ TEST_F(Editing, DeletingALineWithoutRoomForUndoAsksFirst) {
     start({"undo", "abc"});
     // Room for "undo" in the buffer (and for putting it back), not for
     // "abc" as well: the text, "undo" + CR, two of the three bytes.
-    setTextMemoryBudget(2000 + 7 + 5 + 2);
+    state.editor.textMemoryBudget = 2000 + 7 + 5 + 2;
     ASSERT_TRUE(edit("Ctrl+Y Ctrl+P Down Ctrl+Y " + std::string(c.answer) + " Esc"));
     EXPECT_EQ(lines(), c.after);
   }
   start({"abc"});
-  setTextMemoryBudget(2000);
+  state.editor.textMemoryBudget = 2000;
   EXPECT_FALSE(edit("Ctrl+Y"));
   EXPECT_NE(dump().find("Der Puffer zum Speichern gelöschter Texte ist voll"), std::string::npos)
       << dump();

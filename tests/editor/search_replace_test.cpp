@@ -27,7 +27,7 @@ class Search : public test::EditorFixture {
   void expectLines(std::span<const ScriptCase> cases) {
     for (const ScriptCase& c : cases) {
       SCOPED_TRACE(c.name);
-      resetEditorRunState();
+      state.editor.carried = {};
       start(c.before);
       ASSERT_TRUE(edit(c.script + " Esc"));
       EXPECT_EQ(lines(), c.after);
@@ -125,7 +125,7 @@ TEST_F(Search, FormKeysMoveBetweenTheFieldsAndLeaveTheScreenAsItWas) {
 
   // The cursor keeps to the 20 visible places of the next field: "y" lands
   // on place 20 of the replacement, not on place 26.
-  resetEditorRunState();
+  state.editor.carried = {};
   start({"a"});
   EXPECT_FALSE(edit("Ctrl+E \"" + std::string(25, 'x') + "\" Down \"y\" CtrlEnter Ctrl+E"));
   EXPECT_EQ(text(39, 16, 20), std::string(19, ' ') + "y") << dump();
@@ -222,7 +222,7 @@ TEST_F(Search, ReplacementsTooLongAreSkippedAndCounted) {
   EXPECT_FALSE(edit("Ctrl+E \"a\" Enter \"bb\" Down Down Down \"n\" CtrlEnter"));
   EXPECT_NE(dump().find("Nicht ersetzt, weil die Zeile zu lang würde: 1"), std::string::npos)
       << dump();
-  resetEditorRunState();
+  state.editor.carried = {};
   start({full, "a"});
   ASSERT_TRUE(edit("Ctrl+E \"a\" Enter \"bb\" Down Down Down \"n\" CtrlEnter Enter Esc"));
   EXPECT_EQ(lines(), (Lines{full, "bb"}));
@@ -231,13 +231,13 @@ TEST_F(Search, ReplacementsTooLongAreSkippedAndCounted) {
 TEST_F(Search, ReplaceStopsWhenMemoryRunsShort) {
   start({"a a a a a a a a a a a a a a"});
   // Free: the budget less the text and the two search texts, 1999.
-  setTextMemoryBudget(1999 + 27 + 2);
+  state.editor.textMemoryBudget = 1999 + 27 + 2;
   // The eleventh replacement finds the memory short: ten are made.
   EXPECT_FALSE(edit("Ctrl+E \"a\" Enter \"b\" Down Down Down \"n\" CtrlEnter"));
   EXPECT_NE(dump().find("        Zu wenig Speicher"), std::string::npos) << dump();
   EXPECT_NE(dump().find("Der Ersetzvorgang wird abgebrochen"), std::string::npos);
   resetWindowStack();
-  resetEditorRunState();
+  state.editor.carried = {};
   start({"a a a a a a a a a a a a a a"});
   ASSERT_TRUE(edit("Ctrl+E \"a\" Enter \"b\" Down Down Down \"n\" CtrlEnter Enter Esc"));
   EXPECT_EQ(lines(), Lines{"b b b b b b b b b b a a a a"});

@@ -7,7 +7,7 @@
 #include "data/client_file.h"
 #include "data/employee_file.h"
 #include "platform/memory_console.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/screen_fixture.h"
 #include "ui/strings.h"
 
@@ -35,22 +35,22 @@ class ClientDialog : public test::ScreenFixture {
     }
     dir.write("mandant.dat", bytes);
     clientNo = 1;
-    client = readClient(1).text();
+    client = readClient(1);
   }
 
   void run(ClientDialogMode mode, const std::string& script) {
     screen().type(script);
-    clientDialog(mode, 99, clientNo, client, [this] { ++notesPadCalls; });
+    clientDialog(mode, 99, active, [this] { ++notesPadCalls; });
     EXPECT_TRUE(screen().scriptDone()) << script;
   }
   void runUntilWaiting(ClientDialogMode mode, const std::string& script) {
     screen().type(script);
-    EXPECT_THROW(clientDialog(mode, 99, clientNo, client, [this] { ++notesPadCalls; }),
-                 KeyScriptExhausted);
+    EXPECT_THROW(clientDialog(mode, 99, active, [this] { ++notesPadCalls; }), KeyScriptExhausted);
   }
 
-  int clientNo = 1;
-  std::string client;
+  ActiveClient active;
+  int& clientNo = active.number;
+  ClientRecord& client = active.record;
   int notesPadCalls = 0;
 };
 
@@ -93,7 +93,6 @@ TEST_F(ClientDialog, WindowsAndStatusLine) {
   EXPECT_EQ(attr(2, 11), 23);
   EXPECT_EQ(row(24),
             " Esc = Menü              Bild ↑↓ = Blättern      F8=Notiz" + std::string(23, ' '));
-  EXPECT_EQ(infoLines[2], "       Mandant Nummer:");
 }
 
 TEST_F(ClientDialog, SelectionTakesOnlyRecordedClientsInRange) {
@@ -115,19 +114,19 @@ TEST_F(ClientDialog, SelectionTakesOnlyRecordedClientsInRange) {
   };
   for (const Case& c : cases) {
     clientNo = 1;
-    client = readClient(1).text();
+    client = readClient(1);
     const std::size_t tonesBefore = screen().tones().size();
     run(ClientDialogMode::select, c.script);
     EXPECT_EQ(screen().tones().size() - tonesBefore, static_cast<std::size_t>(c.tones)) << c.script;
     EXPECT_EQ(clientNo, c.clientNo) << c.script;
-    EXPECT_EQ(client, readClient(c.clientNo).text()) << c.script;
+    EXPECT_EQ(client.text(), readClient(c.clientNo).text()) << c.script;
   }
   EXPECT_EQ(screen().tones().back(), (std::pair<int, int>{500, 55}));
   // No active client yet: Esc makes client 1 the active one.
   clientNo = 0;
   run(ClientDialogMode::select, "Esc");
   EXPECT_EQ(clientNo, 1);
-  EXPECT_EQ(client, readClient(1).text());
+  EXPECT_EQ(client.text(), readClient(1).text());
 }
 
 TEST_F(ClientDialog, SelectingAClientCreatesItsEmployeeFile) {
@@ -161,7 +160,7 @@ TEST_F(ClientDialog, EntryOnAFreeRecordWritesItWithItsNumber) {
   EXPECT_EQ(notesPadCalls, 1);
   // The active client is still client 1 with its own record.
   EXPECT_EQ(clientNo, 1);
-  EXPECT_EQ(client, readClient(1).text());
+  EXPECT_EQ(client.text(), readClient(1).text());
 
   // Up keeps what was typed in the field it leaves out of the record.
   run(ClientDialogMode::enter, "\"8\" Enter \"A\" Enter \"B\" Up Enter Enter Enter Enter Enter");
@@ -187,9 +186,9 @@ TEST_F(ClientDialog, CursorUpLeavesTheTypedValueUnstored) {
 
 TEST_F(ClientDialog, EditingTheActiveClientRereadsItsRecord) {
   run(ClientDialogMode::enter, "\"1\" Enter \"Neuer Name\" Enter Enter Enter Enter Enter");
-  EXPECT_EQ(ClientRecord(client).company(), "Neuer Name" + std::string(20, ' '));
-  EXPECT_EQ(readClient(1).text(), client);
-  EXPECT_EQ(client.substr(0, 3), "1  ");
+  EXPECT_EQ(client.company(), "Neuer Name" + std::string(20, ' '));
+  EXPECT_EQ(readClient(1).text(), client.text());
+  EXPECT_EQ(client.text().substr(0, 3), "1  ");
 }
 
 TEST_F(ClientDialog, UpOnTheFirstFieldAndEscWriteNothing) {
@@ -208,7 +207,7 @@ TEST_F(ClientDialog, UpOnTheFirstFieldAndEscWriteNothing) {
     run(ClientDialogMode::enter, script);
     EXPECT_EQ(dir.read("mandant.dat"), before) << script;
     EXPECT_EQ(clientNo, 1);
-    EXPECT_EQ(client, readClient(1).text());
+    EXPECT_EQ(client.text(), readClient(1).text());
   }
 }
 

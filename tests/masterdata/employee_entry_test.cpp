@@ -9,7 +9,7 @@
 #include "data/employee_file.h"
 #include "data/fund_file.h"
 #include "platform/memory_console.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
 #include "ui/charsets.h"
@@ -38,13 +38,13 @@ class EmployeeEntry : public test::ScreenFixture {
 
   void run(int page, int n, const std::string& script) {
     screen().type(script);
-    employeeEntry(page, n, [this](int c, int e) { onIndexCard(c, e); });
+    employeeEntry(1, page, n, [this](int c, int e) { onIndexCard(c, e); });
     EXPECT_TRUE(screen().scriptDone()) << script;
     EXPECT_EQ(windowStackDepth(), 0);
   }
   void runUntilWaiting(int page, int n, const std::string& script) {
     screen().type(script);
-    EXPECT_THROW(employeeEntry(page, n, [this](int c, int e) { onIndexCard(c, e); }),
+    EXPECT_THROW(employeeEntry(1, page, n, [this](int c, int e) { onIndexCard(c, e); }),
                  KeyScriptExhausted);
     resetWindowStack();
   }
@@ -325,7 +325,6 @@ TEST_F(EmployeeEntry, HelpBoxFollowsTheField) {
       {"Wenn Geringverdienergrenze", "unterschritten wird gilt  ",
        "Beitragsverteilung:       ", " 0=AN nichts AG voll      ", " 1=AN 1/2    AG 1/2       "},
       51);
-  EXPECT_EQ(infoLines[4], " 0=AN nichts AG voll      ");
   runUntilWaiting(2, 3, "Enter Enter");
   expectRows(9, {std::string(26, ' '), "Zugehörigkeit Gruppe      ", "F = ermäßigter Satz      "},
              51);

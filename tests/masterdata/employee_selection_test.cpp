@@ -9,7 +9,7 @@
 #include "data/employee_file.h"
 #include "platform/console.h"
 #include "platform/memory_console.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/screen_fixture.h"
 #include "ui/window_stack.h"
 
@@ -31,12 +31,12 @@ class EmployeeSelection : public test::ScreenFixture {
   // Runs the selection until the script runs out; the list stays shown.
   void runUntilWaiting(const std::string& script, int menuItem = 1) {
     screen().type(script);
-    EXPECT_THROW(selectEmployee(menuItem), KeyScriptExhausted);
+    EXPECT_THROW(selectEmployee(state, menuItem), KeyScriptExhausted);
   }
 
   int select(const std::string& script, int menuItem = 1) {
     screen().type(script);
-    const int n = selectEmployee(menuItem);
+    const int n = selectEmployee(state, menuItem);
     EXPECT_TRUE(screen().scriptDone()) << script;
     return n;
   }
@@ -125,7 +125,7 @@ TEST_F(EmployeeSelection, ResultsOfTheDialog) {
         Case{"\"12\" PgDn Enter", 12}, Case{"\"7\" Esc", -1}}) {
     EXPECT_EQ(select(c.script), c.result) << c.script;
   }
-  maxEmployees = 20;
+  state.settings.maxEmployees = 20;
   EXPECT_EQ(select("\"21\" Enter"), 0);
 }
 

@@ -8,7 +8,7 @@
 #include "data/client_file.h"
 #include "data/fund_file.h"
 #include "platform/memory_console.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/screen_fixture.h"
 #include "ui/charsets.h"
 #include "ui/window_stack.h"
@@ -23,20 +23,19 @@ class FundEntry : public test::ScreenFixture {
     createClientFile("Muster GmbH");
     createFundFile();
     createCompanyNumberFile();
-    activeClientNo = 1;
-    activeClient = readClient(1).text();
+    state.client = {1, readClient(1)};
   }
 
   // Runs the screen to its end (the script must leave it with Esc).
   void run(const std::string& script) {
     screen().type(script);
-    fundEntry();
+    fundEntry(state.client.record);
     EXPECT_TRUE(screen().scriptDone()) << script;
   }
   // Runs the screen until the script runs out; the screen stays as it was.
   void runUntilWaiting(const std::string& script) {
     screen().type(script);
-    EXPECT_THROW(fundEntry(), KeyScriptExhausted);
+    EXPECT_THROW(fundEntry(state.client.record), KeyScriptExhausted);
     resetWindowStack();
   }
 
@@ -102,8 +101,7 @@ TEST_F(FundEntry, ANewFundIsTypedAndSavedAfterItsLastRate) {
 TEST_F(FundEntry, CompanyNumberGoesToTheActiveClientsSlot) {
   ClientRecord client2(std::string("2  Zweite KG"));
   writeClient(2, client2);
-  activeClientNo = 2;
-  activeClient = client2.text();
+  state.client = {2, client2};
   // Client 1's number at the fund is not the active client's.
   writeCompanyNo(1, 5, "1111");
   runUntilWaiting("\"5\" Enter");

@@ -23,7 +23,7 @@
 #include "payrun/payroll_form.h"
 #include "platform/keys.h"
 #include "platform/memory_console.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
 #include "ui/charsets.h"
@@ -45,8 +45,7 @@ class FunctionKeyCharacters : public test::ScreenFixture {
     ScreenFixture::SetUp();
     setupEditorColours();
     createClientFile("Muster GmbH");
-    activeClientNo = 1;
-    activeClient = readClient(1).text();
+    state.client = {1, readClient(1)};
     createFundFile();
     writeFund(1, test::fund1993());
     createCompanyNumberFile();
@@ -89,9 +88,9 @@ TEST_F(FunctionKeyCharacters, EndAFieldWithoutSavingOrLeavingTheScreen) {
   std::vector<FormDialogField> searchFields;
   const auto noIndexCard = [](int, int) {};
   const Screen screens[] = {
-      {"employee page, street", [&] { employeeEntry(1, 3, noIndexCard); }, "Down Down ", "Nr", 21,
-       9, charsAll, "", nullptr},
-      {"employee page, pay rate", [&] { employeeEntry(3, 3, noIndexCard); }, downs(11), "12", 26,
+      {"employee page, street", [&] { employeeEntry(1, 1, 3, noIndexCard); }, "Down Down ", "Nr",
+       21, 9, charsAll, "", nullptr},
+      {"employee page, pay rate", [&] { employeeEntry(1, 3, 3, noIndexCard); }, downs(11), "12", 26,
        18, charsNumeric, "", nullptr},
       {"payroll form, overtime hours",
        [&] {
@@ -102,14 +101,13 @@ TEST_F(FunctionKeyCharacters, EndAFieldWithoutSavingOrLeavingTheScreen) {
        },
        "", "2", 14, 4, charsAll, "", nullptr},
       // F1 loads the fund and stays on its number.
-      {"fund entry, fund number", [] { fundEntry(); }, "", "1", 17, 5, charsNumeric, ";",
-       [this] { return text(17, 6, 15) == "AOK Musterstadt"; }},
-      {"client number",
-       [&] { clientDialog(ClientDialogMode::select, 99, activeClientNo, activeClient, [] {}); }, "",
-       "1", 35, 7, charsNumeric, "", nullptr},
+      {"fund entry, fund number", [this] { fundEntry(state.client.record); }, "", "1", 17, 5,
+       charsNumeric, ";", [this] { return text(17, 6, 15) == "AOK Musterstadt"; }},
+      {"client number", [&] { clientDialog(ClientDialogMode::select, 99, state.client, [] {}); },
+       "", "1", 35, 7, charsNumeric, "", nullptr},
       {"client form, company",
-       [&] { clientDialog(ClientDialogMode::enter, 99, activeClientNo, activeClient, [] {}); },
-       "\"1\" Enter ", "Neu", 32, 15, charsAll, "", nullptr},
+       [&] { clientDialog(ClientDialogMode::enter, 99, state.client, [] {}); }, "\"1\" Enter ",
+       "Neu", 32, 15, charsAll, "", nullptr},
       {"search form",
        [&] {
          searchFields = {{"Suchen nach           : ", "", 15, 15, 80, 20, std::string(charsAll),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -16,9 +18,10 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/memory_console.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
+#include "support/temp_dir.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -30,10 +33,10 @@ class PayrollRun : public test::ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    today = "15.03.1993";
-    ownerName = "Beispiel Lohnbuero";
-    createClientFile(ownerName);
-    activeClient = readClient(1).text();
+    state.today = {15, 3, 1993};
+    state.settings.ownerName = "Beispiel Lohnbuero";
+    createClientFile(state.settings.ownerName);
+    state.client.record = readClient(1);
     createEmployeeFile(1);
     createFundFile();
     writeFund(1, test::fund1993());
@@ -63,7 +66,7 @@ class PayrollRun : public test::ScreenFixture {
       return Delivery{};
     };
     try {
-      runPayroll(items, services);
+      runPayroll(state, services);
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;
@@ -74,7 +77,7 @@ class PayrollRun : public test::ScreenFixture {
   bool exists(const std::string& name) const { return findDosFile(name).has_value(); }
   bool has(const std::string& text) const { return dump().find(text) != std::string::npos; }
 
-  ResultItems items;
+  ResultItems& items = state.results;
   std::vector<int> indexCards;
   int notesPads = 0;
   std::vector<std::string> jobs;
@@ -211,7 +214,7 @@ TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
   services.printer = {[] { return true; }, [](const PrintJob&) { return Delivery{}; }};
-  EXPECT_THROW(runPayroll(items, services), ProcessingError);
+  EXPECT_THROW(runPayroll(state, services), ProcessingError);
   setFileFaultHook(nullptr);
   EXPECT_EQ(dir.read(yearFile(7)), before);
 }
@@ -224,7 +227,7 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
                       [](const PrintJob&) -> Delivery {
                         throw ProcessingError(errorcode::deviceFault, "printer stopped");
                       }};
-  EXPECT_THROW(runPayroll(items, services), ProcessingError);
+  EXPECT_THROW(runPayroll(state, services), ProcessingError);
   EXPECT_FALSE(exists(yearFile(7)));
 }
 
@@ -236,6 +239,23 @@ TEST_F(PayrollRun, IndexCardAndNotesPadFromFormAndChoice) {
   // hours are typed there.
   EXPECT_EQ(readNumber(items[resultitem::hoursWorked]), 160);
   EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 4);
+}
+
+// The first form takes the overtime hours of the month from the
+// time-recording file of the run's year, on the drive the settings map.
+TEST_F(PayrollRun, TheOvertimeHoursComeFromTheMappedDriveOfTheSettings) {
+  test::TempDir drive;
+  std::filesystem::create_directories(drive.path() / "TEMPRA");
+  std::string records;
+  for (int r = 1; r <= 43; ++r) records += fitText(r == 31 + 3 ? "7.5" : "0", 6);
+  drive.write("TEMPRA/s71993.tmq", records);
+  dir.write("Tempra.cfg", "\"C:\\TEMPRA\\\"\r\n");
+  state.settings.drives = {{'c', drive.path().string()}};
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 7.5f);
+  state.settings.drives.clear();
+  EXPECT_FALSE(run(7, "Enter"));
+  EXPECT_EQ(readNumber(items[resultitem::overtimeHours]), 0);
 }
 
 TEST_F(PayrollRun, CursorUpStaysOnTheFirstFieldAndReturnsToTheTaxFreeText) {

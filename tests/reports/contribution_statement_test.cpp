@@ -233,9 +233,8 @@ class StatementRun : public test::ScreenFixture {
     writeEmployee(1, 1, employee("H", "2", "4"));
     storeResultMonth(yearResultFileName(1993, 1, 1), 5,
                      month(120, 120, 50, 50, 150, 150, 7.5f, 1.5f));
-    activeClientNo = 1;
-    activeClient = readClient(1).text();
-    today = "15.05.1993";
+    state.client = {1, readClient(1)};
+    state.today = {15, 5, 1993};
   }
   void TearDown() override {
     setPrinterSetting(PrinterSetting{});
@@ -268,7 +267,7 @@ class StatementRun : public test::ScreenFixture {
   }
   void run(std::string_view script) {
     screen().type(script);
-    printContributionStatements();
+    printContributionStatements(state);
     EXPECT_TRUE(screen().scriptDone()) << dump();
   }
 };
@@ -332,7 +331,7 @@ TEST_F(StatementRun, TheTotalsPassThroughTheAccumulatorTextBetweenEmployees) {
 
 TEST_F(StatementRun, LeviesWithoutARecordedFundOneAreReported) {
   screen().type("Enter");
-  EXPECT_THROW(printContributionStatements(), KeyScriptExhausted);
+  EXPECT_THROW(printContributionStatements(state), KeyScriptExhausted);
   expectBox({std::string(50, ' '), "      Die Umlagen U1 und U2 konnten keiner Kasse  ",
              "      zugeordnet werden: Kasse 1 ist nicht erfaßt.", std::string(50, ' '),
              "         Drücken Sie eine beliebige Taste."});
@@ -346,7 +345,7 @@ TEST_F(StatementRun, LeviesWithoutARecordedFundOneAreReported) {
 TEST_F(StatementRun, NoStoredMonthsGiveTheNoticeAndNoPrintout) {
   fs::remove(dir.path() / yearResultFileName(1993, 1, 1));
   screen().type("Enter");
-  EXPECT_THROW(printContributionStatements(), KeyScriptExhausted);
+  EXPECT_THROW(printContributionStatements(state), KeyScriptExhausted);
   expectBox({std::string(50, ' '), "      Es sind für diesen Monat und für diesen     ",
              "      Mandanten keine Lohnabrechnungen vorhanden. ", std::string(50, ' '),
              "         Drücken Sie eine beliebige Taste."});
@@ -359,7 +358,7 @@ TEST_F(StatementRun, NoStoredMonthsGiveTheNoticeAndNoPrintout) {
 TEST_F(StatementRun, MonthsOutsideOneToTwelveAreAskedAgain) {
   // The dialog offers the month of today.
   screen().type("");
-  EXPECT_THROW(printContributionStatements(), KeyScriptExhausted);
+  EXPECT_THROW(printContributionStatements(state), KeyScriptExhausted);
   EXPECT_NE(dump().find(" Drucken Kassenmeldungen "), std::string::npos) << dump();
   expectRows(15, {"     Monat:"}, 22);
   expectRows(15, {"05"}, 35);
@@ -397,7 +396,7 @@ TEST_F(StatementRun, AFailureLeavesNoAccumulatorAndPrintsNothing) {
   storeResultMonth(yearResultFileName(1993, 1, 2), 5, month(10, 10, 5, 5, 8, 8));
   setFileFaultHook(failSecondAccumulatorWrite);
   screen().type("Enter");
-  EXPECT_THROW(printContributionStatements(), ProcessingError);
+  EXPECT_THROW(printContributionStatements(state), ProcessingError);
   EXPECT_FALSE(accumulatorsLeft());
   EXPECT_TRUE(printed().empty());
 }

@@ -15,7 +15,7 @@
 #include "data/fund_file.h"
 #include "platform/cp437.h"
 #include "print/print_destination.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/screen_fixture.h"
 
 namespace vendrax {
@@ -33,14 +33,13 @@ class Lists : public test::ScreenFixture {
   void SetUp() override {
     test::ScreenFixture::SetUp();
     setPrinterSetting({});
-    ownerName = "Muster GmbH";
-    today = "15.03.1993";
-    activeClientNo = 1;
+    state.settings.ownerName = "Muster GmbH";
+    state.today = {15, 3, 1993};
     ClientRecord client;
     client.setNumber("1");
     client.setCompany("Muster GmbH");
     client.setStreet("Hauptstr. 1");
-    activeClient = client.text();
+    state.client = {1, client};
     createEmployeeFile(1);
     createFundFile();
   }
@@ -124,16 +123,18 @@ TEST_F(Lists, GoldenStreams) {
   addEmployees();
   addFunds();
   dir.write(indexCardFileName(1, 2), std::string("Karteikarte von Hans\r\näöü Zeile 2\r\n"_cp));
-  EXPECT_EQ(employeeListJob(EmployeeList::shortList).bytes(), golden("employee_short_list.prn"));
+  EXPECT_EQ(employeeListJob(state, EmployeeList::shortList).bytes(),
+            golden("employee_short_list.prn"));
   // Employee 2 has a card file, employee 5 none.
-  EXPECT_EQ(employeeListJob(EmployeeList::indexCards).bytes(), golden("employee_index_cards.prn"));
-  EXPECT_EQ(fundListJob().bytes(), golden("fund_list.prn"));
+  EXPECT_EQ(employeeListJob(state, EmployeeList::indexCards).bytes(),
+            golden("employee_index_cards.prn"));
+  EXPECT_EQ(fundListJob(state).bytes(), golden("fund_list.prn"));
 }
 
 TEST_F(Lists, ClientWithoutEmployees) {
   const std::string closing = "\x12" + std::string(80, '\xCD') + "\r\n\x0c";
-  EXPECT_EQ(employeeListJob(EmployeeList::indexCards).bytes(), "\x12" + closing);
-  const std::string shortList = employeeListJob(EmployeeList::shortList).bytes();
+  EXPECT_EQ(employeeListJob(state, EmployeeList::indexCards).bytes(), "\x12" + closing);
+  const std::string shortList = employeeListJob(state, EmployeeList::shortList).bytes();
   EXPECT_EQ(shortList.substr(shortList.size() - closing.size()), closing);
   EXPECT_NE(shortList.find("Kasse\r\n\x12"), std::string::npos);  // heading, then closing
 }
@@ -141,7 +142,7 @@ TEST_F(Lists, ClientWithoutEmployees) {
 TEST_F(Lists, FundListFromTheMenuLeavesAPdf) {
   addFunds();
   screen().type("Enter");
-  const auto delivery = printFundList();
+  const auto delivery = printFundList(state);
   const auto files = printed();
   ASSERT_EQ(files.size(), 1u);
   const std::string text = pdfText(files[0]);
@@ -158,9 +159,9 @@ TEST_F(Lists, FundListFromTheMenuLeavesAPdf) {
 TEST_F(Lists, EmployeeListFromTheMenuInBothForms) {
   addEmployees();
   screen().type("Enter Enter");  // start, no index cards
-  printEmployeeList();
+  printEmployeeList(state);
   screen().type("Enter \"j\" Enter");  // small "j" counts as "J"
-  printEmployeeList();
+  printEmployeeList(state);
   auto files = printed();
   ASSERT_EQ(files.size(), 2u);
   std::sort(files.begin(), files.end());
@@ -174,7 +175,7 @@ TEST_F(Lists, EmployeeListFromTheMenuInBothForms) {
 
 TEST_F(Lists, QuestionsAndNotices) {
   addEmployees();
-  EXPECT_THROW(printEmployeeList(), KeyScriptExhausted);
+  EXPECT_THROW(printEmployeeList(state), KeyScriptExhausted);
   expectRows(13, {" Beginn Drucken:"}, 20);
   expectRows(15,
              {std::string(34, ' '), "   Liste aller Arbeitnehmer drucken. ",
@@ -183,7 +184,7 @@ TEST_F(Lists, QuestionsAndNotices) {
              20);
 
   screen().type("Enter");
-  EXPECT_THROW(printEmployeeList(), KeyScriptExhausted);
+  EXPECT_THROW(printEmployeeList(state), KeyScriptExhausted);
   expectRows(5, {" Hinweis "}, 36);
   EXPECT_EQ(attr(5, 5), 74);
   expectRows(6,
@@ -198,7 +199,7 @@ TEST_F(Lists, QuestionsAndNotices) {
               std::string(34, ' '), "  Verlassen mit der Taste >Esc<"},
              22);
 
-  EXPECT_THROW(printFundList(), KeyScriptExhausted);
+  EXPECT_THROW(printFundList(state), KeyScriptExhausted);
   expectRows(15,
              {std::string(34, ' '), "   Liste aller Krankenkassen drucken. ", std::string(32, ' '),
               std::string(27, ' '), "    Bestätigen Sie mit der Taste >J<",
@@ -209,7 +210,7 @@ TEST_F(Lists, QuestionsAndNotices) {
 TEST_F(Lists, AFailureWhileTheListRunsPrintsNothing) {
   fs::remove(dir.path() / employeeFileName(1));
   screen().type("Enter Enter");
-  EXPECT_THROW(printEmployeeList(), ProcessingError);
+  EXPECT_THROW(printEmployeeList(state), ProcessingError);
   EXPECT_TRUE(printed().empty());
 }
 
@@ -217,9 +218,9 @@ TEST_F(Lists, EscPrintsNothing) {
   addEmployees();
   addFunds();
   screen().type("Esc");
-  printFundList();
+  printFundList(state);
   screen().type("Enter Esc");
-  printEmployeeList();
+  printEmployeeList(state);
   EXPECT_TRUE(printed().empty());
   EXPECT_TRUE(screen().scriptDone());
 }

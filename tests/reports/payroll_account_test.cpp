@@ -29,15 +29,14 @@ class PayrollAccount : public test::ScreenFixture {
     PrinterSetting raw;
     raw.kind = PrinterKind::file;
     setPrinterSetting(raw);
-    ownerName = "Beispiel";
-    today = "15.05.1993";
-    activeClientNo = 1;
+    state.settings.ownerName = "Beispiel";
+    state.today = {15, 5, 1993};
     ClientRecord client = ClientRecord::freeRecord();
     client.setNumber("1");
     client.setCompany("Beispiel GmbH");
     client.setStreet("Am Markt 3");
     client.setPostcodeTown("1000 Berlin");
-    activeClient = client.text();
+    state.client = {1, client};
     createFundFile();
     writeFund(1, test::fund1993());
     createEmployeeFile(1);
@@ -94,12 +93,12 @@ TEST_F(PayrollAccount, SheetWithTwoStoredMonths) {
   writeEmployee(1, 1, e);
   storeTwoMonths(1);
   screen().type("");
-  EXPECT_THROW(printPayrollAccounts([] { return 1; }), KeyScriptExhausted);
+  EXPECT_THROW(printPayrollAccounts(state, [] { return 1; }), KeyScriptExhausted);
   expectBox({" Ich drucke jetzt das Lohnkonto für", std::string(35, ' '), "       " + e.name(),
              "       " + e.street(), "       " + e.postcodeTown(), std::string(38, ' '),
              "    Drücken Sie eine beliebige Taste", "       Esc = zurück zum Menü"});
   screen().type("Enter");
-  printPayrollAccounts([] { return 1; });
+  printPayrollAccounts(state, [] { return 1; });
   ASSERT_TRUE(screen().scriptDone()) << dump();
   // The notice stays until the menu draws its screen again.
   EXPECT_NE(dump().find(" Kontenblätter drucken "), std::string::npos) << dump();
@@ -154,10 +153,9 @@ TEST_F(PayrollAccount, OwnerCentredAndYearSumInSinglePrecision) {
   // Half columns go to the even neighbour: 5.5 and 6.5 both give 6.
   for (const auto& [owner, start] :
        {std::pair{"Beispiel", 36}, {"Beispiel KG", 34}, {"Beispiel GmbH", 34}}) {
-    ownerName = owner;
     PrintJob job;
-    printAccountSheet(job, test::employee3000(), test::fund1993(), ClientRecord(activeClient), year,
-                      "1993");
+    printAccountSheet(job, test::employee3000(), test::fund1993(), state.client.record, year,
+                      "1993", owner);
     const auto l = lines(job.bytes());
     EXPECT_EQ(l[0], "\x12\x12" + std::string(static_cast<std::size_t>(start - 1), ' ') + owner);
     // Twelve times 8173.48 added up in single precision (98081.76 in double).
@@ -182,13 +180,13 @@ TEST_F(PayrollAccount, AllEmployeesSkipsFreeBlankAndFundlessRecords) {
   writeEmployee(1, 6, test::employee3000());
   storeTwoMonths(6);
   screen().type("");
-  EXPECT_THROW(printPayrollAccounts([] { return 0; }), KeyScriptExhausted);
+  EXPECT_THROW(printPayrollAccounts(state, [] { return 0; }), KeyScriptExhausted);
   expectBox({std::string(33, ' '), " Sie drucken jetzt Kontenblätter",
              " für alle Arbeitnehmer.Drücken", " Sie eine beliebige Taste um den",
              " Ausdruck zu starten.",
              " ===============================", "      Esc = zurück zum Menü"});
   screen().type("Enter");
-  printPayrollAccounts([] { return 0; });
+  printPayrollAccounts(state, [] { return 0; });
   const std::string printed = job();
   std::size_t sheets = 0;
   for (std::size_t p = 0; (p = printed.find("Lohnkonto 1993", p)) != std::string::npos; ++p) {
@@ -203,11 +201,11 @@ TEST_F(PayrollAccount, AllEmployeesSkipsFreeBlankAndFundlessRecords) {
 TEST_F(PayrollAccount, EscAndFreeRecordsPrintNothing) {
   writeEmployee(1, 1, test::employee3000());
   screen().type("Esc");
-  printPayrollAccounts([] { return 1; });
+  printPayrollAccounts(state, [] { return 1; });
   screen().type("Esc");
-  printPayrollAccounts([] { return 0; });
-  printPayrollAccounts([] { return 2; });  // free record: no box, no sheet
-  printPayrollAccounts([] { return -1; });
+  printPayrollAccounts(state, [] { return 0; });
+  printPayrollAccounts(state, [] { return 2; });  // free record: no box, no sheet
+  printPayrollAccounts(state, [] { return -1; });
   EXPECT_TRUE(screen().scriptDone());
   EXPECT_FALSE(fs::exists(dir.path() / "Druck"));
 }
@@ -225,8 +223,9 @@ TEST_F(PayrollAccount, TheViewerScrollsTheCondensedSheetSideways) {
   writeEmployee(1, 1, e);
   storeTwoMonths(1);
   PrintJob job;
-  printAccountSheet(job, e, test::fund1993(), ClientRecord(activeClient),
-                    readResultYear(yearResultFileName(1993, 1, 1)), "1993");
+  printAccountSheet(job, e, test::fund1993(), state.client.record,
+                    readResultYear(yearResultFileName(1993, 1, 1)), "1993",
+                    state.settings.ownerName);
   const PrintView view = layoutPrintView(job.bytes());
   EXPECT_EQ(view.width, 130);
   EXPECT_EQ(view.pages, 1);

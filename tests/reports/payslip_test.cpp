@@ -11,7 +11,7 @@
 #include "platform/cp437.h"
 #include "print/print_destination.h"
 #include "session/main_screen.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
 
@@ -67,13 +67,13 @@ class Payslip : public test::ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    today = "15.03.1993";
-    ownerName = "Beispiel Lohnbuero";
+    state.today = {15, 3, 1993};
+    state.settings.ownerName = "Beispiel Lohnbuero";
     ClientRecord client;
     client.setNumber("1");
     client.setCompany("Beispiel Handels GmbH");
     client.setPostcodeTown("2000 Hamburg 1");
-    activeClient = client.text();
+    state.client.record = client;
   }
 
   static ResultItems computed(const EmployeeRecord& e, const FundRecord& f, int month,
@@ -126,7 +126,7 @@ TEST_F(Payslip, HourlyWorkerWithOvertimeAndEveryOptionalLine) {
   const EmployeeRecord e = hourlyWorker();
   const FundRecord f = test::fund1993();
   const ResultItems items = computed(e, f, 3, "160,25", "10", "300");
-  EXPECT_EQ(payslipStream(e, f, items, 3),
+  EXPECT_EQ(payslipStream(state, e, f, items, 3),
             stream({
                 "════════════════════════════════════════════════════════════════════════════════",
                 "Lohnabrechnung für Monat März 1993",
@@ -212,7 +212,7 @@ TEST_F(Payslip, SalariedEmployeePaidByBankTransfer) {
       "                Konto-Nummer:1234567     ",
   };
   lines.insert(lines.end(), rest.begin(), rest.end());
-  EXPECT_EQ(payslipStream(e, f, computed(e, f, 3, "1", "", ""), 3), stream(lines));
+  EXPECT_EQ(payslipStream(state, e, f, computed(e, f, 3, "1", "", ""), 3), stream(lines));
 }
 
 // Rate 200.00 is a monthly wage, as in the computation; overtime items
@@ -225,7 +225,7 @@ TEST_F(Payslip, BoundaryLines) {
   const FundRecord f = test::fund1993();
   ResultItems items = computed(e, f, 3, "1", "", "");
   items[resultitem::overtimeTaxable] = " 5";
-  const std::string s = payslipStream(e, f, items, 3);
+  const std::string s = payslipStream(state, e, f, items, 3);
   EXPECT_NE(
       s.find(" Lohn/Gehalt    200.00 DM                                200.00 DM\r\n\r\n\r\n"),
       std::string::npos);
@@ -250,7 +250,7 @@ TEST_F(Payslip, PaymentLinesByMethod) {
     EmployeeRecord e = test::employee3000();
     e.setPaymentMethod(c.method);
     const FundRecord f = test::fund1993();
-    const std::string s = payslipStream(e, f, computed(e, f, 3, "1", "", ""), 3);
+    const std::string s = payslipStream(state, e, f, computed(e, f, 3, "1", "", ""), 3);
     const auto at = s.find(rule);
     ASSERT_NE(at, std::string::npos) << c.method;
     EXPECT_EQ(s.substr(at + rule.size()), c.lines + "\x0c") << c.method;
@@ -278,7 +278,7 @@ TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
   const EmployeeRecord e = salariedByTransfer();
   const FundRecord f = test::fund1993();
   const ResultItems items = computed(e, f, 3, "1", "", "");
-  const std::string one = payslipStream(e, f, items, 3);
+  const std::string one = payslipStream(state, e, f, items, 3);
   const struct {
     std::string keys;
     bool ready;
@@ -295,7 +295,8 @@ TEST_F(Payslip, CopiesPrinterCheckAndConfirmation) {
   for (const auto& c : cases) {
     PrinterLog log;
     screen().type(c.keys);
-    EXPECT_EQ(printPayslip(e, f, items, 3, loggingPrinter(log, c.ready)).confirmed, c.confirmed)
+    EXPECT_EQ(printPayslip(state, e, f, items, 3, loggingPrinter(log, c.ready)).confirmed,
+              c.confirmed)
         << c.keys;
     EXPECT_EQ(log.checks, c.checks) << c.keys;
     if (c.copies == 0) {
@@ -322,7 +323,8 @@ TEST_F(Payslip, JobIsDeliveredBeforeTheQuestion) {
     return Delivery{};
   };
   screen().type("Enter");
-  EXPECT_THROW(printPayslip(e, f, computed(e, f, 3, "1", "", ""), 3, printer), KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(state, e, f, computed(e, f, 3, "1", "", ""), 3, printer),
+               KeyScriptExhausted);
   EXPECT_EQ(log.jobs.size(), 1u);
   EXPECT_EQ(whilePrinting, (std::vector<std::string>{
                                "╔══════════ Hinweis ══════════╗",
@@ -357,18 +359,18 @@ TEST_F(Payslip, F3AtTheQuestionShowsThePayslip) {
   PrinterLog log;
   writeStatusLine(" Esc = Menü"_cp);
   screen().type("Enter");
-  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(state, e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
   EXPECT_EQ(row(24).substr(0, 12), " F3=Ansicht ");
 
   screen().type("\"2\" Enter F3");  // two copies: two pages
-  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(state, e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
   expectRows(1,
              {headLines[0], "L o h n a b r e c h n u n g   f ü r   M o n a t   M ä r z   1 9 9 3",
               headLines[2], headLines[3], headLines[4], headLines[5], headLines[6]});
   EXPECT_EQ(row(24).substr(0, 15), " Seite 1 von 2 ");
 
   screen().type("\"2\" Enter F3 CtrlPgDn");
-  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(state, e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
   EXPECT_EQ(row(1).substr(0, 21), "─── Seite 2 ─");
   EXPECT_EQ(row(2), headLines[0]);
   EXPECT_EQ(row(24).substr(0, 15), " Seite 2 von 2 ");
@@ -376,13 +378,13 @@ TEST_F(Payslip, F3AtTheQuestionShowsThePayslip) {
   // No copies: nothing to show, and F3 is not offered.
   writeStatusLine(" Esc = Menü"_cp);
   screen().type("\"0\" Enter F3");
-  EXPECT_THROW(printPayslip(e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
+  EXPECT_THROW(printPayslip(state, e, f, items, 3, loggingPrinter(log, true)), KeyScriptExhausted);
   EXPECT_EQ(row(24).substr(0, 13), " Esc = Menü ");
   EXPECT_NE(dump().find("Ausdruck in Ordnung ?"), std::string::npos);
 
   writeStatusLine(" Esc = Menü"_cp);
   screen().type("Enter F3 PgDn Esc \"j\"");
-  EXPECT_TRUE(printPayslip(e, f, items, 3, loggingPrinter(log, true)).confirmed);
+  EXPECT_TRUE(printPayslip(state, e, f, items, 3, loggingPrinter(log, true)).confirmed);
   EXPECT_EQ(row(24).substr(0, 13), " Esc = Menü ");
 }
 
@@ -410,7 +412,7 @@ TEST_F(Payslip, ARejectedPayslipIsRenamed) {
     setPrinterSetting(parsePrinterSetting(
         c.printer == "device" ? "device " + (dir.path() / "geraet.prn").string() : c.printer));
     screen().type("Enter \"" + c.answer + "\"");
-    const PayslipAnswer answer = printPayslip(e, f, items, 3, standardPrinter());
+    const PayslipAnswer answer = printPayslip(state, e, f, items, 3, standardPrinter());
     setPrinterSetting({});
     EXPECT_EQ(answer.confirmed, c.answer == "J") << c.printer;
     ASSERT_TRUE(answer.delivery) << c.printer;

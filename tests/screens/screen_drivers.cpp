@@ -32,9 +32,8 @@
 #include "services/data_backup.h"
 #include "services/notes_pad.h"
 #include "services/result_deletion.h"
-#include "session/backup_drives.h"
 #include "session/main_screen.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/demo_command.h"
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
@@ -170,19 +169,19 @@ void printerNotReady() {
   setPrinterSetting(printer);
 }
 
-void printList(int list) {
+void printList(RunState& run, int list) {
   switch (list) {
     case 0:
-      printEmployeeList();
+      printEmployeeList(run);
       break;
     case 1:
-      printFundList();
+      printFundList(run);
       break;
     case 2:
-      printContributionStatements();
+      printContributionStatements(run);
       break;
     default:
-      printPayrollAccounts([] { return selectEmployee(3); });
+      printPayrollAccounts(run, [&run] { return selectEmployee(run, 3); });
   }
 }
 
@@ -209,9 +208,11 @@ std::vector<ScreenDriver> makeDrivers() {
       .name = "employee_pages",
       .variants = 12,
       .run =
-          [](int v) {
+          [](RunState& run, int v) {
             constexpr std::array<int, 3> employees = {1, 50, 99};
-            employeeEntry(v % 4 + 1, employees[static_cast<std::size_t>(v / 4 % 3)], showIndexCard);
+            employeeEntry(run.client.number, v % 4 + 1,
+                          employees[static_cast<std::size_t>(v / 4 % 3)],
+                          [&run](int c, int e) { showIndexCard(run.editor, c, e); });
           },
       .saves =
           [](const std::string& k) {
@@ -222,14 +223,14 @@ std::vector<ScreenDriver> makeDrivers() {
   drivers.push_back({
       .name = "employee_selection",
       .variants = 4,
-      .run = [](int v) { selectEmployee(v + 1); },
+      .run = [](RunState& run, int v) { selectEmployee(run, v + 1); },
       .saves = savesNothing,
       .restoresScreen = true,
       .favouredKeys = {keyPgDn, keyPgUp, keyEnter, keyDown, keyUp},
   });
   drivers.push_back({
       .name = "fund_entry",
-      .run = [](int) { fundEntry(); },
+      .run = [](RunState& run, int) { fundEntry(run.client.record); },
       .saves =
           [](const std::string& k) {
             return isOneOf(k, {keyEnter, keyDown});
@@ -240,9 +241,9 @@ std::vector<ScreenDriver> makeDrivers() {
       .name = "client_dialog",
       .variants = 2,
       .run =
-          [](int v) {
-            clientDialog(v == 0 ? ClientDialogMode::select : ClientDialogMode::enter, maxClients,
-                         activeClientNo, activeClient, showNotesPad);
+          [](RunState& run, int v) {
+            clientDialog(v == 0 ? ClientDialogMode::select : ClientDialogMode::enter,
+                         run.settings.maxClients, run.client, [&run] { showNotesPad(run.editor); });
           },
       .saves =
           [](const std::string& k) {
@@ -256,9 +257,9 @@ std::vector<ScreenDriver> makeDrivers() {
       .name = "payroll_run",
       .variants = 2,
       .run =
-          [](int v) {
+          [](RunState& run, int v) {
             if (v == 1) printerNotReady();
-            runPayroll(resultItems, payrollServices());
+            runPayroll(run, payrollServices(run));
           },
       .saves = [](const std::string& k) { return isCharacter(k, "Jj") || opensEditor(k); },
       .favouredKeys = {keyEnter, keyDown, keyUp, "1", "3", "4", "D", "A", "V", "J", "N", "?"},
@@ -276,13 +277,13 @@ std::vector<ScreenDriver> makeDrivers() {
   });
   drivers.push_back({
       .name = "deletion",
-      .run = [](int) { deleteResults(activeClientNo, ClientRecord(activeClient), maxEmployees); },
+      .run = [](RunState& run, int) { deleteResults(run); },
       .saves = [](const std::string& k) { return isCharacter(k, "Jj"); },
       .favouredKeys = {keyEnter, keyUp, "1", "9", "3", "0", "J", "N"},
   });
   drivers.push_back({
       .name = "backup",
-      .run = [](int) { setActionNotice(backupData()); },
+      .run = [](RunState& run, int) { run.actionNotice = backupData(run.settings); },
       .saves = savesNothing,
       .favouredKeys = {keyEnter, "a", "b", "B", keyBackspace, keyDel},
       // One field of one letter; most scripts write and flush an archive.
@@ -294,9 +295,9 @@ std::vector<ScreenDriver> makeDrivers() {
       .name = "lists",
       .variants = 8,
       .run =
-          [](int v) {
+          [](RunState& run, int v) {
             if (v >= 4) printerNotReady();
-            printList(v % 4);
+            printList(run, v % 4);
           },
       .saves = savesNothing,
       .favouredKeys = {keyEnter, "J", "N", "j", "1", "3", "0"},
@@ -307,11 +308,11 @@ std::vector<ScreenDriver> makeDrivers() {
       .name = "editor",
       .variants = 3,
       .run =
-          [](int v) {
+          [](RunState& run, int v) {
             if (v == 0) {
-              showNotesPad();
+              showNotesPad(run.editor);
             } else {
-              showIndexCard(1, v == 1 ? 1 : 7);
+              showIndexCard(run.editor, 1, v == 1 ? 1 : 7);
             }
           },
       .saves = [](const std::string& k) { return !editorMoves(k); },
@@ -329,9 +330,9 @@ struct MainScreen {
   std::array<Cell, screenCols * screenRows> withWindows{};
 };
 
-void drawMainScreenWithWindows() {
-  drawMainScreen(mainMenuBar());
-  showActiveClient(activeClient);
+void drawMainScreenWithWindows(const RunState& run) {
+  drawMainScreen(mainMenu().bar(), run);
+  showActiveClient(run);
 }
 
 // Every screen writes its own status line (row 24), and the main loop its own
@@ -477,7 +478,7 @@ ScreenHarness::ScreenHarness() {
   writeDemoInstallation();
   startRun();
   // A full employee file: records 6 to 99 copy the five demo employees.
-  for (int n = 6; n <= maxEmployees; ++n) {
+  for (int n = 6; n <= run_.settings.maxEmployees; ++n) {
     EmployeeRecord e = readEmployee(1, (n - 1) % 5 + 1);
     e.setName("Mitarbeiter " + std::to_string(n) + ", Nr.");
     writeEmployee(1, n, e);
@@ -494,7 +495,7 @@ ScreenHarness::ScreenHarness() {
       items[resultitem::oneOffAllowance] = payrollInputText("", 9);
       computePayroll(e, fund, month, items);
       setEmployeeTextItems(e, items);
-      storeMonthResults(n, fund, month, items);
+      storeMonthResults(run_, n, fund, month, items);
     }
   }
   // A notes pad of 100 lines and a short index card.
@@ -522,20 +523,20 @@ void ScreenHarness::startRun() {
   setupMenuColours();
   setupEditorColours();
   resetSessionState();
-  resetEditorRunState();
   resetWindowStack();
-  activeClientNo = 1;
-  maxClients = 99;
+  run_ = RunState{};
+  run_.today = parseDate(runDate).value();
   setDataDirectory(data_.path());
-  ownerName = "Beispiel Lohnbüro"_cp;
-  installationSetUp = true;
-  enteredPassword = "x";
+  run_.settings.ownerName = "Beispiel Lohnbüro"_cp;
+  run_.settings.setUp = true;
+  run_.enteredPassword = "x";
   PrinterSetting printer;
   printer.kind = PrinterKind::file;
   printer.folder = printFolder_.path().string();
   setPrinterSetting(printer);
-  setBackupDrives(driveA_.path(), driveB_.path());
-  startUp(runDate);
+  run_.settings.backupDriveA = driveA_.path();
+  run_.settings.backupDriveB = driveB_.path();
+  startUp(run_);
 }
 
 void ScreenHarness::snapshotFiles() {
@@ -621,12 +622,11 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
   setConsole(console_.get());
   startRun();
   MainScreen before;
-  drawMainScreenWithWindows();
+  drawMainScreenWithWindows(run_);
   before.withWindows = console_->cells();
   restoreRect(16, 4, 46, 20);
   before.plain = console_->cells();
-  const int clientBefore = activeClientNo;
-  const std::string clientRecordBefore = activeClient;
+  const ActiveClient clientBefore = run_.client;
 
   for (const auto& key : keys) console_->pushKey(key);
   console_->endScript(escapesAfterScript);
@@ -635,7 +635,7 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
   std::string failure;
   setRestoreCheck(true);
   try {
-    screen.run(variant);
+    screen.run(run_, variant);
     if (windowStackDepth() != 0) {
       failure += "\n  the window stack holds " + std::to_string(windowStackDepth()) +
                  " rectangles after the screen returned";
@@ -644,8 +644,8 @@ ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int varian
         failure += "\n  " + describeDifference(before.plain, "the screen differs after it");
       }
       // A client chosen or changed shows in the program window.
-      if (activeClientNo == clientBefore && activeClient == clientRecordBefore) {
-        drawMainScreenWithWindows();
+      if (run_.client.number == clientBefore.number && run_.client.record == clientBefore.record) {
+        drawMainScreenWithWindows(run_);
         if (console_->cells() != before.withWindows) {
           failure +=
               "\n  " + describeDifference(before.withWindows, "the main screen redrawn differs");

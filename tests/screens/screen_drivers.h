@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/memory_console.h"
+#include "session/run_state.h"
 #include "support/temp_dir.h"
 
 namespace vendrax::test {
@@ -38,7 +39,8 @@ struct ScreenDriver {
   std::string name;
   // Number of ways to call the screen (page, menu item, report ...).
   int variants = 1;
-  std::function<void(int variant)> run;
+  // Runs the screen on the run's state, as the main loop hands it over.
+  std::function<void(RunState& run, int variant)> run;
   // Keys after which the screen may write data files by design (F10,
   // moving past a last field, a confirmation, the editor's changes).
   std::function<bool(const std::string& key)> saves;
@@ -118,6 +120,8 @@ class ScreenHarness {
   void restoreFiles(const std::map<std::string, std::string>& written);
 
   TempDir data_, printFolder_, driveA_, driveB_;
+  // The program's run state, as startRun leaves it for each run.
+  RunState run_;
   struct StoredFile {
     std::string bytes;
     FileStamp stamp;

@@ -102,15 +102,16 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, KeyRuns,
 TEST(KeyRunHarness, ReportsEachBrokenProperty) {
   struct Case {
     const char* name;
-    std::function<void(int)> run;
+    std::function<void(RunState&, int)> run;
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {"a rectangle left on the stack", [](int) { saveRect(1, 1, 10, 2); },
+      {"a rectangle left on the stack", [](RunState&, int) { saveRect(1, 1, 10, 2); },
        "the window stack holds 1"},
-      {"a cell left drawn", [](int) { printAt(1, 12, "x", 7); }, "the screen differs after it"},
+      {"a cell left drawn", [](RunState&, int) { printAt(1, 12, "x", 7); },
+       "the screen differs after it"},
       {"a dialog drawing outside the rectangle it saved",
-       [](int) {
+       [](RunState&, int) {
          saveRect(10, 10, 5, 2);
          printAt(15, 11, "x", 7);
          restoreRect(10, 10, 5, 2);
@@ -118,18 +119,20 @@ TEST(KeyRunHarness, ReportsEachBrokenProperty) {
        "rectangle (col 10, row 10, 5 x 2) restored, but 1 cells outside it differ from the "
        "screen it was saved from; first at col 15, row 11"},
       {"a restore of another rectangle than the one saved",
-       [](int) {
+       [](RunState&, int) {
          saveRect(10, 10, 5, 2);
          restoreRect(10, 10, 4, 2);
        },
        "rectangle (col 10, row 10, 5 x 2) saved, but (col 10, row 10, 4 x 2) restored"},
       {"a record file cut short",
-       [](int) {
+       [](RunState&, int) {
          std::filesystem::resize_file(std::filesystem::path(dataDirectory()) / "kasse.dat", 100);
        },
        "not whole records"},
       {"a file written without a saving key",
-       [](int) { std::filesystem::remove(std::filesystem::path(dataDirectory()) / "Notiz"); },
+       [](RunState&, int) {
+         std::filesystem::remove(std::filesystem::path(dataDirectory()) / "Notiz");
+       },
        "Notiz was removed"},
   };
   const auto never = [](const std::string&) { return false; };
@@ -143,7 +146,7 @@ TEST(KeyRunHarness, ReportsEachBrokenProperty) {
   }
   // and puts the files back after each run
   const ScreenDriver quiet{.name = "quiet",
-                           .run = [](int) {},
+                           .run = [](RunState&, int) {},
                            .saves = never,
                            .restoresScreen = true,
                            .favouredKeys = {}};

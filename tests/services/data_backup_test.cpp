@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "session/backup_drives.h"
+#include "session/run_state.h"
 #include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/screen.h"
@@ -22,7 +22,8 @@ class DataBackup : public test::ScreenFixture {
   void SetUp() override {
     ScreenFixture::SetUp();
     dir.write("mandant.dat", "Mandanten");
-    setBackupDrives(driveA.path(), driveB.path());
+    state.settings.backupDriveA = driveA.path();
+    state.settings.backupDriveB = driveB.path();
   }
 
   static std::vector<std::string> namesIn(const fs::path& folder) {
@@ -38,7 +39,7 @@ class DataBackup : public test::ScreenFixture {
   bool backup(const std::string& keys) {
     screen().type(keys);
     try {
-      notice = backupData();
+      notice = backupData(state.settings);
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;
@@ -94,10 +95,11 @@ TEST_F(DataBackup, OnlyTheTwoDriveLettersCanBeTypedAndEscWritesNothing) {
 }
 
 TEST_F(DataBackup, ADriveThatIsNotSetUpIsDriveNotReadyAndSaysWhatToDo) {
-  setBackupDrives(driveA.path(), {});
+  state.settings.backupDriveA = driveA.path();
+  state.settings.backupDriveB.clear();
   screen().type("\"b\" Enter");
   try {
-    notice = backupData();
+    notice = backupData(state.settings);
     ADD_FAILURE() << "no failure for a drive that is not set up";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::diskNotReady);
@@ -124,7 +126,8 @@ TEST_F(DataBackup, TheNoticeNamesTheArchiveAndItsFiles) {
 
   dir.write("kasse.dat", "Kassen");
   fs::create_directory(dir.path() / "sicherung");
-  setBackupDrives(dir.path() / "sicherung", {});
+  state.settings.backupDriveA = dir.path() / "sicherung";
+  state.settings.backupDriveB.clear();
   ASSERT_TRUE(backup("Enter"));
   const auto names = namesIn(dir.path() / "sicherung");
   ASSERT_EQ(names.size(), 1u);

@@ -25,7 +25,7 @@ class NotesPad : public test::EditorFixture {
   bool notesPad(const std::string& script) {
     screen().type(script);
     try {
-      showNotesPad();
+      showNotesPad(state.editor);
       return true;
     } catch (const KeyScriptExhausted&) {
       resetWindowStack();
@@ -40,7 +40,7 @@ class NotesPad : public test::EditorFixture {
 };
 
 TEST_F(NotesPad, OpenedAndLeftWithoutTypingWritesNothingAndRestoresTheScreen) {
-  drawMainScreen("  Menü"_cp);
+  drawMainScreen("  Menü"_cp, state);
   const auto before = screen().cells();
   ASSERT_TRUE(notesPad("Down PgDn Esc"));
   EXPECT_EQ(screen().cells(), before);
@@ -49,7 +49,7 @@ TEST_F(NotesPad, OpenedAndLeftWithoutTypingWritesNothingAndRestoresTheScreen) {
 }
 
 TEST_F(NotesPad, ShowsTheEmptyPageWithItsStatusLine) {
-  drawMainScreen("  Menü"_cp);
+  drawMainScreen("  Menü"_cp, state);
   EXPECT_FALSE(notesPad(""));
   EXPECT_EQ(row(24), padRight(" ESC=verlassen des Notizblockes", 80));
   EXPECT_EQ(attr(80, 24), 7 + 16 * 1);
@@ -92,11 +92,11 @@ TEST_F(NotesPad, ALongFileKeepsTheLinesNotLoadedOnSave) {
 
 TEST_F(NotesPad, LoadingStopsWhereTheMemoryRunsShort) {
   // Ten lines of 8 bytes leave 2999 bytes before the eleventh line.
-  setTextMemoryBudget(3000 + 80 - 1);
+  state.editor.textMemoryBudget = 3000 + 80 - 1;
   dir.write("Notiz", numberedLines(11, 30, "\r\n"));
   ASSERT_TRUE(notesPad("Enter \"!\" Esc"));
   EXPECT_EQ(dir.read("Notiz"), "!" + numberedLines(11, 30, "\r\n"));
-  setTextMemoryBudget(3000 + 80);
+  state.editor.textMemoryBudget = 3000 + 80;
   dir.write("Notiz", numberedLines(11, 30, "\r\n"));
   EXPECT_FALSE(notesPad(""));  // enough memory: no notice, the editor waits
   EXPECT_EQ(dump().find("Zu wenig Speicher"), std::string::npos) << dump();
@@ -117,17 +117,17 @@ TEST_F(NotesPad, AFailedSaveLeavesTheOldPage) {
 }
 
 TEST_F(NotesPad, IndexCardsOfClientsOneAndElevenAreKeptApart) {
-  EXPECT_THROW(showIndexCard(1, 12), KeyScriptExhausted);
+  EXPECT_THROW(showIndexCard(state.editor, 1, 12), KeyScriptExhausted);
   EXPECT_EQ(row(24), padRight(" ESC=verlassen der Karteikarte", 80));
   resetWindowStack();
   screen().type("\"Karte 1/12\" Esc");
-  showIndexCard(1, 12);
+  showIndexCard(state.editor, 1, 12);
   screen().type("\"Karte 11/2\" Esc");
-  showIndexCard(11, 2);
+  showIndexCard(state.editor, 11, 2);
   EXPECT_EQ(dir.read("K112.kar"), "Karte 1/12\r\n");
   EXPECT_EQ(dir.read("K1102.kar"), "Karte 11/2\r\n");
   screen().type("End \"!\" Esc");
-  showIndexCard(1, 12);
+  showIndexCard(state.editor, 1, 12);
   EXPECT_EQ(dir.read("K112.kar"), "Karte 1/12!\r\n");
 }
 

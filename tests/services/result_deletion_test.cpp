@@ -12,7 +12,7 @@
 #include "data/year_results.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/screen_fixture.h"
 #include "ui/screen.h"
 
@@ -41,7 +41,9 @@ class ResultDeletion : public test::ScreenFixture {
  protected:
   void SetUp() override {
     ScreenFixture::SetUp();
-    today = "15.03.1993";
+    state.today = {15, 3, 1993};
+    ClientRecord& client = state.client.record;
+    client = ClientRecord();
     client.setNumber("1");
     client.setCompany("Muster GmbH");
     client.setPostcodeTown("12345 Musterstadt");
@@ -52,7 +54,7 @@ class ResultDeletion : public test::ScreenFixture {
   bool run(const std::string& keys) {
     screen().type(keys);
     try {
-      deleteResults(1, client, 99);
+      deleteResults(state);
       return true;
     } catch (const KeyScriptExhausted&) {
       return false;
@@ -64,8 +66,6 @@ class ResultDeletion : public test::ScreenFixture {
     for (const auto& e : fs::directory_iterator(dir.path())) n += e.is_regular_file() ? 1 : 0;
     return n;
   }
-
-  ClientRecord client;
 };
 
 TEST_F(ResultDeletion, OneMonthOfOneEmployeeBlanksOnlyItsSlots) {

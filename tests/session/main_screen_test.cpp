@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/screen_fixture.h"
 #include "ui/window_stack.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 class MainScreen : public test::ScreenFixture {};
 
-TEST_F(MainScreen, TheProgramWindowShowsAllSevenLinesWhateverAScreenLeftInThem) {
+TEST_F(MainScreen, TheProgramWindowSaysWhetherTheInstallationIsSetUp) {
   struct Case {
     bool setUp;
     std::string line6;
@@ -22,11 +22,9 @@ TEST_F(MainScreen, TheProgramWindowShowsAllSevenLinesWhateverAScreenLeftInThem) 
   for (const Case& c : {Case{true, std::string(42, ' ')},
                         Case{false, "  Nicht eingerichtet: vendrax setup       "}}) {
     SCOPED_TRACE(c.setUp);
-    installationSetUp = c.setUp;
+    state.settings.setUp = c.setUp;
     setDataDirectory("/daten/lohn");
-    // The field help of an employee page, as it stays in the lines.
-    for (std::size_t i = 1; i <= 7; ++i) infoLines[i] = "kasse.";
-    showActiveClient(activeClient);
+    showActiveClient(state);
     expectRows(
         13,
         {std::string(43, ' '), "              Vendrax V3.2                ",
@@ -34,7 +32,6 @@ TEST_F(MainScreen, TheProgramWindowShowsAllSevenLinesWhateverAScreenLeftInThem) 
          "  Lohnsteuer und Sozialversicherung       ", c.line6,
          "  Daten: /daten/lohn                      "},
         17);
-    EXPECT_EQ(infoLines[4], "  Lohn- und Gehaltsabrechnung 1993        ");
     restoreRect(16, 4, 46, 20);
     EXPECT_EQ(windowStackDepth(), 0);
   }

@@ -26,7 +26,7 @@ class MasterDataMenu : public test::ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
-    installMenuActions();
+    menu = mainMenu();
   }
 };
 

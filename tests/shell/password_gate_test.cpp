@@ -4,7 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/settings.h"
 #include "support/screen_test.h"
 #include "ui/screen.h"
@@ -26,18 +26,20 @@ class PasswordGate : public test::ScreenTest {
     ScreenTest::TearDown();
   }
   void setPassword(std::string_view password) {
-    accessPasswordHash = hashPassword(normalisePassword(password), true);
+    state.settings.passwordHash = hashPassword(normalisePassword(password), true);
   }
+
+  RunState state;
 };
 
 TEST_F(PasswordGate, AcceptsAtTheLastLetterInAnyCaseWithoutEnter) {
   setPassword("Abc");
   printAt(20, 10, "under the gate", 7);
   screen().type("\"aBC\" Enter");
-  passwordGate();
+  passwordGate(state);
   EXPECT_EQ(screen().keysRead(), 3);
   // Passed, but the password itself is not kept.
-  EXPECT_EQ(enteredPassword, "***");
+  EXPECT_EQ(state.enteredPassword, "***");
   EXPECT_EQ(text(20, 10, 14), "under the gate");
   EXPECT_EQ(windowStackDepth(), 0);
 }
@@ -47,18 +49,18 @@ TEST_F(PasswordGate, AWrongEntryTakesNineKeysThenStartsAgain) {
   // Backspace and a function key count like letters: x, Backspace, F1 (two
   // characters), five letters = nine characters.
   screen().type("\"x\" Backspace F1 \"abcde\"");
-  EXPECT_THROW(passwordGate(), KeyScriptExhausted);
+  EXPECT_THROW(passwordGate(state), KeyScriptExhausted);
   EXPECT_EQ(text(34, 14, 8), "________") << "window drawn anew:\n" << dump();
 
   screen().type("\"abc\"");
-  passwordGate();
-  EXPECT_EQ(enteredPassword, "***");
+  passwordGate(state);
+  EXPECT_EQ(state.enteredPassword, "***");
 }
 
 TEST_F(PasswordGate, ShowsTheWindowAndOneStarPerCharacter) {
   setPassword("abc");
   screen().type("\"ab\"");
-  EXPECT_THROW(passwordGate(), KeyScriptExhausted);
+  EXPECT_THROW(passwordGate(state), KeyScriptExhausted);
   EXPECT_EQ(text(20, 10, 42), "╔═══════════ Eingabe Paßwort ════════════╗") << dump();
   EXPECT_EQ(attr(20, 10), 74);
   EXPECT_EQ(text(22, 12, 37), "Sie müßen zuerst Ihr Paßwort eingeben");
@@ -73,17 +75,17 @@ TEST_F(PasswordGate, EscEndsTheProgramWhereverItComesInTheKeysTypedAhead) {
   // in the second attempt after a burst.
   for (const char* keys : {"Esc", "\"a\" Esc", "\"xxxxxxxx\" Esc", "\"xxxxxxxxxxxx\" Esc"}) {
     screen().type(keys);
-    EXPECT_THROW(passwordGate(), ProgramExit) << keys;
+    EXPECT_THROW(passwordGate(state), ProgramExit) << keys;
     EXPECT_TRUE(screen().scriptDone()) << keys;
-    EXPECT_EQ(enteredPassword, "") << keys;
+    EXPECT_EQ(state.enteredPassword, "") << keys;
   }
 }
 
 TEST_F(PasswordGate, EmptyPasswordPassesWithoutReadingAKey) {
-  accessPasswordHash.clear();
-  passwordGate();
+  state.settings.passwordHash.clear();
+  passwordGate(state);
   EXPECT_EQ(screen().keysRead(), 0);
-  EXPECT_EQ(enteredPassword, "");
+  EXPECT_EQ(state.enteredPassword, "");
   EXPECT_EQ(windowStackDepth(), 0);
 }
 
@@ -92,9 +94,9 @@ TEST_F(PasswordGate, UmlautsAreComparedAsTheyAre) {
   // "Ä" does not match "ä": the entry goes on to nine keys, then "ä" alone
   // is accepted.
   screen().type("\"Ä12345678ä\"");
-  passwordGate();
+  passwordGate(state);
   EXPECT_EQ(screen().keysRead(), 10);
-  EXPECT_EQ(enteredPassword, "*");
+  EXPECT_EQ(state.enteredPassword, "*");
 }
 
 TEST(PasswordHash, StoresNoClearTextAndComparesLoweredLettersOnly) {

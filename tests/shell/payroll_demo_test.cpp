@@ -121,7 +121,6 @@ TEST_F(DemoInstallation, RefusesADirectoryThatTheProgramHolds) {
 TEST_F(DemoInstallation, PayrollsFromTheMenuStoreWhatComputeGives) {
   std::string err;
   ASSERT_EQ(demo(err), 0) << err;
-  installMenuActions();
   const struct {
     std::string inputs;  // after the month
     std::string hours, overtime, oneOff;
@@ -145,11 +144,11 @@ TEST_F(DemoInstallation, PayrollsFromTheMenuStoreWhatComputeGives) {
   std::optional<ProgramResult> result;
   try {
     // No --date: the demo's working date makes it a payroll of 1993.
-    result =
-        runProgram(screen(), {dir.path(), dayOfRun(std::nullopt, loadSettings()), loadSettings()});
+    const std::optional<Date> today = parseDate(dayOfRun(std::nullopt, loadSettings()));
+    ASSERT_TRUE(today);
+    result = runProgram(screen(), {dir.path(), *today, loadSettings()}, mainMenu());
   } catch (const KeyScriptExhausted&) {
   }
-  clearMenuActions();
   ASSERT_TRUE(result.has_value()) << dump();
 
   setDataDirectory(dir.path());

@@ -1,14 +1,16 @@
 // The whole program on the fixture's in-memory console and data directory.
-// The menu table starts empty; a test plugs in what it needs, or the real
-// table with installMenuActions().
+// The main menu starts without actions; a test plugs in what it needs by
+// name, or takes the real menu with menu = mainMenu().
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "data/calendar_date.h"
 #include "platform/dos_files.h"
 #include "platform/memory_console.h"
 #include "shell/main_loop.h"
+#include "shell/menu_table.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "support/screen_fixture.h"
@@ -17,15 +19,6 @@ namespace vendrax::test {
 
 class ProgramFixture : public ScreenFixture {
  protected:
-  void SetUp() override {
-    ScreenFixture::SetUp();
-    clearMenuActions();
-  }
-  void TearDown() override {
-    clearMenuActions();
-    ScreenFixture::TearDown();
-  }
-
   // Runs the program on the keys of script. A run ends by Esc (a result) or
   // when the key script runs out (nullopt), leaving the screen as it was at
   // that moment.
@@ -34,11 +27,13 @@ class ProgramFixture : public ScreenFixture {
     screen().type(script);
     try {
       setDataDirectory(dir.path());
-      return runProgram(screen(), {dir.path(), today, loadSettings()});
+      return runProgram(screen(), {dir.path(), parseDate(today).value(), loadSettings()}, menu);
     } catch (const KeyScriptExhausted&) {
       return std::nullopt;
     }
   }
+
+  MainMenu menu = mainMenu().withoutActions();
 };
 
 }  // namespace vendrax::test

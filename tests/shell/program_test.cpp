@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <cerrno>
 
@@ -18,7 +21,7 @@
 #include "platform/memory_console.h"
 #include "print/print_destination.h"
 #include "program_fixture.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
@@ -147,7 +150,7 @@ TEST_F(Program, ALongDataDirectoryShowsItsEndAndUnknownCharactersAsQuestionMarks
   screen().type("");
   setDataDirectory(data);
   try {
-    runProgram(screen(), {data, "15.03.1993", loadSettings()});
+    runProgram(screen(), {data, {15, 3, 1993}, loadSettings()}, menu);
   } catch (const KeyScriptExhausted&) {
   }
   const std::string line = text(17, 19, 42);
@@ -157,13 +160,13 @@ TEST_F(Program, ALongDataDirectoryShowsItsEndAndUnknownCharactersAsQuestionMarks
 TEST_F(Program, FreeActiveClientRefusesMenusOneAndTwoOnly) {
   dir.write("mandant.dat", freeRecords(99, 153));
   int runs = 0;
-  setMenuAction(1, 1, [&] { ++runs; });
-  setMenuAction(2, 1, [&] { ++runs; });
+  menu.plug("payroll", [&](RunState&) { ++runs; });
+  menu.plug("employeePersonal", [&](RunState&) { ++runs; });
   EXPECT_FALSE(run("\"x\" Enter"));
   EXPECT_NE(dump().find("Sie müßen zuerst einen Mandanten"), std::string::npos) << dump();
 
   int fundEntries = 0;
-  setMenuAction(3, 1, [&] { ++fundEntries; });
+  menu.plug("fundEntry", [&](RunState&) { ++fundEntries; });
   auto result = run("\"q\" \"x\" \"A\" Enter \"q\" \"x\" \"K\" Enter Esc");
   ASSERT_TRUE(result) << dump();
   EXPECT_EQ(runs, 0);
@@ -172,13 +175,67 @@ TEST_F(Program, FreeActiveClientRefusesMenusOneAndTwoOnly) {
 
 TEST_F(Program, ContributionStatementRunsOnlyWhenTheNoticeIsNotLeftWithEsc) {
   int statements = 0;
-  setMenuAction(1, 2, [&] { ++statements; });
+  menu.plug("contributionStatement", [&](RunState&) { ++statements; });
   EXPECT_FALSE(run("\"x\" \"k\""));
   EXPECT_NE(dump().find("Wählen Sie diesen Menüpunkt erst an, wenn"), std::string::npos) << dump();
   ASSERT_TRUE(run("\"x\" \"k\" Esc Esc"));
   EXPECT_EQ(statements, 0);
   ASSERT_TRUE(run("\"x\" \"k\" \"j\" Esc"));
   EXPECT_EQ(statements, 1);
+}
+
+// The rules belong to the item, not to its place: an item put in before the
+// statement neither takes its notice nor moves it to another entry.
+TEST_F(Program, TheStatementsNoticeStaysWithItWhereverItStands) {
+  int statements = 0;
+  int added = 0;
+  menu.plug("contributionStatement", [&](RunState&) { ++statements; });
+  auto& first = menu.menus.front().items;
+  first.insert(first.begin() + 1, MenuItem{.label = "Zusatz ",
+                                           .name = "extra",
+                                           .action = [&](RunState&) { ++added; },
+                                           .needsClient = true});
+  ASSERT_TRUE(run("\"x\" \"z\" Esc"));
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(statements, 0);
+  EXPECT_FALSE(run("\"x\" \"k\""));
+  EXPECT_NE(dump().find("Wählen Sie diesen Menüpunkt erst an, wenn"), std::string::npos) << dump();
+  ASSERT_TRUE(run("\"x\" \"k\" \"j\" Esc"));
+  EXPECT_EQ(statements, 1);
+  EXPECT_THROW(menu.plug("noSuchItem", [](RunState&) {}), std::invalid_argument);
+}
+
+// The bar and the pull-downs drawn from the table, as the screens show them,
+// and which items change the data directory.
+TEST(MainMenu, TheTableGivesTheBarThePullDownsAndTheWritingItems) {
+  const MainMenu menu = mainMenu();
+  EXPECT_EQ(
+      menu.bar(),
+      padRight("    Lohnabrechnung    Arbeitnehmer    Krankenkasse     Mandant  Dienste", 80));
+  const std::string pullDowns[] = {
+      "Lohnabrechnung drucken     #Kassenmeldung drucken #-#Lohnkonto drucken #",
+      "Persönliche Daten #Zugehörigkeit Kasse #Berechnungs-Grundlagen#sonstige "
+      "Zulagen/Abzüge#-#Liste Arbeitnehmer drucken#",
+      "Erfassen/Ändern Daten    #-#Liste Kassen drucken#",
+      "Auswählen #Erfassen/ändern #",
+      "Sichern#Jahr löschen#",
+  };
+  ASSERT_EQ(menu.menus.size(), std::size(pullDowns));
+  for (int m = 1; m <= 5; ++m) {
+    EXPECT_EQ(menu.items(m), utf8ToCp437(pullDowns[m - 1])) << m;
+  }
+  EXPECT_EQ(menu.item(1, 3)->name, "payrollAccount");  // separators do not count
+  EXPECT_EQ(menu.item(5, 3), nullptr);
+  std::vector<std::string> writing;
+  for (const Menu& m : menu.menus) {
+    for (const MenuItem& item : m.items) {
+      EXPECT_TRUE(item.isSeparator() || item.action) << item.name;
+      if (item.writes) writing.push_back(item.name);
+    }
+  }
+  EXPECT_EQ(writing, (std::vector<std::string>{"payroll", "employeePersonal", "employeeFund",
+                                               "employeeBasis", "employeeExtras", "fundEntry",
+                                               "clientEntry", "yearDeletion"}));
 }
 
 TEST_F(Program, ItemsWithoutActionSayTheyAreNotAvailable) {
@@ -191,7 +248,7 @@ TEST_F(Program, BackupGoesToTheDriveFolderOfTheSettingsAndNamesTheArchive) {
   s.drives['a'] = "sicherung";  // relative: inside the data directory
   saveSettings(s);
   fs::create_directory(dir.path() / "sicherung");
-  installMenuActions();
+  menu = mainMenu();
   // Menu Dienste, Sichern, drive a.
   EXPECT_FALSE(run("\"x\" \"D\" Enter Enter"));
   std::vector<std::string> archives;
@@ -212,7 +269,7 @@ TEST_F(Program, BackupFailuresSayWhatToDo) {
   Settings s;
   s.drives['a'] = (dir.path() / "fehlt").string();
   saveSettings(s);
-  installMenuActions();
+  menu = mainMenu();
   EXPECT_FALSE(run("\"x\" \"D\" Enter Enter"));
   EXPECT_NE(dump().find(" Fehlercode: 71|"), std::string::npos) << dump();
   EXPECT_NE(dump().find(" Der Sicherungsordner "), std::string::npos) << dump();
@@ -239,7 +296,7 @@ TEST_F(Program, BackupFailuresSayWhatToDo) {
 TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
   int calls = 0;
   int depthOnSecondCall = -1;
-  setMenuAction(3, 1, [&] {
+  menu.plug("fundEntry", [&](RunState&) {
     if (++calls % 2 == 1) {
       saveRect(1, 1, 10, 10);  // left behind by the failing action
       throw ProcessingError(errorcode::diskFull, "write kasse.dat: No space left on device");
@@ -271,7 +328,8 @@ TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
 TEST_F(Program, LongAdviceIsWrappedAndCutInTheBox) {
   std::string advice = "Anfang " + std::string(100, 'x');
   for (int i = 0; i < 100; ++i) advice += " Wort" + std::to_string(i);
-  setMenuAction(3, 1, [&] { throw ProcessingError(errorcode::diskFull, "detail", {}, advice); });
+  menu.plug("fundEntry",
+            [&](RunState&) { throw ProcessingError(errorcode::diskFull, "detail", {}, advice); });
   EXPECT_FALSE(run("\"x\" \"K\" Enter"));
   expectRows(17,
              {
@@ -295,12 +353,12 @@ TEST_F(Program, EscOnTheMainScreenResetsTheColoursAndClears) {
 }
 
 TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
-  setMenuAction(3, 2, [] {
+  menu.plug("fundList", [](RunState& runState) {
     PrintJob job;
     job.line("Liste");
-    setActionNotice(deliveryNotice(deliverPrintJob(job, "Liste-Kassen")));
+    runState.actionNotice = deliveryNotice(deliverPrintJob(job, "Liste-Kassen"));
   });
-  setMenuAction(3, 1, [] {});
+  menu.plug("fundEntry", [](RunState&) {});
   EXPECT_FALSE(run("\"x\" \"K\" \"l\""));
   EXPECT_EQ(row(25).substr(0, 17), " Gedruckt: Druck/") << dump();
   EXPECT_NE(row(25).find("_01_Liste-Kassen.pdf"), std::string::npos) << dump();
@@ -314,7 +372,7 @@ TEST_F(Program, TheBindingMarginOfTheSettingsReachesThePrinter) {
   settings.pdfMargin = 35;
   screen().type("Esc");
   setDataDirectory(dir.path());
-  runProgram(screen(), {dir.path(), "15.03.1993", settings});
+  runProgram(screen(), {dir.path(), {15, 3, 1993}, settings}, menu);
   EXPECT_EQ(printerSetting().paper.leftMarginMm, 35);
   setPrinterSetting({});
 }
@@ -327,7 +385,7 @@ TEST_F(Program, AnUnknownPrinterSettingStopsTheStart) {
   settings.printer = "laser";
   screen().type("Esc");
   setDataDirectory(dir.path());
-  const ProgramResult result = runProgram(screen(), {dir.path(), "15.03.1993", settings});
+  const ProgramResult result = runProgram(screen(), {dir.path(), {15, 3, 1993}, settings}, menu);
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.message.find("vendrax.cfg"), std::string::npos) << result.message;
   EXPECT_NE(result.message.find("laser"), std::string::npos) << result.message;

@@ -1,12 +1,13 @@
 // The fixture of screen tests: an in-memory console with the toolkit and its
-// colours started, a fresh data directory, and the process-wide state reset
-// before and after each test, so that no test sees what another one left.
+// colours started, a fresh data directory, a run state of its own, and the
+// process-wide state reset before and after each test, so that no test sees
+// what another one left.
 // For tests of the session layer and the screens above it.
 #pragma once
 
 #include "platform/dos_files.h"
 #include "platform/errors.h"
-#include "session/state.h"
+#include "session/run_state.h"
 #include "support/screen_test.h"
 #include "support/temp_dir.h"
 #include "ui/menu.h"
@@ -30,6 +31,8 @@ class ScreenFixture : public ScreenTest {
   }
 
   TempDir dir;
+  // What runProgram would hand the screens.
+  RunState state;
 };
 
 }  // namespace vendrax::test

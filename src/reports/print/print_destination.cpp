@@ -32,19 +32,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The one print destination of the process: its setting, its time limits
+// and what it keeps from one job to the next.
+struct Destination {
+  PrinterSetting setting;
+  int deviceTimeoutMs = 30000;
+  int commandTimeoutMs = 60000;
+  // The reason last logged for a destination not ready.
+  std::string lastNotReady;
+  // The time stamp of the last document written to a folder and its counter.
+  std::string lastStamp;
+  int lastCounter = 0;
+};
+Destination destination;
+
 PrinterSetting& current() {
-  static PrinterSetting setting;
-  return setting;
+  return destination.setting;
 }
-int deviceTimeoutMs = 30000;
-int commandTimeoutMs = 60000;
 
 // Logs why the destination is not ready, once while the reason stays the
 // same (the warning loop asks several times a second).
-std::string lastNotReady;
 void logNotReady(const std::string& reason) {
-  if (reason == lastNotReady) return;
-  lastNotReady = reason;
+  if (reason == destination.lastNotReady) return;
+  destination.lastNotReady = reason;
   logWarning(reason);
 }
 
@@ -100,8 +110,8 @@ fs::path writeFolderFile(const std::string& folder, std::string_view document,
   // The counter goes on from this program's last job of the same second,
   // and past any name already taken: no listing of a folder that gathers
   // years of documents.
-  static std::string lastStamp;
-  static int lastCounter = 0;
+  std::string& lastStamp = destination.lastStamp;
+  int& lastCounter = destination.lastCounter;
   const int used = lastStamp == stamp ? lastCounter : 0;
   int counterTried = used;
   const std::string base = safeDocumentName(document);
@@ -127,6 +137,7 @@ bool escPressed() {
 // group; the printer check's warning then lets the user try again or give
 // up, which fails the job as a device time-out.
 void runCommand(const std::vector<std::string>& command, std::string_view input) {
+  const int commandTimeoutMs = destination.commandTimeoutMs;
   ProgramOutcome outcome;
   for (;;) {
     outcome = runProgramWithInput(command, input, {commandTimeoutMs, escPressed});
@@ -239,16 +250,16 @@ const PrinterSetting& printerSetting() {
 }
 
 void setPrinterDeviceTimeout(int ms) {
-  deviceTimeoutMs = ms;
+  destination.deviceTimeoutMs = ms;
 }
 
 void setPrinterCommandTimeout(int ms) {
-  commandTimeoutMs = ms;
+  destination.commandTimeoutMs = ms;
 }
 
 int printerStatus() {
   const int status = destinationStatus();
-  if (status != printerStatusNoDevice) lastNotReady.clear();
+  if (status != printerStatusNoDevice) destination.lastNotReady.clear();
   return status;
 }
 
@@ -267,7 +278,7 @@ Delivery deliverPrintJob(const PrintJob& job, std::string_view documentName) {
       delivery.where = shownPath(delivery.file);
       break;
     case PrinterKind::device:
-      writePrinterDevice(s.device, job.bytes(), deviceTimeoutMs);
+      writePrinterDevice(s.device, job.bytes(), destination.deviceTimeoutMs);
       delivery.where = s.device;
       break;
     case PrinterKind::command:
