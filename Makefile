@@ -99,6 +99,7 @@ package: $(BUILD)/CMakeCache.txt
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	bench/goals.sh $(VENDRAX)
 
 format:
 	scripts/check-format --fix

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@
 #include "reports/payroll_account.h"
 #include "services/result_deletion.h"
 #include "session/run_state.h"
+#include "shell/print_command.h"
+#include "shell/report_command.h"
+#include "shell/settings.h"
 #include "support/sample_records.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
@@ -81,8 +85,9 @@ Timing measure(const std::function<void()>& action) {
   return t;
 }
 
-// 99 funds, 99 employees (employee e in fund e), months 1 to 11 stored.
-void writeYear() {
+// 99 funds, 99 employees (employee e in fund e), months 1 to lastMonth
+// stored.
+void writeYear(int lastMonth = 11) {
   createClientFile("Beispiel GmbH");
   createFundFile();
   createCompanyNumberFile();
@@ -98,7 +103,7 @@ void writeYear() {
     e.setFundNo(std::to_string(n));
     writeEmployee(1, n, e);
     ResultItems items;
-    for (int m = 1; m <= 11; ++m) {
+    for (int m = 1; m <= lastMonth; ++m) {
       for (int k = 1; k <= 46; ++k) items[k] = numberText(static_cast<float>(k * 10 + m) / 4);
       storeResultMonth(yearResultFileName(1993, 1, n), m, items);
     }
@@ -157,7 +162,7 @@ Figures measureAll(RunState& run, const fs::path& dir, MemoryConsole& screen) {
     services.showIndexCard = [](int) {};
     services.showNotesPad = [] {};
     services.printer.check = [] { return true; };
-    services.printer.deliver = [](const PrintJob&) { return Delivery{}; };
+    services.printer.deliver = [](const PrintJob&, std::string_view) { return Delivery{}; };
     run.results = ResultItems{};
     const ResultItems& items = run.results;
     try {
@@ -225,6 +230,97 @@ Floor measureFloor() {
   }
   removeDosFile({"PROBE.PRN", dataDirectory() / "Probe.prn", 0});
   return floor;
+}
+
+// "vendrax report" over 99 employees with 12 stored months each, in a
+// directory of its own: the accounts (raw) against reading the year
+// files, and the 1,188 payslips (PDF) against "vendrax print" of the same
+// pages, document by document and as one file.
+struct CommandFigures {
+  double readOnce = 1e9;
+  double accounts = 1e9;
+  double payslips = 1e9;
+  double printEach = 1e9;
+  double printAll = 1e9;
+  std::size_t payslipFiles = 0;
+};
+
+double bestOf(int runs, const std::function<void()>& before, const std::function<void()>& action) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    before();
+    const auto start = Clock::now();
+    action();
+    best = std::min(best, seconds(start));
+  }
+  return best;
+}
+
+void usePrinter(const std::string& printer) {
+  Settings settings;
+  settings.ownerName = "Beispiel GmbH";
+  settings.printer = printer;
+  settings.date = "15.12.1993";
+  saveSettings(settings);
+}
+
+void report(const CommandArgs& args) {
+  std::ostringstream out, err;
+  if (runReportCommand(args, out, err) != 0) std::printf("report failed: %s", err.str().c_str());
+}
+
+CommandFigures measureReportCommand(const fs::path& dir) {
+  CommandFigures f;
+  setDataDirectory(dir);
+  writeYear(12);
+  const std::string data = dir.string();
+  const fs::path out = dir / "aus";
+  const auto clear = [&] { fs::remove_all(out); };
+  const auto noop = [] {};
+  f.readOnce = bestOf(5, noop, [&] {
+    std::size_t bytes = 0;
+    for (int n = 1; n <= 99; ++n) {
+      std::ifstream in(dir / yearResultFileName(1993, 1, n), std::ios::binary);
+      bytes += std::string(std::istreambuf_iterator<char>(in), {}).size();
+    }
+    if (bytes != 99 * yearResultFileLength) std::printf("year files incomplete: %zu\n", bytes);
+  });
+  usePrinter("file");
+  f.accounts = bestOf(9, clear, [&] {
+    report({"account", "--employee", "all", "--output", out.string(), "--data", data});
+  });
+  // The same pages as raw files, for "vendrax print".
+  clear();
+  report(
+      {"payslip", "--employee", "all", "--month", "all", "--output", out.string(), "--data", data});
+  const fs::path raw = dir / "roh";
+  fs::rename(out, raw);
+  std::vector<fs::path> streams;
+  std::string all;
+  for (const auto& e : fs::directory_iterator(raw)) streams.push_back(e.path());
+  std::sort(streams.begin(), streams.end());
+  for (const auto& p : streams) {
+    std::ifstream in(p, std::ios::binary);
+    all += std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream(dir / "alle.prn", std::ios::binary) << all;
+  f.payslipFiles = streams.size();
+  const auto print = [](const fs::path& in, const fs::path& pdf) {
+    std::ostringstream o, e;
+    if (runPrintCommand({in.string(), "--output", pdf.string()}, o, e) != 0) {
+      std::printf("print failed: %s", e.str().c_str());
+    }
+  };
+  f.printEach = bestOf(3, noop, [&] {
+    for (const auto& p : streams) print(p, fs::path(p).replace_extension(".pdf"));
+  });
+  f.printAll = bestOf(3, noop, [&] { print(dir / "alle.prn", dir / "alle.pdf"); });
+  usePrinter("pdf");
+  f.payslips = bestOf(3, clear, [&] {
+    report({"payslip", "--employee", "all", "--month", "all", "--output", out.string(), "--data",
+            data});
+  });
+  return f;
 }
 
 }  // namespace
@@ -302,6 +398,23 @@ int main() {
   row("Jahr löschen, one employee and month", small.deletion, big.deletion, false);
   std::printf("\ntargets: reports <= 3× the reading, big directory <= +20 %%%s\n",
               payrollRunOk ? "" : " (the payroll run did not end as scripted!)");
+
+  const fs::path commandDir = dir / "befehl";
+  fs::create_directories(commandDir);
+  const CommandFigures c = measureReportCommand(commandDir);
+  std::printf("\nvendrax report, 99 employees x 12 stored months\n");
+  std::printf("| year files read once | %.2f ms |\n", c.readOnce * 1000);
+  std::printf("| report account --employee all, raw | %.2f ms (%.1f×) |\n", c.accounts * 1000,
+              c.accounts / c.readOnce);
+  std::printf("| report payslip --employee all --month all, PDF (%zu documents) | %.0f ms |\n",
+              c.payslipFiles, c.payslips * 1000);
+  std::printf(
+      "| vendrax print of the same pages, one PDF per document | %.0f ms (report %.2f×) |\n",
+      c.printEach * 1000, c.payslips / c.printEach);
+  std::printf("| vendrax print of the same pages as one file | %.0f ms (report %.2f×) |\n",
+              c.printAll * 1000, c.payslips / c.printAll);
+  if (c.accounts / c.readOnce > 3 || c.payslips / c.printEach > 3) ok = false;
+  std::printf("targets: report account <= 3× the reading, report payslip <= 3× vendrax print\n");
   std::printf("%s\n", ok ? "targets met" : "TARGET MISSED");
 
   setConsole(nullptr);

@@ -8,11 +8,12 @@
 namespace vendrax {
 
 ClientRecord readClient(int n) {
-  return ClientRecord(readRecord(clientFileName, n, ClientRecord::length));
+  return ClientRecord(
+      readStoredRecord(clientFileName, n, ClientRecord::length).value_or(ClientRecord::freeText()));
 }
 
 void writeClient(int n, const ClientRecord& rec) {
-  writeRecord(clientFileName, n, rec.text());
+  writeRecord(clientFileName, n, rec.text(), ClientRecord::freeText());
 }
 
 void createClientFile(std::string_view ownerName) {

@@ -34,7 +34,8 @@ class ClientRecord : public FixedRecord<153> {
 // Start positions of the six fields, in order (the client dialog's table).
 inline constexpr int clientFieldOffsets[6] = {1, 4, 34, 64, 94, 124};
 
-// Record n (1 or more) of "mandant.dat".
+// Record n (1 or more) of "mandant.dat"; one past the end of a short file
+// is free.
 ClientRecord readClient(int n);
 void writeClient(int n, const ClientRecord& rec);
 

@@ -1,5 +1,8 @@
 #include "data/employee_file.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "data/file_names.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
@@ -32,12 +35,20 @@ int EmployeeRecord::reservedField(int k) {
   return 48 + k;
 }
 
+bool employeeFieldIsNumber(int field) {
+  static constexpr int numberFields[] = {13, 14, 15, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28,
+                                         29, 31, 32, 33, 34, 36, 38, 40, 42, 44, 46, 48};
+  return std::find(std::begin(numberFields), std::end(numberFields), field) !=
+         std::end(numberFields);
+}
+
 EmployeeRecord readEmployee(int clientNo, int n) {
-  return EmployeeRecord(readRecord(employeeFileName(clientNo), n, EmployeeRecord::length));
+  return EmployeeRecord(readStoredRecord(employeeFileName(clientNo), n, EmployeeRecord::length)
+                            .value_or(EmployeeRecord::freeText()));
 }
 
 void writeEmployee(int clientNo, int n, const EmployeeRecord& rec) {
-  writeRecord(employeeFileName(clientNo), n, rec.text());
+  writeRecord(employeeFileName(clientNo), n, rec.text(), EmployeeRecord::freeText());
 }
 
 void createEmployeeFile(int clientNo) {

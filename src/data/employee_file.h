@@ -175,9 +175,14 @@ class EmployeeRecord : public FixedRecord<employeeRecordLength> {
   static int reservedField(int k);
 };
 
-// Record n (1 or more) of the employee file of client clientNo.
+// True for the fields the computation and the printouts read as numbers
+// (codes, rates and amounts).
+bool employeeFieldIsNumber(int field);
+
+// Record n (1 or more) of the employee file of client clientNo; a record
+// past the end of a short file is free.
 EmployeeRecord readEmployee(int clientNo, int n);
-// Writes rec as record n of that file (the file grows when it is shorter).
+// Writes rec as record n of that file (a shorter file grows by free records).
 void writeEmployee(int clientNo, int n, const EmployeeRecord& rec);
 
 // A new employee file of 99 free records; refused when the file exists.

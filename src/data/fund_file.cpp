@@ -77,13 +77,14 @@ int FundRecord::reservedField(int k) {
 }
 
 FundRecord readFund(int& n) {
-  FundRecord rec(readRecord(fundFileName, n, FundRecord::length));
+  FundRecord rec(
+      readStoredRecord(fundFileName, n, FundRecord::length).value_or(FundRecord::freeText()));
   if (rec.isFree()) n = 0;
   return rec;
 }
 
 void writeFund(int n, const FundRecord& rec) {
-  if (n > 0) writeRecord(fundFileName, n, rec.text());
+  if (n > 0) writeRecord(fundFileName, n, rec.text(), FundRecord::freeText());
 }
 
 std::string CompanyNumberRecord::companyNo(int fund) const {

@@ -63,10 +63,11 @@ class FundRecord : public FixedRecord<299> {
   static int reservedField(int k);
 };
 
-// Record n of "kasse.dat". A free record (first character "@") sets n to 0
-// and is returned as it is.
+// Record n of "kasse.dat". A free record (first character "@"), and one
+// past the end of a short file, sets n to 0 and is returned free.
 FundRecord readFund(int& n);
-// Writes rec as record n; does nothing when n is 0 or below.
+// Writes rec as record n (a shorter file grows by free records); does
+// nothing when n is 0 or below.
 void writeFund(int n, const FundRecord& rec);
 
 // The company numbers of one client, 15 characters per fund 1 to 99. The

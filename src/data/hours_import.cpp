@@ -50,7 +50,7 @@ MappedPrefix mapDosPrefix(std::string_view prefix, const DriveMap& drives) {
     if (path.back() != '/') path += '/';
     path += rest;
   }
-  if (!path.empty() && path.back() != '/') path += '/';
+  // The rest of the prefix stays as written: "zeit" gives "zeits71993.TMQ".
   return {true, path};
 }
 

@@ -23,7 +23,8 @@ using DriveMap = std::map<char, std::string>;
 // Ctrl+Z ends the text.
 std::string firstInputItem(std::string_view text);
 
-// The DOS path prefix as a path of this machine, ending in "/" unless empty:
+// The DOS path prefix as a path of this machine, otherwise unchanged (the
+// file name follows it directly, so "zeit" gives "zeits71993.TMQ"):
 // backslashes become "/", a drive letter is replaced by its directory, and
 // a path from the root without a drive is taken on drive C. A relative
 // prefix stays relative (to the data directory). ok is false when the drive

@@ -1,85 +1,16 @@
 #include "data/number_picture.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <optional>
 
+#include "data/decimal_text.h"
 #include "data/number_text.h"
 
 namespace vendrax {
 
 namespace {
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// A number as its decimal digits: integer and fraction digits, no point.
-struct DecimalText {
-  bool negative = false;
-  std::string integer;   // no leading zeros
-  std::string fraction;  // as many as the text has
-};
-
-// The leading number of a text, as the program reads it, kept in decimal:
-// blanks, sign, digits, ".", digits, an exponent with "E" or "D".
-DecimalText parseDecimal(std::string_view text) {
-  DecimalText out;
-  std::size_t pos = text.find_first_not_of(' ');
-  if (pos == std::string_view::npos) return out;
-  if (text[pos] == '+' || text[pos] == '-') out.negative = text[pos++] == '-';
-  std::string digits;
-  long pointAt = -1;
-  while (pos < text.size() && isDigit(text[pos])) digits += text[pos++];
-  if (pos < text.size() && text[pos] == '.') {
-    pointAt = static_cast<long>(digits.size());
-    ++pos;
-    while (pos < text.size() && isDigit(text[pos])) digits += text[pos++];
-  }
-  if (pointAt < 0) pointAt = static_cast<long>(digits.size());
-  if (!digits.empty() && pos < text.size() && isExponentLetter(text[pos])) {
-    std::size_t p = pos + 1;
-    bool expNegative = false;
-    if (p < text.size() && (text[p] == '+' || text[p] == '-')) expNegative = text[p++] == '-';
-    long exponent = 0;
-    while (p < text.size() && isDigit(text[p])) {
-      if (exponent < 1000) exponent = exponent * 10 + (text[p] - '0');
-      ++p;
-    }
-    pointAt += expNegative ? -exponent : exponent;
-  }
-  // Move the point into the digit string, padding with zeros either side.
-  if (pointAt < 0) {
-    digits.insert(0, static_cast<std::size_t>(-pointAt), '0');
-    pointAt = 0;
-  }
-  const auto point = static_cast<std::size_t>(pointAt);
-  if (point > digits.size()) digits.resize(point, '0');
-  out.integer = digits.substr(0, point);
-  out.fraction = digits.substr(point);
-  out.integer.erase(0, out.integer.find_first_not_of('0') == std::string::npos
-                           ? out.integer.size()
-                           : out.integer.find_first_not_of('0'));
-  return out;
-}
-
-// Rounds to decimals fraction digits, half away from zero on the digits.
-void roundTo(DecimalText& d, std::size_t decimals) {
-  const bool up = d.fraction.size() > decimals && d.fraction[decimals] >= '5';
-  d.fraction.resize(decimals, '0');
-  if (!up) return;
-  std::string all = d.integer + d.fraction;
-  int i = static_cast<int>(all.size()) - 1;
-  while (i >= 0 && all[static_cast<std::size_t>(i)] == '9')
-    all[static_cast<std::size_t>(i--)] = '0';
-  if (i >= 0) {
-    ++all[static_cast<std::size_t>(i)];
-  } else {
-    all.insert(all.begin(), '1');
-  }
-  d.integer = all.substr(0, all.size() - decimals);
-  d.fraction = all.substr(all.size() - decimals);
-}
 
 std::string grouped(const std::string& digits) {
   std::string out;
@@ -131,98 +62,121 @@ Field findField(std::string_view picture) {
 // most this many of them and of decimals.
 constexpr std::size_t plainDigitLimit = 30;
 
+// The digits of a plain text rounded to some decimals, half away from zero,
+// held with one place in front for a carry.
+struct RoundedDigits {
+  char digits[2 * plainDigitLimit + 2];
+  const char* integer = nullptr;
+  std::size_t intLength = 0;
+  const char* fraction = nullptr;
+  bool negative = false;
+};
+
+void roundPlain(std::string_view text, const DecimalSpan& span, std::size_t decimals,
+                RoundedDigits& r) {
+  std::size_t intBegin = span.intBegin;
+  while (intBegin < span.intEnd && text[intBegin] == '0') ++intBegin;
+  const std::size_t fracLength = span.fracEnd - span.fracBegin;
+  r.intLength = span.intEnd - intBegin;
+  std::size_t size = 1;
+  r.digits[0] = '0';
+  for (std::size_t i = intBegin; i < span.intEnd; ++i) r.digits[size++] = text[i];
+  for (std::size_t i = 0; i < decimals; ++i) {
+    r.digits[size++] = i < fracLength ? text[span.fracBegin + i] : '0';
+  }
+  std::size_t first = 1;
+  if (fracLength > decimals && text[span.fracBegin + decimals] >= '5') {
+    std::size_t i = size;
+    while (r.digits[i - 1] == '9') r.digits[--i] = '0';
+    ++r.digits[i - 1];
+    if (i == 1) {
+      first = 0;
+      ++r.intLength;
+    }
+  }
+  r.integer = r.digits + first;
+  r.fraction = r.integer + r.intLength;
+  r.negative = span.negative;
+  if (r.intLength == 0 &&
+      std::all_of(r.fraction, r.fraction + decimals, [](char c) { return c == '0'; })) {
+    r.negative = false;
+  }
+}
+
+// Where the parts of a laid-out number go: the picture's text before and
+// after the field, and how the number fills the field's positions.
+struct PlainLayout {
+  std::size_t before = 0;
+  std::size_t after = 0;
+  std::size_t room = 0;
+  std::size_t shown = 0;  // positions the sign and the integer digits take
+  std::size_t commas = 0;
+  bool leadingZero = false;
+  bool overflow = false;
+};
+
+PlainLayout planLayout(std::string_view picture, const Field& field, const RoundedDigits& r) {
+  PlainLayout l;
+  const bool noField = field.begin == std::string_view::npos;
+  l.before = noField ? picture.size() : field.begin;
+  l.after = noField ? 0 : picture.size() - field.end;
+  l.room = static_cast<std::size_t>(field.positions);
+  l.commas = field.comma && r.intLength > 0 ? (r.intLength - 1) / 3 : 0;
+  const std::size_t signSize = r.negative ? 1 : 0;
+  l.shown = signSize + r.intLength + l.commas;
+  l.leadingZero = r.intLength == 0 && signSize + 1 <= l.room;
+  if (l.leadingZero) l.shown = signSize + 1;
+  l.overflow = noField || l.shown > l.room;
+  return l;
+}
+
+// The integer digits, grouped when the layout asks for it.
+std::size_t writeInteger(const RoundedDigits& r, const PlainLayout& l, char* out) {
+  std::size_t used = 0;
+  if (r.intLength == 0) {
+    if (l.overflow || l.leadingZero) out[used++] = '0';
+    return used;
+  }
+  for (std::size_t i = 0; i < r.intLength; ++i) {
+    if (l.commas > 0 && i > 0 && (r.intLength - i) % 3 == 0) out[used++] = ',';
+    out[used++] = r.integer[i];
+  }
+  return used;
+}
+
 // formatGeneral for a plain decimal text, built in the buffer without a
 // string: nullopt for any other text, or for a result longer than the
 // buffer.
 std::optional<std::string_view> formatPlain(std::string_view picture, const Field& field,
                                             std::string_view text, NumberBuffer& buffer) {
-  const std::size_t n = text.size();
-  std::size_t pos = 0;
-  while (pos < n && text[pos] == ' ') ++pos;
-  bool negative = false;
-  if (pos < n && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-  std::size_t intBegin = pos;
-  while (pos < n && isDigit(text[pos])) ++pos;
-  const std::size_t intEnd = pos;
-  std::size_t fracBegin = pos;
-  if (pos < n && text[pos] == '.') {
-    fracBegin = ++pos;
-    while (pos < n && isDigit(text[pos])) ++pos;
-  }
-  const std::size_t fracLength = pos - fracBegin;
+  const DecimalSpan span = scanDecimal(text);
   const std::size_t decimals = field.decimals;
-  if ((intEnd - intBegin) + fracLength > plainDigitLimit || decimals > plainDigitLimit) {
+  const std::size_t digits = (span.intEnd - span.intBegin) + (span.fracEnd - span.fracBegin);
+  if (digits > plainDigitLimit || decimals > plainDigitLimit) return std::nullopt;
+  if (span.exponentLetter) return std::nullopt;
+  RoundedDigits r;
+  roundPlain(text, span, decimals, r);
+  const PlainLayout l = planLayout(picture, field, r);
+  // The longest result: the picture's texts, "%", sign, digits, point.
+  if (l.before + l.after + 2 + l.shown + 1 + decimals + (l.overflow ? 1 : l.room) >
+      sizeof buffer.fixed) {
     return std::nullopt;
   }
-  const bool anyDigit = intEnd > intBegin || fracLength > 0;
-  if (anyDigit && pos < n && isExponentLetter(text[pos])) {
-    return std::nullopt;
-  }
-  while (intBegin < intEnd && text[intBegin] == '0') ++intBegin;
-
-  // The digits rounded to decimals, half away from zero, with one place in
-  // front for a carry.
-  char digits[2 * plainDigitLimit + 2];
-  std::size_t intLength = intEnd - intBegin;
-  std::size_t size = 1;
-  digits[0] = '0';
-  for (std::size_t i = intBegin; i < intEnd; ++i) digits[size++] = text[i];
-  for (std::size_t i = 0; i < decimals; ++i) {
-    digits[size++] = i < fracLength ? text[fracBegin + i] : '0';
-  }
-  std::size_t first = 1;
-  if (fracLength > decimals && text[fracBegin + decimals] >= '5') {
-    std::size_t i = size;
-    while (digits[i - 1] == '9') digits[--i] = '0';
-    ++digits[i - 1];
-    if (i == 1) {
-      first = 0;
-      ++intLength;
-    }
-  }
-  const char* integer = digits + first;
-  const char* fraction = integer + intLength;
-  if (intLength == 0) {
-    bool zero = true;
-    for (std::size_t i = 0; i < decimals; ++i) zero = zero && fraction[i] == '0';
-    if (zero) negative = false;
-  }
-
   char* out = buffer.fixed;
   std::size_t used = 0;
-  const std::size_t commas = field.comma && intLength > 0 ? (intLength - 1) / 3 : 0;
-  const std::size_t signSize = negative ? 1 : 0;
-  const std::size_t before = field.begin == std::string_view::npos ? picture.size() : field.begin;
-  const std::size_t after = field.begin == std::string_view::npos ? 0 : picture.size() - field.end;
-  const std::size_t room = static_cast<std::size_t>(field.positions);
-  std::size_t shown = signSize + intLength + commas;
-  const bool leadingZero = intLength == 0 && signSize + 1 <= room;
-  if (leadingZero) shown = signSize + 1;
-  const bool overflow = field.begin == std::string_view::npos || shown > room;
-  // The longest result: the picture's texts, "%", sign, digits, point.
-  if (before + after + 2 + shown + 1 + decimals + (overflow ? 1 : room) > sizeof buffer.fixed) {
-    return std::nullopt;
-  }
-  for (std::size_t i = 0; i < before; ++i) out[used++] = picture[i];
-  if (overflow) {
+  for (std::size_t i = 0; i < l.before; ++i) out[used++] = picture[i];
+  if (l.overflow) {
     out[used++] = '%';
   } else {
-    for (std::size_t i = shown; i < room; ++i) out[used++] = ' ';
+    for (std::size_t i = l.shown; i < l.room; ++i) out[used++] = ' ';
   }
-  if (negative) out[used++] = '-';
-  if (intLength == 0) {
-    if (overflow || leadingZero) out[used++] = '0';
-  } else {
-    for (std::size_t i = 0; i < intLength; ++i) {
-      if (commas > 0 && i > 0 && (intLength - i) % 3 == 0) out[used++] = ',';
-      out[used++] = integer[i];
-    }
-  }
+  if (r.negative) out[used++] = '-';
+  used += writeInteger(r, l, out + used);
   if (field.point) {
     out[used++] = '.';
-    for (std::size_t i = 0; i < decimals; ++i) out[used++] = fraction[i];
+    for (std::size_t i = 0; i < decimals; ++i) out[used++] = r.fraction[i];
   }
-  for (std::size_t i = picture.size() - after; i < picture.size(); ++i) out[used++] = picture[i];
+  for (std::size_t i = picture.size() - l.after; i < picture.size(); ++i) out[used++] = picture[i];
   return std::string_view(out, used);
 }
 
@@ -230,7 +184,7 @@ std::optional<std::string_view> formatPlain(std::string_view picture, const Fiel
 std::string formatGeneral(std::string_view picture, const Field& field,
                           std::string_view numberText) {
   DecimalText d = parseDecimal(numberText);
-  roundTo(d, field.decimals);
+  roundDecimal(d, field.decimals);
   if (d.integer.empty() && d.fraction.find_first_not_of('0') == std::string::npos) {
     d.negative = false;
   }

@@ -20,10 +20,13 @@ std::vector<Record> readRange(std::string_view name, int first, int count) {
   std::vector<Record> records;
   for (int i = 0; i < count; ++i) {
     const std::size_t start = static_cast<std::size_t>(first - 1 + i) * Record::length;
-    // Record's constructor fills a short or missing tail with blanks.
-    records.emplace_back(start < bytes->size()
-                             ? std::string_view(*bytes).substr(start, Record::length)
-                             : std::string_view());
+    // A record the file does not hold is free, as in a full file; the
+    // constructor fills a short tail with blanks.
+    if (start < bytes->size()) {
+      records.emplace_back(std::string_view(*bytes).substr(start, Record::length));
+    } else {
+      records.emplace_back(Record::freeText());
+    }
   }
   return records;
 }

@@ -11,8 +11,8 @@
 namespace vendrax {
 
 // Records first .. first + count - 1 (first 1 or more). A record beyond the
-// end of a short file reads as blanks; a missing file raises "file not
-// found", as a single record read does.
+// end of a short file is free, as in a full file; a missing file raises
+// "file not found", as a single record read does.
 std::vector<EmployeeRecord> readEmployees(int clientNo, int first, int count);
 std::vector<FundRecord> readFunds(int first, int count);
 std::vector<ClientRecord> readClients(int first, int count);

@@ -118,6 +118,13 @@ YearResults readResultYear(std::string_view fileName) {
   return YearResults(wholeFile(fileName));
 }
 
+std::optional<YearResults> readStoredResultYear(std::string_view fileName) {
+  std::optional<std::string> contents = readWholeFile(fileName);
+  if (!contents) return std::nullopt;
+  if (contents->size() < yearResultFileLength) contents->resize(yearResultFileLength, ' ');
+  return YearResults(std::move(*contents));
+}
+
 void storeResultMonth(std::string_view fileName, int month, const ResultItems& items) {
   checkMonth(month);
   rewriteMonths(fileName, month, month, [&](int item) -> std::string_view { return items[item]; });

@@ -101,6 +101,8 @@ ResultItems readResultMonth(std::string_view fileName, int month);
 // regular file of that name).
 std::optional<ResultItems> readStoredResultMonth(std::string_view fileName, int month);
 YearResults readResultYear(std::string_view fileName);
+// readResultYear, nullopt when there is no year file.
+std::optional<YearResults> readStoredResultYear(std::string_view fileName);
 
 // Puts item k, cut or filled with blanks to 20 characters, into the month's
 // slot of record k for k = 1 to 50, creating the file when it does not

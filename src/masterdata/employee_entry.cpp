@@ -224,6 +224,7 @@ bool editPage(int clientNo, int pageNo, int employeeNo, const IndexCardAction& i
     f.row = 7 + field - page.first;
     f.length = employeeFieldWidth(field);
     f.allowed = std::string(employeeFieldChars(field));
+    f.initial.decimal = employeeFieldIsNumber(field);
     // PgDn and PgUp page the fund list from the fund field only.
     if (field == fundNoField) f.exitKeys = keyPgDn + keyPgUp;
     f.attr = editAttr;

@@ -245,10 +245,17 @@ WageTaxResult computeWageTax(const WageTaxInput& input) {
 
 OneOffTax oneOffWageTax(float regularMonthlyWage, float oneOff, float monthlyAllowance,
                         int taxClass, float childAllowances, float churchRate) {
+  return oneOffWageTaxOnYear(single(static_cast<double>(regularMonthlyWage) * 12), oneOff,
+                             single(static_cast<double>(monthlyAllowance) * 12), taxClass,
+                             childAllowances, churchRate);
+}
+
+OneOffTax oneOffWageTaxOnYear(float regularAnnualWage, float oneOff, float annualAllowance,
+                              int taxClass, float childAllowances, float churchRate) {
   WageTaxInput in;
   in.periodCode = periodYear;
-  in.taxableWage = single(static_cast<double>(regularMonthlyWage) * 12);
-  in.periodAllowance = single(static_cast<double>(monthlyAllowance) * 12);
+  in.taxableWage = regularAnnualWage;
+  in.periodAllowance = annualAllowance;
   in.taxClass = taxClass;
   in.childAllowances = childAllowances;
   in.churchRate = churchRate;

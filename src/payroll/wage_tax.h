@@ -53,6 +53,9 @@ struct OneOffTax {
 };
 OneOffTax oneOffWageTax(float regularMonthlyWage, float oneOff, float monthlyAllowance,
                         int taxClass, float childAllowances, float churchRate);
+// The same from the regular wage and allowance of the year (Pfennig).
+OneOffTax oneOffWageTaxOnYear(float regularAnnualWage, float oneOff, float annualAllowance,
+                              int taxClass, float childAllowances, float churchRate);
 
 // The steps of computeWageTax, in order.
 

@@ -74,7 +74,7 @@ void editTaxFreeItem(EmployeeRecord& employee, int clientNo, int employeeNo) {
     employee.setTaxFreeText1(text);
     printAt(2, 12, employee.taxFreeText1(), 49);
     std::string amount = employee.taxFreeAmount1();
-    FieldState amountState;
+    FieldState amountState{.decimal = true};
     const std::string key =
         inputField(amount, 28, 12, 10, 10, amountState, charsNumeric, keyUp + keyEnter, 74);
     employee.setTaxFreeAmount1(amount);

@@ -12,6 +12,7 @@
 #include "payrun/payroll_form.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "print/print_viewer.h"
 #include "session/main_screen.h"
 #include "ui/charsets.h"
 #include "ui/input.h"
@@ -95,7 +96,8 @@ bool monthStored(const RunState& run, int employeeNo, int month) {
   return readNumber(readResultSlot(file, resultitem::hoursWorked, month)) != 0;
 }
 
-void storedMonthWarning() {
+// The warning of a stored month, with its reprint and its view.
+void drawStoredMonthWarning() {
   drawWindow(20, 10, 40, 9, " A C H T U N G ", 202, 112, 4, 1);
   const std::string lines[] = {
       std::string("Für diesen Mandant/Arbeitnehmer/Monat "_cp),
@@ -103,10 +105,31 @@ void storedMonthWarning() {
       std::string("geführt.Wenn Sie diese korrigieren    "_cp),
       std::string("möchten, müßen Sie zuerst diesen Man- "_cp),
       std::string("dant/Arbeitnehmer/Monat löschen.      "_cp),
+      "     D = Nachdruck  F3 = Ansicht      ",
+      std::string("   Drücken Sie eine beliebige Taste   "_cp),
   };
-  for (int i = 0; i < 5; ++i) printAt(21, 11 + i, lines[i], 112);
-  printAt(21, 17, std::string("   Drücken Sie eine beliebige Taste   "_cp), 112);
-  waitKey();
+  for (int i = 0; i < 7; ++i) printAt(21, 11 + i, lines[i], 112);
+}
+
+// The warning until a key other than F3 is pressed: "D" reprints the stored
+// payslip, F3 shows it. Where a reprint went.
+std::optional<Delivery> storedMonthWarning(const RunState& run, const EmployeeRecord& employee,
+                                           const FundRecord& fund, int employeeNo, int month,
+                                           const PrinterAccess& printer) {
+  const auto storedPayslip = [&] {
+    PayslipIssue issue = runPayslipIssue(run);
+    issue.reprintDate = run.today.text();
+    const std::optional<ResultItems> items =
+        storedPayslipItems(issue.year, run.client.number, employeeNo, month);
+    return computePayslip(employee, fund, items.value_or(ResultItems{}), month, issue);
+  };
+  for (;;) {
+    drawStoredMonthWarning();
+    const std::string key = waitKey();
+    if (key == "D" || key == "d") return reprintPayslip(storedPayslip(), employee, month, printer);
+    if (key != keyF[3]) return std::nullopt;
+    viewPrintStream(payslipJob(storedPayslip(), 1).bytes(), "Lohnabrechnung");
+  }
 }
 
 void showHeader(const EmployeeRecord& employee, int month) {
@@ -180,8 +203,7 @@ std::optional<Delivery> runPayroll(RunState& run, const PayrollRunServices& serv
   if (month == 0) return delivered;
   for (int r = 3; r <= 23; ++r) printAt(1, r, std::string(80, ' '), 48);
   if (monthStored(run, employeeNo, month)) {
-    storedMonthWarning();
-    return delivered;
+    return storedMonthWarning(run, employee, fund, employeeNo, month, services.printer);
   }
   showHeader(employee, month);
 

@@ -34,12 +34,20 @@ struct ProgramOutcome {
   // What the program wrote to standard output and standard error (the last
   // 4000 bytes).
   std::string output;
+  // The program's descendants that were ended with it (their process ids).
+  std::vector<long> ended;
 };
 
 // Runs argv[0] in a process group of its own with input on its standard
-// input and waits for it to end, not for the end of its output (a process
-// it leaves behind may hold that open). On a time-out or when the caller
-// gives up, the whole process group is killed and reaped. A program that
+// input (its only descriptors: that, and its output and error, which are
+// captured) and waits for it to end, not for the end of its output (a
+// process it leaves behind may hold that open). On a time-out, when the
+// caller gives up or when the wait ends by an exception, the program and
+// every descendant are killed, one that left the process group (setsid)
+// too, and reaped: the process is the reaper of its children's descendants
+// (PR_SET_CHILD_SUBREAPER). Descendants left behind by a program that ended
+// by itself are its business; when they end, the next run reaps them,
+// each by its own id, never a child other code waits for. A program that
 // cannot be started raises a ProcessingError.
 ProgramOutcome runProgramWithInput(const std::vector<std::string>& argv, std::string_view input,
                                    const ProgramWait& wait = {});

@@ -22,11 +22,13 @@ struct Cell {
 };
 
 // What the mouse last reported: the pointer's cell (1-based) and the
-// buttons held (bit 0 left, bit 1 right).
+// buttons held (bit 0 left, bit 1 right). positionUnknown: no report has
+// come yet, so col and row say nothing.
 struct MouseState {
   int col = 1;
   int row = 1;
   int buttons = 0;
+  bool positionUnknown = false;
   friend bool operator==(const MouseState&, const MouseState&) = default;
 };
 
@@ -76,6 +78,10 @@ class Console {
   // queued for readKey in their order, mouse reports update mouseState()
   // (a release that is waiting ends the held button).
   virtual void takeWaitingInput() = 0;
+
+  // True when a mouse report has arrived (taken in by takeWaitingInput or a
+  // read) that readKey has not yet handed out as "".
+  virtual bool mouseReportQueued() const = 0;
 
   // True when the terminal reports the mouse.
   virtual bool mouseAvailable() const = 0;

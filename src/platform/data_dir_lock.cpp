@@ -64,18 +64,15 @@ void writeLockFile(const fs::path& dir) {
     throw ProcessingError::fromErrno(err, "open", file.string());
   }
   const std::string text = std::to_string(::getpid()) + "\n";
-  if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    throw ProcessingError::fromErrno(errno, "write", file.string());
+  int err = injectedFileFault(FileStep::write, file);
+  if (err == 0 &&
+      ::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    err = errno != 0 ? errno : ENOSPC;  // a short write: the disk is full
   }
-}
-
-void removeTemporaryFiles(const fs::path& dir) {
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!isTemporaryFileName(it->path().filename().string())) continue;
-    std::error_code typeError;
-    if (it->symlink_status(typeError).type() != fs::file_type::regular) continue;
-    ::unlink(it->path().c_str());
+  if (err != 0) {
+    // Made by this process under the directory's lock: no other program's.
+    ::unlink(file.c_str());
+    throw ProcessingError::fromErrno(err, "write", file.string());
   }
 }
 
@@ -86,17 +83,6 @@ DataDirectoryInUse::DataDirectoryInUse(const std::string& directory, long pid)
           "Das Datenverzeichnis " + directory + " wird schon von einem anderen Vendrax benutzt" +
           (pid > 0 ? " (Prozess " + std::to_string(pid) + ")" : std::string()) + "."),
       pid_(pid) {}
-
-bool isTemporaryFileName(std::string_view name) {
-  // ".vendrax-" and the six characters mkstemp puts in place of "XXXXXX".
-  constexpr std::string_view prefix = ".vendrax-";
-  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
-  for (char c : name.substr(prefix.size())) {
-    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
-  }
-  return true;
-}
 
 InterruptedFileSet lockDataDirectory() {
   unlockDataDirectory();
@@ -113,9 +99,21 @@ InterruptedFileSet lockDataDirectory() {
   writeLockFile(dir);
   lockFd = std::move(dirFd);
   lockedDir = dir;
-  InterruptedFileSet interrupted = finishInterruptedFileSet();
-  removeTemporaryFiles(dir);
-  return interrupted;
+  try {
+    InterruptedFileSet interrupted = finishInterruptedFileSet();
+    removeStaleTemporaryFiles(dir, true);
+    return interrupted;
+  } catch (...) {
+    // The caller gets no lock, so the lock file goes now.
+    unlockDataDirectory();
+    throw;
+  }
+}
+
+DataDirectoryLock::DataDirectoryLock() : interrupted_(lockDataDirectory()) {}
+
+DataDirectoryLock::~DataDirectoryLock() {
+  unlockDataDirectory();
 }
 
 void unlockDataDirectory() {

@@ -40,10 +40,24 @@ class DataDirectoryInUse : public std::runtime_error {
 InterruptedFileSet lockDataDirectory();
 
 // Removes the lock file and releases the lock (the process end releases
-// the lock in any case).
+// the lock in any case). A lockDataDirectory that fails leaves no lock
+// file either.
 void unlockDataDirectory();
 
-// True when name is a temporary file the replacement of a file makes.
-bool isTemporaryFileName(std::string_view name);
+// The lock of lockDataDirectory held while the object lives: every way
+// out of the scope (a return, an exception) removes the lock file.
+class DataDirectoryLock {
+ public:
+  DataDirectoryLock();
+  ~DataDirectoryLock();
+  DataDirectoryLock(const DataDirectoryLock&) = delete;
+  DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
+
+  // What the lock found of a replacement an earlier run was killed in.
+  const InterruptedFileSet& interrupted() const { return interrupted_; }
+
+ private:
+  InterruptedFileSet interrupted_;
+};
 
 }  // namespace vendrax

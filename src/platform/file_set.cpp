@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/program_log.h"
@@ -74,11 +73,9 @@ void syncDirectory(const fs::path& dir) {
 
 // A new temporary file in dir: its descriptor and name.
 UniqueFd createTemporary(const fs::path& dir, std::string& name, const fs::path& target) {
-  std::string path = (dir / ".vendrax-XXXXXX").string();
-  UniqueFd fd(::mkstemp(path.data()));
-  if (!fd) fail(errno, "create", target);
-  name = fs::path(path).filename().string();
-  return fd;
+  TemporaryFile made = createTemporaryIn(dir, target);
+  name = made.path.filename().string();
+  return std::move(made.fd);
 }
 
 // A rename of a new file (temp) over its target, or, with an empty temp,
@@ -180,7 +177,8 @@ std::vector<JournalEntry> parseJournal(const std::string& text, const fs::path& 
   return entries;
 }
 
-// Stores the journal under its name, all or nothing, and flushes it.
+// Stores the journal under its name, all or nothing; the directory entry
+// is flushed by the caller once the set counts as committed.
 void storeJournal(const fs::path& dir, const std::vector<JournalEntry>& entries) {
   const fs::path journal = dir / std::string(fileSetJournalName);
   std::string tempName;
@@ -201,7 +199,6 @@ void storeJournal(const fs::path& dir, const std::vector<JournalEntry>& entries)
     ::unlink(temp.c_str());
     throw;
   }
-  syncDirectory(dir);
 }
 
 // The renames of a stored journal, then its removals (after every rename,
@@ -239,7 +236,16 @@ void applyJournal(const fs::path& dir, const std::vector<JournalEntry>& entries)
   if (removedAny) syncDirectory(dir);
   const fs::path journal = dir / std::string(fileSetJournalName);
   if (::unlink(journal.c_str()) != 0 && errno != ENOENT) fail(errno, "remove", journal);
-  syncDirectory(dir);
+  // Every file is in place: a journal that a crash brings back finds
+  // nothing left to do, so a failed flush is no failure of the set.
+  try {
+    syncDirectory(dir);
+  } catch (const ProcessingError& e) {
+    logWarning(std::string("alle Dateien sind ersetzt, aber das Verzeichnis ") + dir.string() +
+               " konnte nicht auf den Datenträger geschrieben werden; prüfen Sie den "
+               "Datenträger (Meldung: " +
+               e.what() + ")");
+  }
 }
 
 }  // namespace
@@ -343,8 +349,14 @@ void FileSet::add(std::string_view name, std::string_view contents, std::time_t 
   NewFile file{target.filename().string(), {}};
   UniqueFd fd = createTemporary(dir_, file.temp, target);
   files_.push_back(file);
-  const mode_t mode = ownerOnly ? 0600 : replaces ? (old.st_mode & 07777) : newFileMode();
-  if (::fchmod(fd.get(), mode) != 0) fail(errno, "chmod", target);
+  if (!newModeKnown_) {
+    newMode_ = newFileMode();
+    newModeKnown_ = true;
+  }
+  const mode_t mode = ownerOnly ? 0600 : replaces ? (old.st_mode & 07777) : newMode_;
+  // The temporary file is created readable and writable by its owner, less
+  // the umask: a change only where the file is to have other rights.
+  if (mode != (newMode_ & 0600) && ::fchmod(fd.get(), mode) != 0) fail(errno, "chmod", target);
   writeAll(fd.get(), contents, target);
   const struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, mtimeNsec}};
   if (::futimens(fd.get(), times) != 0) fail(errno, "touch", target);
@@ -378,6 +390,8 @@ void FileSet::commit() {
   // From here on the journal stands for the new files: they are no longer
   // removed on a failure, and the next lock of the directory finishes them.
   committed_ = true;
+  // The journal on disk before the first rename.
+  syncDirectory(dir_);
   applyJournal(dir_, entries);
 }
 

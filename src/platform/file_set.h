@@ -18,11 +18,9 @@
 
 #include <sys/types.h>
 
-namespace vendrax {
+#include "platform/file_replacement.h"
 
-// The journal's name: a dot name, never an 8.3 name, and no temporary file
-// name either, so the clean-up of stale temporary files leaves it.
-inline constexpr std::string_view fileSetJournalName = ".vendrax-journal";
+namespace vendrax {
 
 class FileSet {
  public:
@@ -76,6 +74,10 @@ class FileSet {
   };
   std::vector<Removal> removals_;
   bool committed_ = false;
+  // The rights of a new file, asked of the system once for the set rather
+  // than twice for every file.
+  mode_t newMode_ = 0;
+  bool newModeKnown_ = false;
 
   const std::string* realName(std::string_view name) const;
 };

@@ -1,5 +1,6 @@
 #include "platform/memory_console.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -63,14 +64,14 @@ std::string MemoryConsole::readKey(int timeoutMs) {
   auto next = std::move(input_.front());
   input_.pop_front();
   if (auto* mouse = std::get_if<MouseState>(&next)) {
-    mouseNow_ = *mouse;
+    applyMouse(*mouse);
     return "";
   }
   if (auto* waiting = std::get_if<WaitingMouse>(&next)) {
-    mouseNow_ = waiting->state;
+    applyMouse(waiting->state);
     return "";
   }
-  if (std::holds_alternative<Timeout>(next)) return "";
+  if (std::holds_alternative<Timeout>(next) || std::holds_alternative<TakenMouse>(next)) return "";
   ++keysRead_;
   return std::get<std::string>(next);
 }
@@ -84,12 +85,34 @@ void MemoryConsole::pushTimeout() {
 }
 
 void MemoryConsole::takeWaitingInput() {
-  while (!input_.empty()) {
-    const auto* waiting = std::get_if<WaitingMouse>(&input_.front());
+  for (auto& next : input_) {
+    if (std::holds_alternative<TakenMouse>(next)) continue;
+    const auto* waiting = std::get_if<WaitingMouse>(&next);
     if (!waiting) return;
-    mouseNow_ = waiting->state;
-    input_.pop_front();
+    applyMouse(waiting->state);
+    next = TakenMouse{};
   }
+}
+
+bool MemoryConsole::scriptDone() const {
+  return std::all_of(input_.begin(), input_.end(),
+                     [](const auto& next) { return std::holds_alternative<TakenMouse>(next); });
+}
+
+bool MemoryConsole::mouseReportQueued() const {
+  return std::any_of(input_.begin(), input_.end(),
+                     [](const auto& next) { return std::holds_alternative<TakenMouse>(next); });
+}
+
+void MemoryConsole::applyMouse(const MouseState& state) {
+  buttonsPressed_ |= state.buttons & ~mouseNow_.buttons;
+  mouseNow_ = state;
+}
+
+MouseState MemoryConsole::mouseState() {
+  MouseState state = mouseNow_;
+  state.buttons |= std::exchange(buttonsPressed_, 0);
+  return state;
 }
 
 }  // namespace vendrax

@@ -46,13 +46,16 @@ class MemoryConsole : public Console {
   // Queues the end of a wait with a timeout: the next readKey returns ""
   // and nothing changes.
   void pushTimeout();
-  bool scriptDone() const { return input_.empty(); }
+  // Nothing scripted is left (a report already taken in does not count).
+  bool scriptDone() const;
   std::size_t pendingInputs() const { return input_.size(); }
 
   std::string readKey(int timeoutMs) override;
   void takeWaitingInput() override;
+  bool mouseReportQueued() const override;
   bool mouseAvailable() const override { return mouse_; }
-  MouseState mouseState() override { return mouseNow_; }
+  // As a terminal: the buttons held, or pressed since the previous call.
+  MouseState mouseState() override;
   bool monochrome() const override { return monochrome_; }
   void present() override { ++presents_; }
   void tone(int frequency, int durationMs) override { tones_.emplace_back(frequency, durationMs); }
@@ -75,8 +78,13 @@ class MemoryConsole : public Console {
     MouseState state;
   };
   struct Timeout {};
-  std::deque<std::variant<std::string, MouseState, WaitingMouse, Timeout>> input_;
-  MouseState mouseNow_{};
+  // A waiting report that takeWaitingInput has applied: readKey still
+  // hands it out as "".
+  struct TakenMouse {};
+  std::deque<std::variant<std::string, MouseState, WaitingMouse, Timeout, TakenMouse>> input_;
+  void applyMouse(const MouseState& state);
+  MouseState mouseNow_{.positionUnknown = true};
+  int buttonsPressed_ = 0;
   int presents_ = 0;
   std::vector<std::pair<int, int>> tones_;
   long sleptMs_ = 0;

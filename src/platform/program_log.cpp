@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos_files.h"
+#include "platform/data_directory.h"
 #include "platform/errors.h"
 #include "platform/unique_fd.h"
 

@@ -44,6 +44,7 @@ class TerminalConsole : public Console {
   // timeoutMs < 0 waits without limit.
   std::string readKey(int timeoutMs) override;
   void takeWaitingInput() override;
+  bool mouseReportQueued() const override;
   bool mouseAvailable() const override;
   MouseState mouseState() override;
   bool monochrome() const override;

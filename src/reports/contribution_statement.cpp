@@ -54,19 +54,31 @@ int healthGroup(std::string_view group) {
   return 1;
 }
 
+// The accumulator file name in folder (empty: the data directory).
+std::string inFolder(const std::filesystem::path& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  return (folder / std::string(name)).string();
+}
+
 // Removes the accumulator files when the run ends in any way, a
 // processing error included, so that none is left for the backup.
-struct AccumulatorCleanup {
-  AccumulatorCleanup() { removeAccumulatorFiles(); }
+class AccumulatorCleanup {
+ public:
+  explicit AccumulatorCleanup(std::filesystem::path folder) : folder_(std::move(folder)) {
+    removeAccumulatorFiles(folder_);
+  }
   ~AccumulatorCleanup() {
     try {
-      removeAccumulatorFiles();
+      removeAccumulatorFiles(folder_);
     } catch (...) {
       // The run's own failure is what the handler reports.
     }
   }
   AccumulatorCleanup(const AccumulatorCleanup&) = delete;
   AccumulatorCleanup& operator=(const AccumulatorCleanup&) = delete;
+
+ private:
+  std::filesystem::path folder_;
 };
 
 // The month of the statements, 1 to 12; 0 when the user goes back (Esc or
@@ -197,8 +209,8 @@ void accumulateContributions(int clientNo, int monthNo, int fundNo, const Employ
   writeAccumulator(name, totals);
 }
 
-void removeAccumulatorFiles() {
-  for (const auto& entry : findDosFiles(accumulatorMask)) removeDosFile(entry);
+void removeAccumulatorFiles(const std::filesystem::path& folder) {
+  for (const auto& entry : findDosFiles(inFolder(folder, accumulatorMask))) removeDosFile(entry);
 }
 
 void printStatement(PrintJob& job, const StatementHeader& header, const ContributionTotals& totals,
@@ -282,102 +294,152 @@ void printStatement(PrintJob& job, const StatementHeader& header, const Contribu
   job.formFeed();
 }
 
-std::optional<Delivery> printContributionStatements(RunState& run) {
-  if (!checkPrinter("LPT1").ready) return std::nullopt;
-  const int month = askStatementMonth(run.today);
-  if (month == 0) return std::nullopt;
-  showPleaseWait();
+namespace {
 
-  const DirectoryIndexScope lookups;
-  const AccumulatorCleanup cleanup;
-  const int clientNo = run.client.number;
-  const int year = run.today.year;
+// What the collection of one client's month gathers.
+struct Collection {
+  std::map<int, ContributionTotals> written;  // by fund, as its file holds them
   float levyU1 = 0;
   float levyU2 = 0;
-  // The employee and fund records are read once; each fund then takes its
-  // own employees.
+  std::vector<FundRecord> funds;
+};
+
+// The totals of fund f's employees, or nothing when none has the month.
+std::optional<ContributionTotals> collectFund(int f, int clientNo, int year, int month,
+                                              const std::vector<EmployeeRecord>& employees,
+                                              Collection& c) {
+  std::optional<ContributionTotals> totals;
+  for (int e = 1; e <= static_cast<int>(employees.size()); ++e) {
+    const EmployeeRecord& employee = employees[static_cast<std::size_t>(e) - 1];
+    if (readNumber(employee.fundNo()) != static_cast<float>(f)) continue;
+    const std::optional<ResultItems> items =
+        readStoredResultMonth(yearResultFileName(year, clientNo, e), month);
+    if (!items) continue;
+    c.levyU1 += readNumber((*items)[resultitem::levyU1]);
+    c.levyU2 += readNumber((*items)[resultitem::levyU2]);
+    if (!totals) totals = ContributionTotals{};
+    addContributions(*totals, employee, *items);
+  }
+  return totals;
+}
+
+// Every fund's employees into the fund's accumulator file, from fund 99
+// down; the employee and fund records are read once.
+Collection collectFunds(int clientNo, int year, int month, const std::filesystem::path& folder,
+                        int employeeCount) {
+  Collection c;
   std::vector<EmployeeRecord> employees;
   if (countFiles(employeeFileName(clientNo)) > 0) {
-    employees = readEmployees(clientNo, 1, run.settings.maxEmployees);
+    employees = readEmployees(clientNo, 1, employeeCount);
   }
-  std::vector<FundRecord> funds;
-  if (!employees.empty()) funds = readFunds(1, 99);
-  // The totals of each fund as written to its accumulator file.
-  std::map<int, ContributionTotals> written;
-  for (int f = 99; f >= 1 && !employees.empty(); --f) {
-    const FundRecord& fund = funds[static_cast<std::size_t>(f) - 1];
+  if (employees.empty()) return c;
+  c.funds = readFunds(1, 99);
+  for (int f = 99; f >= 1; --f) {
+    const FundRecord& fund = c.funds[static_cast<std::size_t>(f) - 1];
     if (readNumber(fund.text().substr(0, 3)) == 0) continue;
     // The fund's accumulator starts at zero with its first employee (every
     // accumulator file went at the start) and is written when its last one
     // is added: the same file as one read and write per employee leaves.
-    std::optional<ContributionTotals> totals;
-    for (int e = 1; e <= static_cast<int>(employees.size()); ++e) {
-      const EmployeeRecord& employee = employees[static_cast<std::size_t>(e) - 1];
-      if (readNumber(employee.fundNo()) != static_cast<float>(f)) continue;
-      const std::optional<ResultItems> items =
-          readStoredResultMonth(yearResultFileName(year, clientNo, e), month);
-      if (!items) continue;
-      levyU1 += readNumber((*items)[resultitem::levyU1]);
-      levyU2 += readNumber((*items)[resultitem::levyU2]);
-      if (!totals) totals = ContributionTotals{};
-      addContributions(*totals, employee, *items);
-    }
-    if (totals) {
-      writeAccumulator(accumulatorFileName(f, clientNo, month), *totals);
-      written[f] = *totals;
-    }
+    const std::optional<ContributionTotals> totals =
+        collectFund(f, clientNo, year, month, employees, c);
+    if (!totals) continue;
+    writeAccumulator(inFolder(folder, accumulatorFileName(f, clientNo, month)), *totals);
+    c.written[f] = *totals;
   }
+  return c;
+}
+
+std::string yearDigits(int year) {
+  return year > 0 ? std::to_string(year) : std::string();
+}
+
+}  // namespace
+
+std::string statementDocumentName(int month) {
+  return "Kassenmeldung-" + twoDigits(month);
+}
+
+ContributionStatements computeContributionStatements(int clientNo, int year, int month,
+                                                     const std::filesystem::path& folder,
+                                                     int employeeCount) {
+  const DirectoryIndexScope lookups;
+  const AccumulatorCleanup cleanup(folder);
+  Collection c = collectFunds(clientNo, year, month, folder, employeeCount);
+  ContributionStatements result;
+  result.levyU1 = c.levyU1;
+  result.levyU2 = c.levyU2;
 
   // The levies are owed to fund 1 whether or not one of its employees has
   // the month: its statement then shows zero groups and the levies.
-  const std::string fund1File = accumulatorFileName(1, clientNo, month);
-  if ((levyU1 != 0 || levyU2 != 0) && countFiles(fund1File) == 0) {
+  const std::string fund1File = inFolder(folder, accumulatorFileName(1, clientNo, month));
+  if ((c.levyU1 != 0 || c.levyU2 != 0) && countFiles(fund1File) == 0) {
     int n = 1;
     readFund(n);
     if (n == 1) {
       writeAccumulator(fund1File, ContributionTotals{});
-      written[1] = ContributionTotals{};
+      c.written[1] = ContributionTotals{};
     } else {
-      levyNotAssignedNotice();
+      result.leviesUnassigned = true;
     }
   }
   // The accumulator files, in descending fund order: the order in which
   // they were made.
   std::vector<std::pair<int, std::string>> files;
-  for (const auto& entry : findDosFiles(accumulatorMask)) {
-    files.emplace_back(static_cast<int>(readNumber(entry.name.substr(2, 2))), entry.name);
+  for (const auto& entry : findDosFiles(inFolder(folder, accumulatorMask))) {
+    files.emplace_back(static_cast<int>(readNumber(entry.name.substr(2, 2))),
+                       inFolder(folder, entry.name));
   }
-  if (files.empty()) {
-    noStatementsNotice();
-    return std::nullopt;
-  }
+  if (files.empty()) return result;
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a > b; });
 
   const ClientRecord client = readClient(clientNo);
-  run.client.record = client;
   const CompanyNumberRecord companyNumbers = readCompanyNumbers(clientNo);
-  if (funds.empty()) funds = readFunds(1, 99);
-  PrintJob job;
+  if (c.funds.empty()) c.funds = readFunds(1, 99);
   for (const auto& [f, file] : files) {
     int n = f;
     const FundRecord fund =
-        f >= 1 && f <= 99 ? funds[static_cast<std::size_t>(f) - 1] : readFund(n);
-    StatementHeader header;
-    header.company = client.company();
-    header.postcodeTown = client.postcodeTown();
-    header.companyNo = companyNumbers.companyNo(f);
-    header.fundName = fund.name();
-    header.fundStreet = fund.street();
-    header.fundPostcodeTown = fund.postcodeTown();
-    header.period = twoDigits(month) + "." + run.today.yearText();
+        f >= 1 && f <= 99 ? c.funds[static_cast<std::size_t>(f) - 1] : readFund(n);
+    FundStatement statement;
+    statement.fundNo = f;
+    statement.header.company = client.company();
+    statement.header.postcodeTown = client.postcodeTown();
+    statement.header.companyNo = companyNumbers.companyNo(f);
+    statement.header.fundName = fund.name();
+    statement.header.fundStreet = fund.street();
+    statement.header.fundPostcodeTown = fund.postcodeTown();
+    statement.header.period = twoDigits(month) + "." + yearDigits(year);
     // The totals the file holds: those just written, or the file's own.
-    const auto kept = written.find(f);
-    ContributionTotals totals = kept != written.end() ? kept->second : readAccumulator(file);
-    for (std::size_t i = 11; i <= 15; ++i) totals.total[i] = 0;
-    printStatement(job, header, totals,
-                   f == 1 ? StatementLevies::printed : StatementLevies::omitted, levyU1, levyU2);
+    const auto kept = c.written.find(f);
+    statement.totals = kept != c.written.end() ? kept->second : readAccumulator(file);
+    for (std::size_t i = 11; i <= 15; ++i) statement.totals.total[i] = 0;
+    statement.levies = f == 1 ? StatementLevies::printed : StatementLevies::omitted;
+    result.statements.push_back(std::move(statement));
   }
-  return deliverPrintJob(job, "Kassenmeldung-" + twoDigits(month));
+  return result;
+}
+
+PrintJob contributionStatementsJob(const ContributionStatements& statements) {
+  PrintJob job;
+  for (const FundStatement& s : statements.statements) {
+    printStatement(job, s.header, s.totals, s.levies, statements.levyU1, statements.levyU2);
+  }
+  return job;
+}
+
+std::optional<Delivery> printContributionStatements(RunState& run) {
+  if (!checkPrinter("LPT1").ready) return std::nullopt;
+  const int month = askStatementMonth(run.today);
+  if (month == 0) return std::nullopt;
+  showPleaseWait();
+  const ContributionStatements statements = computeContributionStatements(
+      run.client.number, run.today.year, month, {}, run.settings.maxEmployees);
+  if (statements.leviesUnassigned) levyNotAssignedNotice();
+  if (statements.statements.empty()) {
+    noStatementsNotice();
+    return std::nullopt;
+  }
+  run.client.record = readClient(run.client.number);
+  return deliverPrintJob(contributionStatementsJob(statements), statementDocumentName(month));
 }
 
 }  // namespace vendrax

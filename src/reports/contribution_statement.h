@@ -6,9 +6,12 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/employee_file.h"
 #include "data/year_results.h"
@@ -37,8 +40,8 @@ void writeAccumulator(std::string_view fileName, const ContributionTotals& total
 void accumulateContributions(int clientNo, int monthNo, int fundNo, const EmployeeRecord& employee,
                              const ResultItems& items);
 
-// Removes every accumulator file of the data directory.
-void removeAccumulatorFiles();
+// Removes every accumulator file of folder (empty: the data directory).
+void removeAccumulatorFiles(const std::filesystem::path& folder = {});
 
 // What one statement prints besides the fund's totals.
 struct StatementHeader {
@@ -55,6 +58,38 @@ enum class StatementLevies { omitted, printed };
 // fund 1's statement only.
 void printStatement(PrintJob& job, const StatementHeader& header, const ContributionTotals& totals,
                     StatementLevies levies, float levyU1, float levyU2);
+
+// One fund's statement as it is printed.
+struct FundStatement {
+  int fundNo = 0;
+  StatementHeader header;
+  ContributionTotals totals;  // 11 to 15 zero
+  StatementLevies levies = StatementLevies::omitted;
+};
+
+// The statements of one client and month, in descending fund order, with
+// the levies U1 and U2 of all its employees.
+struct ContributionStatements {
+  std::vector<FundStatement> statements;
+  float levyU1 = 0;
+  float levyU2 = 0;
+  // Levies were owed, but fund 1 is not recorded to take them.
+  bool leviesUnassigned = false;
+};
+
+// Collects the stored month of every employee of the client (employees 1
+// to employeeCount) into the accumulator files of their funds, kept in accumulatorFolder (empty:
+// the data directory) while it runs and removed afterwards, whatever happens. Reads the employee,
+// fund, client and company-number files and the year result files of year; shows nothing.
+ContributionStatements computeContributionStatements(
+    int clientNo, int year, int month, const std::filesystem::path& accumulatorFolder = {},
+    int employeeCount = employeeFileRecordCount);
+
+// The print job of every statement, one page each.
+PrintJob contributionStatementsJob(const ContributionStatements& statements);
+
+// The document name of the statements of a month ("Kassenmeldung-05").
+std::string statementDocumentName(int month);
 
 // The whole report for the run's active client (whose record it reads
 // again) and the year of its date: printer check, month, collection, the

@@ -175,6 +175,10 @@ PrintJob fundListJob(const RunState& run) {
   return job;
 }
 
+std::string_view employeeListDocumentName(EmployeeList kind) {
+  return kind == EmployeeList::indexCards ? "Karteikarten-Arbeitnehmer" : "Liste-Arbeitnehmer";
+}
+
 std::optional<Delivery> printEmployeeList(const RunState& run) {
   const ClientRecord& client = run.client.record;
   if (!confirmStart({std::string(34, ' '), "   Liste aller Arbeitnehmer drucken. ",
@@ -199,9 +203,7 @@ std::optional<Delivery> printEmployeeList(const RunState& run) {
       answer == "J" || answer == "j" ? EmployeeList::indexCards : EmployeeList::shortList;
   if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Arbeitnehmer ");
-  return deliverPrintJob(employeeListJob(run, kind), kind == EmployeeList::indexCards
-                                                         ? "Karteikarten-Arbeitnehmer"
-                                                         : "Liste-Arbeitnehmer");
+  return deliverPrintJob(employeeListJob(run, kind), employeeListDocumentName(kind));
 }
 
 std::optional<Delivery> printFundList(const RunState& run) {
@@ -213,7 +215,7 @@ std::optional<Delivery> printFundList(const RunState& run) {
   }
   if (!printerReady()) return std::nullopt;
   printingNotice("     Drucke Liste Krankenkassen");
-  return deliverPrintJob(fundListJob(run), "Liste-Kassen");
+  return deliverPrintJob(fundListJob(run), fundListDocumentName);
 }
 
 }  // namespace vendrax

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "print/print_destination.h"
 #include "print/print_job.h"
@@ -19,6 +20,10 @@ enum class EmployeeList { shortList, indexCards };
 // "kasse.dat", with the run's owner, active client and date.
 PrintJob employeeListJob(const RunState& run, EmployeeList kind);
 PrintJob fundListJob(const RunState& run);
+
+// The document names of the two lists.
+std::string_view employeeListDocumentName(EmployeeList kind);
+inline constexpr std::string_view fundListDocumentName = "Liste-Kassen";
 
 // The menu items "Liste Arbeitnehmer drucken" and "Liste Kassen drucken":
 // the questions, the printer check, the notice, then the job to the print

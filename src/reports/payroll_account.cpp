@@ -92,9 +92,9 @@ const std::string& accountRowCaption(int item) {
 
 void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const FundRecord& fund,
                        const ClientRecord& client, const YearResults& year,
-                       const std::string& yearText, std::string_view ownerName) {
+                       const std::string& yearText, std::string_view ownerText) {
   job.normalPrint();
-  const std::string owner = trimRight(ownerName);
+  const std::string owner = trimRight(ownerText);
   job.tab(centredColumn(static_cast<int>(owner.size())));
   job.line(owner);
   job.line(std::string(80, doubleLine));
@@ -168,6 +168,58 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
   job.formFeed();
 }
 
+namespace {
+
+// The fund number of an employee's sheet, 0 for none.
+int sheetFund(const EmployeeRecord& employee) {
+  const char c = employee.text()[0];
+  if (c == '@' || c == ' ') return 0;
+  const double fundValue = std::floor(readNumberDouble(employee.fundNo()));
+  return fundValue >= 1 && fundValue <= 99 ? static_cast<int>(fundValue) : 0;
+}
+
+}  // namespace
+
+bool getsAccountSheet(const EmployeeRecord& employee) {
+  return sheetFund(employee) != 0;
+}
+
+PayrollAccounts computePayrollAccounts(int clientNo, const ClientRecord& client,
+                                       const std::string& owner, int year, int first, int last,
+                                       const BeforeSheet& beforeSheet) {
+  PayrollAccounts accounts;
+  accounts.owner = owner;
+  accounts.client = client;
+  accounts.yearText = year > 0 ? std::to_string(year) : std::string();
+  const std::vector<EmployeeRecord> employees = readEmployees(clientNo, first, last - first + 1);
+  std::vector<FundRecord> funds;
+  for (int e = first; e <= last; ++e) {
+    const EmployeeRecord& employee = employees[static_cast<std::size_t>(e - first)];
+    // An employee without a fund number gets no sheet; the run goes on.
+    const int fundNo = sheetFund(employee);
+    if (fundNo == 0) continue;
+    if (funds.empty()) funds = readFunds(1, 99);
+    if (beforeSheet && !beforeSheet(e)) break;
+    std::optional<YearResults> stored = readStoredResultYear(yearResultFileName(year, clientNo, e));
+    AccountSheet sheet{e, employee, funds[static_cast<std::size_t>(fundNo) - 1], {}, false};
+    sheet.stored = stored.has_value();
+    if (stored) sheet.year = std::move(*stored);
+    accounts.sheets.push_back(std::move(sheet));
+  }
+  return accounts;
+}
+
+PrintJob payrollAccountsJob(const PayrollAccounts& accounts) {
+  PrintJob job;
+  // A sheet takes about 6,100 bytes.
+  job.reserve(accounts.sheets.size() * 6200);
+  for (const AccountSheet& sheet : accounts.sheets) {
+    printAccountSheet(job, sheet.employee, sheet.fund, accounts.client, sheet.year,
+                      accounts.yearText, accounts.owner);
+  }
+  return job;
+}
+
 std::optional<Delivery> printPayrollAccounts(const RunState& run,
                                              const std::function<int()>& pickEmployee) {
   const int clientNo = run.client.number;
@@ -184,38 +236,20 @@ std::optional<Delivery> printPayrollAccounts(const RunState& run,
     first = last = chosen;
   }
   writeStatusLine("");
-
-  const ClientRecord& client = run.client.record;
-  const std::string yearText = run.today.yearText();
-  const int yearNo = run.today.year;
-  PrintJob job;
-  bool printed = false;
-  // The employee file is read once; the fund file once, when the first
-  // employee with a fund needs it.
-  const std::vector<EmployeeRecord> employees = readEmployees(clientNo, first, last - first + 1);
-  // A sheet takes about 6,100 bytes.
-  job.reserve(employees.size() * 6200);
-  std::vector<FundRecord> funds;
-  for (int e = first; e <= last; ++e) {
-    const EmployeeRecord& employee = employees[static_cast<std::size_t>(e - first)];
-    const char c = employee.text()[0];
-    if (c == '@' || c == ' ') continue;
-    // An employee without a fund number gets no sheet; the run goes on.
-    const double fundValue = std::floor(readNumberDouble(employee.fundNo()));
-    if (!(fundValue >= 1 && fundValue <= 99)) continue;
-    if (funds.empty()) funds = readFunds(1, 99);
-    const FundRecord& fund = funds[static_cast<std::size_t>(fundValue) - 1];
+  // The printer is checked before each sheet, with the notice of the printing.
+  const auto beforeSheet = [](int) {
     writeStatusLine("");
-    if (!checkPrinter("LPT1").ready) break;
+    if (!checkPrinter("LPT1").ready) return false;
     drawWindow(20, 10, 40, 6, std::string(" Kontenblätter drucken "_cp), 23, 112, 4, 1);
     printAt(24, 12, " Ich drucke.Bitte warten ...", 112);
-    const YearResults results = readResultYear(yearResultFileName(yearNo, clientNo, e));
-    printAccountSheet(job, employee, fund, client, results, yearText, run.settings.ownerName);
-    printed = true;
-  }
+    return true;
+  };
+  const PayrollAccounts accounts =
+      computePayrollAccounts(clientNo, run.client.record, run.settings.ownerName, run.today.year,
+                             first, last, beforeSheet);
   // Sheets printed before the user gave up at the printer check stay printed.
-  if (!printed) return std::nullopt;
-  return deliverPrintJob(job, "Lohnkonto");
+  if (accounts.sheets.empty()) return std::nullopt;
+  return deliverPrintJob(payrollAccountsJob(accounts), accountDocumentName);
 }
 
 }  // namespace vendrax

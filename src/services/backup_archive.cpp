@@ -293,7 +293,7 @@ struct TemporaryArchive {
 TemporaryArchive createTemporary(const fs::path& target, const fs::path& shownPath) {
   for (;;) {
     std::string name = (target / ".vendrax-XXXXXX").string();
-    TemporaryArchive temporary{UniqueFd(::mkstemp(name.data())), {}, name};
+    TemporaryArchive temporary{UniqueFd(::mkostemp(name.data(), O_CLOEXEC)), {}, name};
     if (!temporary.fd) {
       const int err = errno;
       throw ProcessingError(errorCodeFromErrno(err),
@@ -303,7 +303,7 @@ TemporaryArchive createTemporary(const fs::path& target, const fs::path& shownPa
                                 " kann nicht geschrieben werden: Schreibschutz und Rechte prüfen "
                                 "oder mit vendrax setup einen anderen Ordner einrichten.");
     }
-    temporary.held = UniqueFd(::dup(temporary.fd.get()));
+    temporary.held = UniqueFd(::fcntl(temporary.fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!temporary.held || ::flock(temporary.held.get(), LOCK_EX) != 0) return temporary;
     // Before the lock, the clean-up of another backup may have taken the
     // new file for a stale one and removed it: then make another.

@@ -13,7 +13,8 @@
 // when the month cannot be computed (free employee, no or missing fund,
 // invalid contribution group, unreadable files), 2 for a malformed command
 // line. An hourly-paid employee without --hours is computed with 0 hours,
-// with a notice on the error stream.
+// with a notice on the error stream; --hours other than 1 for a monthly wage
+// is refused with status 2 (the form puts 1 there).
 #pragma once
 
 #include <ostream>

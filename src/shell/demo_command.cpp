@@ -1,8 +1,13 @@
 #include "shell/demo_command.h"
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/client_file.h"
 #include "data/employee_file.h"
@@ -12,6 +17,8 @@
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/file_set.h"
+#include "platform/program_log.h"
 #include "shell/command_options.h"
 #include "shell/settings.h"
 #include "ui/directory.h"
@@ -163,17 +170,93 @@ EmployeeRecord apprentice() {
   return e;
 }
 
-}  // namespace
-
-bool holdsDataFiles() {
-  const std::string_view masks[] = {clientFileName, fundFileName,    companyNumberFileName,
-                                    "*arbne.dat",   "ja*.dat",       "*.kar",
-                                    "notiz",        settingsFileName};
-  for (const auto mask : masks) {
-    if (countFiles(mask) > 0) return true;
-  }
-  return false;
+// The owner of the demo's settings.
+std::string demoOwner() {
+  return std::string("Beispiel Lohnbüro"_cp);
 }
+
+// What a folder holds, as the demo sees it.
+enum class DemoFolder { empty, demo, foreign };
+
+struct FolderContents {
+  DemoFolder kind = DemoFolder::empty;
+  std::string foreignName;  // the first entry that is not the demo's
+};
+
+// Entries that any start leaves behind and that are no data: the lock
+// file, the log, and the journal and temporaries of a file set (which the
+// lock finishes or removes).
+bool isRunLeftover(const std::string& name) {
+  return name == lockFileName || name == logFileName || name.starts_with(".vendrax-");
+}
+
+bool isDemoEntry(const std::string& name) {
+  for (const std::string_view demoName :
+       {settingsFileName, clientFileName, fundFileName, companyNumberFileName}) {
+    if (name == demoName) return true;
+  }
+  return name == employeeFileName(1) || name == demoBackupFolder;
+}
+
+// Nothing (but what a start leaves), the demo's own installation (its
+// names only, and its settings), or anything else; a missing folder is
+// empty.
+FolderContents folderContents(const std::filesystem::path& dir) {
+  FolderContents contents;
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) return contents;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  if (ec) throw ProcessingError::fromErrno(ec.value(), "list", dir.string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (isRunLeftover(name)) continue;
+    if (!isDemoEntry(name)) return {DemoFolder::foreign, name};
+    contents.kind = DemoFolder::demo;
+  }
+  if (contents.kind == DemoFolder::demo) {
+    // The same names with other settings are someone's data.
+    const auto settings = readRegularFile(settingsFileName);
+    const bool demoSettings = [&] {
+      try {
+        return settings && loadSettings().ownerName == demoOwner();
+      } catch (const std::exception&) {
+        return false;
+      }
+    }();
+    if (!demoSettings) return {DemoFolder::foreign, std::string(settingsFileName)};
+  }
+  return contents;
+}
+
+// The status of a folder the demo does not write into: 2 for one holding
+// anything else, 0 for its own installation; nullopt for an empty one.
+std::optional<int> refusal(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
+    err << commandName << ": " << dir.string()
+        << " ist kein Verzeichnis. Wählen Sie mit --data ein leeres oder neues Verzeichnis.\n";
+    return 2;
+  }
+  const FolderContents contents = folderContents(dir);
+  if (contents.kind == DemoFolder::foreign) {
+    err << commandName << ": Das Verzeichnis " << dir.string() << " enthält schon \""
+        << contents.foreignName
+        << "\"; die Beispieldaten werden nur in ein leeres Verzeichnis geschrieben. Wählen "
+           "Sie mit --data ein leeres oder neues Verzeichnis.\n";
+    return 2;
+  }
+  if (contents.kind == DemoFolder::demo) {
+    out << "Die Beispieldaten sind in " << dir.string()
+        << " schon angelegt; es wurde nichts geschrieben.\n";
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 void writeDemoInstallation() {
   // Drive A is a folder of the data directory, so that a backup works at once.
@@ -182,7 +265,7 @@ void writeDemoInstallation() {
   std::filesystem::create_directory(backupFolder, ec);
   if (ec) throw ProcessingError::fromErrno(ec.value(), "create", backupFolder.string());
   Settings settings;
-  settings.ownerName = std::string("Beispiel Lohnbüro"_cp);
+  settings.ownerName = demoOwner();
   // A day of 1993, so that payrolls, year files and statements are of the
   // year whose rules the program computes.
   settings.date = "15.03.1993";
@@ -222,6 +305,15 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
       if (value->empty()) throw UsageError{"leeres Verzeichnis für --data"};
       dir = *value;
     }
+    // Looked at before anything is written, the lock file included, and
+    // again once the lock has finished an interrupted file set (whose
+    // journal makes the folder the program's, which the lock looks after
+    // first).
+    setDataDirectory(dir);
+    std::error_code journal;
+    if (!std::filesystem::exists(dir / std::string(fileSetJournalName), journal)) {
+      if (const auto refused = refusal(dir, out, err)) return *refused;
+    }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
@@ -238,12 +330,7 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
     struct Unlock {
       ~Unlock() { unlockDataDirectory(); }
     } unlock;
-    if (holdsDataFiles()) {
-      err << commandName << ": Das Verzeichnis " << dir.string()
-          << " enthält schon Daten; die Beispieldaten werden nur in ein leeres Verzeichnis "
-             "geschrieben.\n";
-      return 1;
-    }
+    if (const auto refused = refusal(dir, out, err)) return *refused;
     writeDemoInstallation();
     out << "Beispieldaten in " << dir.string()
         << " angelegt: Mandant 1 mit drei Krankenkassen und fünf Arbeitnehmern; Laufwerk a: "

@@ -4,7 +4,11 @@
 // rules (an hourly worker with overtime, a salaried employee in class III
 // with two children and church tax, a low earner, a marginal employee and an
 // apprentice), and drive A of the backup set to the folder "sicherung" in
-// the data directory. Refuses a directory that already holds data files.
+// the data directory. Writes only into an empty (or new) folder, where
+// the lock file or the log of an earlier start may lie; a folder holding the
+// demo's own installation is left as it is (status 0); a folder holding
+// anything else, or a file in place of the folder, is refused with status 2
+// before anything is written.
 #pragma once
 
 #include <ostream>
@@ -22,8 +26,5 @@ inline constexpr const char* demoBackupFolder = "sicherung";
 // hold none of them yet) and makes the backup folder (an existing one is
 // kept).
 void writeDemoInstallation();
-
-// True when the data directory holds a data file or the settings file.
-bool holdsDataFiles();
 
 }  // namespace vendrax

@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <optional>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
+#include "data/decimal_text.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/fixed_record.h"
 #include "data/number_text.h"
+#include "data/record_range.h"
 #include "data/result_captions.h"
 #include "data/year_results.h"
 #include "platform/cp437.h"
+#include "platform/document_output.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "shell/command_options.h"
@@ -31,8 +34,6 @@ constexpr const char* exportUsage =
     "Aufruf: vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
     "                       [--output DATEI]\n";
 constexpr int highestNumber = 99;
-// Exponents beyond this are no amount of a payroll: such a text is none.
-constexpr int maxShift = 400;
 
 enum class ExportFormat { csv, json };
 
@@ -42,7 +43,9 @@ struct ExportRow {
   std::string name;  // UTF-8
   std::string fund;  // the fund number as stored with the month
   int month = 0;
-  ResultItems items;
+  const YearResults* results = nullptr;
+
+  std::string_view item(int k) const { return results->slot(k, month); }
 };
 
 std::string itemColumn(int k) {
@@ -50,32 +53,93 @@ std::string itemColumn(int k) {
   return name.empty() ? "item" + std::to_string(k) : std::string(name);
 }
 
-// Every stored month of the year, by client, employee and month.
-std::vector<ExportRow> storedMonths(int year, std::optional<int> onlyClient) {
-  std::vector<ExportRow> rows;
+// The CSV header: the payroll account's captions, "Posten N" where the
+// sheet prints no row.
+std::string itemCaption(int k) {
+  const std::string caption = trimRight(std::string(accountRowCaption(k)));
+  return caption.empty() ? "Posten " + std::to_string(k) : cp437ToUtf8(caption);
+}
+
+bool isBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+const char* const monthNames[] = {"Januar",    "Februar", "März",     "April",
+                                  "Mai",       "Juni",    "Juli",     "August",
+                                  "September", "Oktober", "November", "Dezember"};
+
+// Warnings on the standard error for what the export cannot show as it is
+// stored: texts that are no number and months of a free employee record.
+class ExportWarnings {
+ public:
+  explicit ExportWarnings(std::ostream& err) : err_(err) {}
+
+  void noNumber(const ExportRow& r, int k) {
+    err_ << commandName << ": Warnung: Mandant " << r.client << ", Arbeitnehmer " << r.employee
+         << ", " << monthNames[r.month - 1] << ": Posten " << k << " (" << itemCaption(k) << ") \""
+         << cp437ToUtf8(trimRight(std::string(r.item(k))))
+         << "\" ist keine Zahl; die Zelle bleibt leer. Prüfen Sie den Monat mit vendrax check.\n";
+  }
+  void freeRecord(int client, int employee, const std::vector<int>& months) {
+    err_ << commandName << ": Warnung: Mandant " << client << ", Arbeitnehmer " << employee
+         << " ist frei (gelöscht), hat aber gespeicherte Monate (";
+    for (std::size_t i = 0; i < months.size(); ++i) {
+      err_ << (i == 0 ? "" : ", ") << monthNames[months[i] - 1];
+    }
+    err_ << "); sie werden nicht ausgegeben.\n";
+  }
+
+ private:
+  std::ostream& err_;
+};
+
+bool monthStored(const YearResults& results, int m) {
+  return readNumber(results.slot(resultitem::hoursWorked, m)) != 0;
+}
+
+// The stored months of one employee's year file as rows; the months of a
+// free record are only warned about.
+void employeeRows(int c, int e, const EmployeeRecord& employee, const YearResults& results,
+                  ExportWarnings& warnings, const std::function<void(const ExportRow&)>& row) {
+  if (employee.isFree()) {
+    std::vector<int> months;
+    for (int m = 1; m <= 12; ++m) {
+      if (monthStored(results, m)) months.push_back(m);
+    }
+    if (!months.empty()) warnings.freeRecord(c, e, months);
+    return;
+  }
+  ExportRow r;
+  r.client = c;
+  r.employee = e;
+  r.name = cp437ToUtf8(trimRight(employee.name()));
+  r.results = &results;
+  for (int m = 1; m <= 12; ++m) {
+    if (!monthStored(results, m)) continue;
+    r.month = m;
+    for (int k = 1; k <= captionedResultItems; ++k) {
+      if (!isBlank(r.item(k)) && !exactDecimal(r.item(k), '.')) warnings.noNumber(r, k);
+    }
+    r.fund = exactDecimal(r.item(resultitem::fundNumberText), '.').value_or("");
+    row(r);
+  }
+}
+
+// Every stored month of the year, by client, employee and month, handed to
+// row as it is read: one employee file and one year file in memory at a
+// time.
+void forEachStoredMonth(int year, std::optional<int> onlyClient, ExportWarnings& warnings,
+                        const std::function<void(const ExportRow&)>& row) {
   for (int c = onlyClient.value_or(1); c <= onlyClient.value_or(highestNumber); ++c) {
     if (countFiles(employeeFileName(c)) == 0) continue;
+    const std::vector<EmployeeRecord> employees = readEmployees(c, 1, highestNumber);
     for (int e = 1; e <= highestNumber; ++e) {
-      const EmployeeRecord employee = readEmployee(c, e);
-      if (employee.isFree()) continue;
       const std::string file = yearResultFileName(year, c, e);
       if (countFiles(file) == 0) continue;
-      const YearResults results = readResultYear(file);
-      for (int m = 1; m <= 12; ++m) {
-        if (readNumber(results.slot(resultitem::hoursWorked, m)) == 0) continue;
-        ExportRow row;
-        row.client = c;
-        row.employee = e;
-        row.name = cp437ToUtf8(trimRight(employee.name()));
-        row.month = m;
-        for (int k = 1; k <= resultItemCount; ++k) row.items[k] = results.slot(k, m);
-        const auto fund = exactDecimal(row.items[resultitem::fundNumberText], '.');
-        row.fund = fund.value_or("");
-        rows.push_back(std::move(row));
-      }
+      employeeRows(c, e, employees[static_cast<std::size_t>(e - 1)], readResultYear(file), warnings,
+                   row);
     }
   }
-  return rows;
 }
 
 std::string csvField(const std::string& text) {
@@ -88,110 +152,74 @@ std::string csvField(const std::string& text) {
   return out + "\"";
 }
 
-void writeCsv(std::ostream& out, const std::vector<ExportRow>& rows) {
-  out << "client;employee;name;fund;month";
-  for (int k = 1; k <= captionedResultItems; ++k) out << ';' << itemColumn(k);
-  out << "\r\n";
-  for (const ExportRow& r : rows) {
-    out << r.client << ';' << r.employee << ';' << csvField(r.name) << ';'
-        << exactDecimal(r.fund, ',').value_or("") << ';' << r.month;
-    for (int k = 1; k <= captionedResultItems; ++k)
-      out << ';' << exactDecimal(r.items[k], ',').value_or("");
-    out << "\r\n";
-  }
-}
+// Writes the rows one at a time; the head goes out with the first row, so
+// that nothing is written when nothing is stored.
+class RowWriter {
+ public:
+  RowWriter(std::ostream& out, ExportFormat format) : out_(out), format_(format) {}
 
-void writeJson(std::ostream& out, const std::vector<ExportRow>& rows) {
-  out << "[";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const ExportRow& r = rows[i];
-    out << (i == 0 ? "\n" : ",\n") << "  {\"client\": " << r.client
-        << ", \"employee\": " << r.employee << ", \"name\": " << jsonString(r.name)
-        << ", \"fund\": " << (r.fund.empty() ? "null" : r.fund) << ", \"month\": " << r.month;
-    for (int k = 1; k <= captionedResultItems; ++k) {
-      out << ", \"" << itemColumn(k) << "\": " << exactDecimal(r.items[k], '.').value_or("null");
+  void row(const ExportRow& r) {
+    if (rows_++ == 0) head();
+    if (format_ == ExportFormat::csv) {
+      csvRow(r);
+    } else {
+      jsonRow(r);
     }
-    out << "}";
   }
-  out << "\n]\n";
-}
+  // Ends the document; false when there was no row.
+  bool finish() {
+    if (rows_ == 0) return false;
+    if (format_ == ExportFormat::json) out_ << "\n]\n";
+    return true;
+  }
 
-// The text to a file beside which it is written first under a name of its
-// own, then renamed.
-bool writeFile(const std::filesystem::path& file, const std::string& text, std::ostream& err) {
-  const auto failed = [&] {
-    err << commandName << ": " << file.string() << " kann nicht geschrieben werden\n";
-    return false;
-  };
-  std::filesystem::path temp;
-  try {
-    temp = createTemporaryBeside(file);
-  } catch (const ProcessingError&) {
-    return failed();
+ private:
+  void head() {
+    if (format_ == ExportFormat::json) {
+      out_ << "[";
+      return;
+    }
+    // A byte order mark: spreadsheets then read the file as UTF-8.
+    out_ << "\xEF\xBB\xBF"
+         << "Mandant;Arbeitnehmer;Name;Kasse;Monat";
+    for (int k = 1; k <= captionedResultItems; ++k) out_ << ';' << csvField(itemCaption(k));
+    out_ << "\r\n";
   }
-  std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-  f << text;
-  f.close();
+  void csvRow(const ExportRow& r) {
+    out_ << r.client << ';' << r.employee << ';' << csvField(r.name) << ';'
+         << exactDecimal(r.fund, ',').value_or("") << ';' << r.month;
+    for (int k = 1; k <= captionedResultItems; ++k)
+      out_ << ';' << exactDecimal(r.item(k), ',').value_or("");
+    out_ << "\r\n";
+  }
+  void jsonRow(const ExportRow& r) {
+    out_ << (rows_ == 1 ? "\n" : ",\n") << "  {\"client\": " << r.client
+         << ", \"employee\": " << r.employee << ", \"name\": " << jsonString(r.name)
+         << ", \"fund\": " << (r.fund.empty() ? "null" : r.fund) << ", \"month\": " << r.month;
+    for (int k = 1; k <= captionedResultItems; ++k) {
+      out_ << ", \"" << itemColumn(k) << "\": " << exactDecimal(r.item(k), '.').value_or("null");
+    }
+    out_ << "}";
+  }
+
+  std::ostream& out_;
+  ExportFormat format_;
+  long rows_ = 0;
+};
+
+// The data directory's own failure, as "check" reports it: missing, no
+// folder, or not readable.
+std::optional<std::string> directoryProblem(const std::filesystem::path& dir) {
   std::error_code ec;
-  if (f) std::filesystem::rename(temp, file, ec);
-  if (!f || ec) {
-    std::filesystem::remove(temp, ec);
-    return failed();
-  }
-  return true;
+  const auto status = std::filesystem::status(dir, ec);
+  if (ec || !std::filesystem::exists(status)) return "gibt es nicht";
+  if (!std::filesystem::is_directory(status)) return "ist kein Ordner";
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return "kann nicht gelesen werden (" + ec.message() + ")";
+  return std::nullopt;
 }
 
 }  // namespace
-
-std::optional<std::string> exactDecimal(std::string_view text, char point) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::string digits;
-  int pointAt = -1;  // digits before the decimal point
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      digits += c;
-    } else if (c == '.' && pointAt < 0) {
-      pointAt = static_cast<int>(digits.size());
-    } else {
-      break;
-    }
-  }
-  if (digits.empty()) return std::nullopt;
-  if (pointAt < 0) pointAt = static_cast<int>(digits.size());
-  // An exponent "E+07" or "D-03" moves the point.
-  if (i + 1 < text.size() && isExponentLetter(text[i])) {
-    std::size_t j = i + 1;
-    const bool down = text[j] == '-';
-    if (text[j] == '-' || text[j] == '+') ++j;
-    int exponent = 0;
-    bool any = false;
-    for (; j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])); ++j) {
-      any = true;
-      exponent = std::min(exponent * 10 + (text[j] - '0'), maxShift + 1);
-    }
-    if (any && exponent > maxShift) return std::nullopt;
-    if (any) pointAt += down ? -exponent : exponent;
-  }
-  // Zeros to make room for the point on either side.
-  if (pointAt < 0) {
-    digits.insert(0, static_cast<std::size_t>(-pointAt), '0');
-    pointAt = 0;
-  }
-  if (pointAt > static_cast<int>(digits.size()))
-    digits.append(static_cast<std::size_t>(pointAt) - digits.size(), '0');
-  std::string whole = digits.substr(0, static_cast<std::size_t>(pointAt));
-  const std::string fraction = digits.substr(static_cast<std::size_t>(pointAt));
-  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-  if (whole.empty()) whole = "0";
-  const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
-  std::string out = (negative && !zero ? "-" : "") + whole;
-  if (!fraction.empty()) out += point + fraction;
-  return out;
-}
 
 int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   int year = 0;
@@ -212,30 +240,56 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
   } catch (const UsageError& e) {
     return reportUsageError(err, commandName, e, exportUsage);
   }
-  std::vector<ExportRow> rows;
+  if (const auto problem = directoryProblem(dataDirectory())) {
+    err << commandName << ": Das Datenverzeichnis " << dataDirectory().string() << " " << *problem
+        << ". Geben Sie mit --data das Verzeichnis der Daten an.\n";
+    return 2;
+  }
+  // The directory is listed once for the whole run.
+  const DirectoryIndexScope lookups;
+  const std::filesystem::path target = output.value_or(standardOutputName);
+  const std::string outputName = shownOutputName(target);
+  std::optional<DocumentOutput> opened;
   try {
-    rows = storedMonths(year, client);
+    opened.emplace(target, out);
+  } catch (const OutputRefused& e) {
+    err << commandName << ": " << e.what() << "\n";
+    return 2;
+  } catch (const ProcessingError&) {
+    err << commandName << ": " << outputName << " kann nicht geschrieben werden\n";
+    return 1;
+  }
+  DocumentOutput& document = *opened;
+  try {
+    ExportWarnings warnings(err);
+    RowWriter writer(document.stream(), format);
+    forEachStoredMonth(year, client, warnings, [&](const ExportRow& r) {
+      writer.row(r);
+      if (!document.stream()) {
+        throw ProcessingError(errorcode::deviceIoError, "write " + outputName, outputName,
+                              "Die Ausgabe kann nicht geschrieben werden.");
+      }
+    });
+    if (!writer.finish()) {
+      err << commandName << ": Für " << year
+          << (client ? " ist bei Mandant " + std::to_string(*client) : std::string(" ist"))
+          << " kein Monat gespeichert.\n";
+      return 1;
+    }
+    try {
+      document.commit();
+    } catch (const OutputRefused& e) {
+      err << commandName << ": " << e.what() << "\n";
+      return 2;
+    } catch (const ProcessingError&) {
+      err << commandName << ": " << outputName << " kann nicht geschrieben werden\n";
+      return 1;
+    }
+    return 0;
   } catch (const ProcessingError& e) {
     err << commandName << ": " << processingErrorText(e) << "\n";
     return 1;
   }
-  if (rows.empty()) {
-    err << commandName << ": Für " << year
-        << (client ? " ist bei Mandant " + std::to_string(*client) : std::string(" ist"))
-        << " kein Monat gespeichert.\n";
-    return 1;
-  }
-  std::ostringstream text;
-  if (format == ExportFormat::csv) {
-    writeCsv(text, rows);
-  } else {
-    writeJson(text, rows);
-  }
-  if (!output) {
-    out << text.str();
-    return out ? 0 : 1;
-  }
-  return writeFile(*output, text.str(), err) ? 0 : 1;
 }
 
 }  // namespace vendrax

@@ -210,6 +210,8 @@ MainMenu MainMenu::withoutActions() const {
 
 void startUp(RunState& run) {
   const int clientNo = run.client.number;
+  // One listing of the directory at most before the main screen.
+  const DirectoryIndexScope lookups;
   // Each data file is created only when the directory does not have it.
   if (countFiles(fundFileName, 0) == 0) createFundFile();
   if (countFiles(companyNumberFileName, 0) == 0) createCompanyNumberFile();

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 
-#include "platform/dos_files.h"
+#include "platform/document_output.h"
 #include "platform/errors.h"
 #include "print/pdf_render.h"
 #include "shell/command_options.h"
@@ -35,7 +37,11 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     return reportUsageError(err, "vendrax print", e, printUsage);
   }
   if (!output) output = fs::path(*input).replace_extension(".pdf");
-  if (fs::weakly_canonical(*output) == fs::weakly_canonical(*input)) {
+  const bool toStandardOutput = *output == standardOutputName;
+  std::error_code outputError, inputError;
+  if (!toStandardOutput &&
+      fs::weakly_canonical(*output, outputError) == fs::weakly_canonical(*input, inputError) &&
+      !outputError) {
     err << "vendrax print: die PDF-Datei darf die Druckdatei nicht ersetzen\n";
     return 2;
   }
@@ -48,42 +54,30 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     err << "vendrax print: " << input->string() << " kann nicht gelesen werden\n";
     return 1;
   }
-  // Written beside the target under a name of its own and renamed, so a
-  // failure leaves no half file; read and written page by page, so that any
-  // size fits in memory.
-  fs::path temp;
+  // Read and written page by page, so that any size fits in memory; the
+  // file is put in place only when it is complete.
+  const std::string cannotWrite = shownOutputName(*output) + " kann nicht geschrieben werden";
   try {
-    temp = createTemporaryBeside(*output);
-  } catch (const ProcessingError&) {
-    err << "vendrax print: " << output->string() << " kann nicht geschrieben werden\n";
-    return 1;
-  }
-  const auto fail = [&](const std::string& message) {
-    std::error_code ec;
-    fs::remove(temp, ec);
-    err << "vendrax print: " << message << "\n";
-    return 1;
-  };
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return fail(output->string() + " kann nicht geschrieben werden");
+    DocumentOutput document(*output, out);
     try {
-      renderPrintStreamPdf(in, file, paper);
+      renderPrintStreamPdf(in, document.stream(), paper);
     } catch (const ProcessingError& e) {
-      return fail(file ? std::string(e.what())
-                       : output->string() + " kann nicht geschrieben werden");
+      err << "vendrax print: " << (document.stream() ? std::string(e.what()) : cannotWrite) << "\n";
+      return 1;
     }
-    if (in.bad()) return fail(input->string() + " kann nicht gelesen werden");
-    file.close();
-    if (!file) return fail(output->string() + " kann nicht geschrieben werden");
-  }
-  std::error_code ec;
-  fs::rename(temp, *output, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    err << "vendrax print: " << output->string() << " kann nicht geschrieben werden\n";
+    if (in.bad()) {
+      err << "vendrax print: " << input->string() << " kann nicht gelesen werden\n";
+      return 1;
+    }
+    document.commit();
+  } catch (const OutputRefused& e) {
+    err << "vendrax print: " << e.what() << "\n";
+    return 2;
+  } catch (const ProcessingError&) {
+    err << "vendrax print: " << cannotWrite << "\n";
     return 1;
   }
+  if (toStandardOutput) return 0;
   out << output->string() << "\n";
   return 0;
 }

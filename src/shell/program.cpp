@@ -57,6 +57,7 @@ ProgramResult runProgram(Console& terminal, const ProgramOptions& options, const
       PrinterSetting printer = parsePrinterSetting(settings.printer);
       printer.paper.leftMarginMm = settings.pdfMargin;
       setPrinterSetting(printer);
+      removeStalePrintFiles();
     } catch (const PrinterSettingError& e) {
       throw ProcessingError(errorcode::illegalCall,
                             "printer = " + settings.printer + ": " + e.what(),

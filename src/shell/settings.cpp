@@ -328,6 +328,9 @@ std::string settingsText(const Settings& settings) {
 }
 
 Settings loadSettings() {
+  // Both lookups from one listing, which a watched directory keeps for the
+  // start-up that follows.
+  const DirectoryIndexScope lookups;
   const auto file = readWholeFile(settingsFileName, maxSettingsFileSize);
   if (!file) return Settings();
   return parseSettings(*file, resolveDosFile(settingsFileName).string());

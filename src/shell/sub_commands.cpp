@@ -7,6 +7,7 @@
 #include "shell/demo_command.h"
 #include "shell/export_command.h"
 #include "shell/print_command.h"
+#include "shell/report_command.h"
 #include "shell/restore_command.h"
 #include "shell/setup_command.h"
 #include "shell/view_command.h"
@@ -33,6 +34,7 @@ constexpr SubCommand commands[] = {
     {"print", runPrintCommand},
     {"view", runView},
     {"export", runExportCommand},
+    {"report", runReportCommand},
     {"check", runCheckCommand},
     {"restore", runRestoreCommand},
     {"demo", runDemoCommand},

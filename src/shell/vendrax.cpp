@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
@@ -33,13 +35,22 @@ constexpr const char* usageText =
     "                      [--drive-a ORDNER] [--drive-b ORDNER] [--printer ZIEL]\n"
     "        vendrax wagetax --period 1|2|year|month --wage PFENNIG [--allowance PFENNIG]\n"
     "                        --class 0..6 [--children N] [--church PROZENT] [--one-off PFENNIG]\n"
+    "        vendrax wagetax --table DATEI|-\n"
     "        vendrax compute [--data DIR] --client C --employee E --month M [--hours H]\n"
     "                        [--overtime O] [--one-off DM] [--date TT.MM.JJJJ]\n"
     "                        [--format items|table|json]\n"
+    "        vendrax compute [--data DIR] [--date TT.MM.JJJJ] --table DATEI|-\n"
     "        vendrax print DATEI.prn [--output DATEI.pdf] [--margin MM]\n"
     "        vendrax view DATEI.prn\n"
     "        vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
     "                       [--output DATEI]\n"
+    "        vendrax report statement --month M [--year JJJJ] [--client N|all]\n"
+    "        vendrax report account [--employee E|all] [--year JJJJ] [--client N|all]\n"
+    "        vendrax report payslip --employee E|all --month M|all [--year JJJJ]\n"
+    "                               [--client N|all]\n"
+    "        vendrax report employees [--cards] [--client N|all]\n"
+    "        vendrax report funds\n"
+    "                       (report jeweils mit [--output DIR] [--data DIR])\n"
     "        vendrax check [--data DIR]\n"
     "        vendrax restore ARCHIV [--data DIR] [--replace] [--settings]\n"
     "        vendrax demo [--data DIR]\n"
@@ -48,6 +59,14 @@ constexpr const char* usageText =
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
     "  --date DATUM  Tagesdatum statt des Systemdatums, z. B. 15.03.1993 (Vorgabe:\n"
     "                \"date\" in vendrax.cfg, sonst das Systemdatum)\n"
+    "\n"
+    "report: Ausdrucke der Menüs aus den gespeicherten Daten, ohne Bildschirm.\n"
+    "  statement  Beitragsnachweise eines Monats    account   Lohnkonten des Jahres\n"
+    "  payslip    gespeicherte Lohnabrechnungen erneut, mit \"Nachdruck vom\"\n"
+    "  employees  Liste der Arbeitnehmer (--cards: mit Karteikarten)\n"
+    "  funds      Liste der Krankenkassen\n"
+    "  --year     Vorgabe: das Jahr des Tagesdatums   --client  Vorgabe: 1; all = alle\n"
+    "  --output   Ordner für die Dokumente (wird angelegt), sonst wie \"printer\"\n"
     "\n"
     "restore: die Dateien einer Sicherung zurück ins Datenverzeichnis, alle oder keine.\n"
     "  --replace   vorhandene Daten ersetzen (vorher wird ihr Stand gesichert)\n"
@@ -59,14 +78,21 @@ constexpr const char* usageText =
     "  --church      Kirchensteuersatz in Prozent (0 bis 99), z. B. 9\n"
     "  Ausgabe: wageTax, churchTax, wageAfterAllowances in Pfennig;\n"
     "           churchTaxBase, stepLower, stepUpper in DM;\n"
-    "           mit --one-off: oneOffWageTax, oneOffChurchTax in DM.\n"
+    "           mit --one-off auch oneOffWageTax, oneOffChurchTax in DM\n"
+    "           (ohne --period gelten --wage und --allowance für den Monat).\n"
+    "  --table DATEI|-  viele Fälle: eine Kopfzeile der Optionsnamen ohne \"--\" (period\n"
+    "                wage allowance class children church one-off), dann ein Fall je\n"
+    "                Zeile, durch Tabulatoren getrennt; die Ausgabe wiederholt die\n"
+    "                Spalten und hängt die Ergebnisse an.\n"
     "\n"
     "compute: die Abrechnung eines Monats, ohne etwas zu speichern.\n"
     "  --client, --employee 1..99  --month 1..12\n"
     "  --hours, --overtime  Stunden, --one-off  Einmalige Zulage in DM, wie im\n"
     "                       Abrechnungsformular (Komma oder Punkt, z. B. 160,25)\n"
     "  --format items  46 Zeilen \"Nr Text\" (Vorgabe); table  Posten mit Bezeichnung,\n"
-    "                  Beträge in DM; json  Posten nach Nummer und Name\n";
+    "                  Beträge in DM; json  Posten nach Nummer und Name\n"
+    "  --table DATEI|-  viele Fälle wie bei wagetax, Spalten client employee month\n"
+    "                hours overtime one-off; Ergebnis: die 46 Posten nach Namen.\n";
 
 void printUsage(std::FILE* out) {
   std::fputs(usageText, out);
@@ -101,9 +127,9 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
   }
   absolute = absolute.lexically_normal();
   vendrax::setDataDirectory(absolute);
-  std::string notice;
+  std::optional<vendrax::DataDirectoryLock> lock;
   try {
-    notice = vendrax::lockDataDirectory().notice();
+    lock.emplace();
   } catch (const vendrax::DataDirectoryInUse& e) {
     std::fprintf(stderr, "vendrax: %s\n", e.what());
     return 1;
@@ -129,8 +155,8 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
     options.bell = settings.bell;
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
-    result =
-        vendrax::runProgram(terminal, {absolute, *today, settings}, vendrax::mainMenu(), notice);
+    result = vendrax::runProgram(terminal, {absolute, *today, settings}, vendrax::mainMenu(),
+                                 lock->interrupted().notice());
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {
@@ -181,6 +207,10 @@ int runCommandLine(int argc, char** argv) {
 // Every failure ends here at the latest, with a message and status 1; the
 // terminal is restored by then, as the console is undone while unwinding.
 int main(int argc, char** argv) {
+  // Everything the program creates (the data directory, data and year
+  // files, the print folder, documents, exports) is its owner's alone;
+  // files that exist keep their rights. Set before anything is made.
+  ::umask(077);
   // A printer device or pipe whose reader has gone away gives EPIPE, which
   // the print layer reports, instead of ending the program.
   std::signal(SIGPIPE, SIG_IGN);

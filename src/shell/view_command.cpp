@@ -1,11 +1,12 @@
 #include "shell/view_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -23,8 +24,15 @@ namespace {
 
 constexpr const char* viewUsage = "Aufruf: vendrax view DATEI.prn\n";
 
+// A file's bytes, read into memory that is not cleared first.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
 // The file's bytes, or nullopt after a German message.
-std::optional<std::string> readPrintFile(const std::filesystem::path& file, std::ostream& err) {
+std::optional<FileBytes> readPrintFile(const std::filesystem::path& file, std::ostream& err) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
@@ -36,14 +44,17 @@ std::optional<std::string> readPrintFile(const std::filesystem::path& file, std:
         << (maxViewedFileSize >> 20) << " MiB); vendrax print macht daraus ein PDF\n";
     return std::nullopt;
   }
+  // Read at once into its size: no copies on the way.
   std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (!in.is_open() || in.bad()) {
+  const auto size = static_cast<std::size_t>(fs::file_size(file, ec));
+  FileBytes bytes{std::make_unique_for_overwrite<char[]>(size), 0};
+  in.read(bytes.data.get(), static_cast<std::streamsize>(size));
+  bytes.size = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
+  if (!in.is_open() || in.bad() || ec) {
     err << "vendrax view: " << file.string() << " kann nicht gelesen werden\n";
     return std::nullopt;
   }
-  return bytes.str();
+  return bytes;
 }
 
 }  // namespace
@@ -57,7 +68,7 @@ int runViewCommand(const CommandArgs& args, std::ostream& err) {
   } catch (const UsageError& e) {
     return reportUsageError(err, "vendrax view", e, viewUsage);
   }
-  const std::optional<std::string> stream = readPrintFile(input, err);
+  const std::optional<FileBytes> stream = readPrintFile(input, err);
   if (!stream) return 1;
   try {
     TerminalOptions options;
@@ -66,7 +77,8 @@ int runViewCommand(const CommandArgs& args, std::ostream& err) {
     setConsole(&terminal);
     setMouseDisabled(true);
     initScreen();
-    viewPrintStream(*stream, utf8ToCp437(std::filesystem::path(input).filename().string(), '?'));
+    viewPrintStream(stream->view(),
+                    utf8ToCp437(std::filesystem::path(input).filename().string(), '?'));
     setConsole(nullptr);
   } catch (const std::runtime_error& e) {
     setConsole(nullptr);

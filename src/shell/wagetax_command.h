@@ -6,9 +6,10 @@
 // Amounts typed are whole Pfennig. Prints "name: value" lines, values as
 // number texts without the leading blank: wageTax, churchTax and
 // wageAfterAllowances in Pfennig, churchTaxBase, stepLower and stepUpper in
-// DM. With --one-off, --wage and --allowance are the regular monthly wage
-// and tax-card allowance, and the extra tax of the one-off amount is printed
-// in DM (--period is then not needed).
+// DM. With --one-off, --wage and --allowance are the regular wage and
+// tax-card allowance of the period (the month when --period is not given);
+// the regular tax is printed as without it, then the extra tax of the
+// one-off amount in DM.
 #pragma once
 
 #include <ostream>

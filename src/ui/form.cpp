@@ -28,6 +28,7 @@ std::string editForm(std::span<FormField> fields, std::size_t& current, std::str
     FieldState own = f.initial;
     FieldState& state = hooks.shared != nullptr ? *hooks.shared : own;
     if (hooks.shared != nullptr) {
+      state.decimal = f.initial.decimal;
       state.cursorPos = std::clamp(state.cursorPos, 1, std::min(visible, f.length));
       state.started = true;
     }

@@ -69,8 +69,12 @@ std::string waitKey() {
     }
   }
   // Reports already waiting count before the pointer is placed: a click's
-  // release ends the held button here, not in the next wait.
+  // release ends the held button here, not in the next wait. The mouse is
+  // read as it is during the wait: when every report has been handed out
+  // (to a screen that has no use for the mouse), a click among them is no
+  // key; one whose report has still to be handed out came now.
   c.takeWaitingInput();
+  if (!c.mouseReportQueued()) mouseForgetClicks();
   mouseSetPosition(300, 100);
   bool waitedForRelease = false;
   for (;;) {
@@ -200,10 +204,10 @@ std::string inputField(std::string& text, int col, int row, int length, int visi
             attr);
     showCursor(col + cursorPos - offset - 1, row, overwrite == 1);
 
-    const std::string key = waitKey();
-    lastKey = key;
-    if (key.size() == 2 && inKeyList(exitKeys, key)) break;
+    lastKey = waitKey();
+    if (lastKey.size() == 2 && inKeyList(exitKeys, lastKey)) break;
     hideCursor();
+    const std::string key = state.decimal && lastKey == "," ? std::string(".") : lastKey;
 
     const bool typed = key.size() == 1 && inKeyList(allowed, key);
     if (!state.started) {
@@ -217,7 +221,7 @@ std::string inputField(std::string& text, int col, int row, int length, int visi
       state.changed = true;
     }
     state.overwrite = overwrite == 1;
-    if (inKeyList(oneKeyExits, key)) break;
+    if (inKeyList(oneKeyExits, lastKey)) break;
   }
   text = trimRight(text);
   setNormalCursorShape();

@@ -34,11 +34,14 @@ std::string pollKey();
 // started false makes the first typed character at position 1 replace the
 // old contents (set at the first key); overwrite false inserts, true
 // overwrites (Ins toggles); changed is set when the text was touched.
+// decimal: the field holds a number, so a typed "," is typed as "." (the
+// decimal point the files hold).
 struct FieldState {
   int cursorPos = 1;
   bool started = false;
   bool overwrite = true;
   bool changed = false;
+  bool decimal = false;
 };
 
 // Edits a field of length characters in place at (col, row), showing

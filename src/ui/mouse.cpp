@@ -18,6 +18,9 @@ struct Mouse {
   // The terminal pointer's cell when the virtual pointer was last placed.
   int anchorCol = 1;
   int anchorRow = 1;
+  // No report had come when it was placed: the first report's cell is
+  // where the pointer was placed.
+  bool anchorUnknown = true;
   // Buttons pressed when the pointer was placed, still to be reported by
   // the next read (placing it must not swallow a click).
   int placedButtons = 0;
@@ -61,13 +64,24 @@ void mouseSetPosition(int x, int y) {
   const MouseState now = console().mouseState();
   mouse.anchorCol = now.col;
   mouse.anchorRow = now.row;
+  mouse.anchorUnknown = now.positionUnknown;
   mouse.placedButtons |= now.buttons;
+}
+
+void mouseForgetClicks() {
+  mouse.placedButtons = 0;
+  if (mouse.present != 0) console().mouseState();
 }
 
 void mouseSetRatio(int /*horizontal*/, int /*vertical*/) {}
 
 void mouseRead(int& x, int& y, int& buttons) {
   const MouseState now = console().mouseState();
+  if (mouse.anchorUnknown && !now.positionUnknown) {
+    mouse.anchorCol = now.col;
+    mouse.anchorRow = now.row;
+    mouse.anchorUnknown = false;
+  }
   x = std::clamp(mouse.virtualX + (now.col - mouse.anchorCol) * 8, 0, 639);
   y = std::clamp(mouse.virtualY + (now.row - mouse.anchorRow) * 8, 0, 199);
   buttons = (now.buttons | std::exchange(mouse.placedButtons, 0)) & 3;

@@ -27,6 +27,11 @@ void mouseSetPosition(int x, int y);
 // reports whole cells, so there is no sensitivity to set.
 void mouseSetRatio(int horizontal, int vertical);
 // Position of the virtual pointer and the buttons (bit 0 left, bit 1 right).
+// Until the terminal has reported the pointer, its first report counts as
+// the place where it was put, so a first click is no move.
 void mouseRead(int& x, int& y, int& buttons);
+// Drops the clicks made so far (pressed and released again): the next read
+// sees only the buttons held then, and clicks made after this call.
+void mouseForgetClicks();
 
 }  // namespace vendrax

@@ -21,6 +21,27 @@ TEST(CalendarDate, ReadsADateAndGivesItsTextsBack) {
   EXPECT_EQ((Date{31, 12, 2005}).shortYear(), 5);
 }
 
+// The texts and the year within its century on both sides of the turn of
+// the century and at the ends of the years the files can name.
+TEST(CalendarDate, TextsAroundTheTurnOfTheCentury) {
+  const struct {
+    Date date;
+    const char* text;
+    const char* year;
+    int shortYear;
+  } cases[] = {
+      {{1, 1, 1900}, "01.01.1900", "1900", 0},    {{31, 12, 1999}, "31.12.1999", "1999", 99},
+      {{1, 1, 2000}, "01.01.2000", "2000", 0},    {{9, 10, 2009}, "09.10.2009", "2009", 9},
+      {{31, 12, 2099}, "31.12.2099", "2099", 99},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.date.text(), c.text);
+    EXPECT_EQ(c.date.yearText(), c.year) << c.text;
+    EXPECT_EQ(c.date.shortYear(), c.shortYear) << c.text;
+    EXPECT_EQ(parseDate(c.text), c.date) << c.text;
+  }
+}
+
 TEST(CalendarDate, TakesOnlyRealCalendarDates) {
   const struct {
     const char* text;

@@ -7,6 +7,7 @@
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/fund_file.h"
+#include "data/record_range.h"
 #include "platform/cp437.h"
 #include "support/data_dir_test.h"
 
@@ -146,6 +147,60 @@ TEST_F(DataFilesTest, ReadAndWriteFunds) {
   EXPECT_EQ(back.healthRateG(), fitText("12.8", 10));
   EXPECT_EQ(dir.read("kasse.dat").substr(3 * 299 + 233, 2), "AB");
   EXPECT_EQ(dir.read("kasse.dat").size(), before.size());
+}
+
+TEST_F(DataFilesTest, ARecordPastTheEndOfAShortFileIsFree) {
+  // Two used records, and a third cut short: it is held, its tail blank.
+  const auto shortFile = [](int length) {
+    return std::string(static_cast<std::size_t>(2 * length), 'A') + "B";
+  };
+  dir.write("kasse.dat", shortFile(FundRecord::length));
+  dir.write("mandant.dat", shortFile(ClientRecord::length));
+  dir.write("1arbne.dat", shortFile(EmployeeRecord::length));
+  for (const int n : {2, 3, 4, 99}) {
+    const bool held = n <= 3;
+    int fund = n;
+    EXPECT_EQ(readFund(fund).isFree(), !held) << n;
+    EXPECT_EQ(fund, held ? n : 0) << n;
+    EXPECT_EQ(readClient(n).isFree(), !held) << n;
+    EXPECT_EQ(readEmployee(1, n).isFree(), !held) << n;
+  }
+  int third = 3;
+  EXPECT_EQ(readFund(third).text(), "B" + std::string(FundRecord::length - 1, ' '));
+  const auto funds = readFunds(2, 3);
+  const auto employees = readEmployees(1, 2, 3);
+  const auto clients = readClients(2, 3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(funds[i].isFree(), i == 2) << i;
+    EXPECT_EQ(employees[i].isFree(), i == 2) << i;
+    EXPECT_EQ(clients[i].isFree(), i == 2) << i;
+  }
+  EXPECT_EQ(employees[2].text(), EmployeeRecord::freeText());
+  // Nothing was written.
+  EXPECT_EQ(dir.read("kasse.dat"), shortFile(FundRecord::length));
+  // A file of whole records: the record that would begin at its end is free.
+  dir.write("kasse.dat", std::string(FundRecord::length, 'A'));
+  dir.write("1arbne.dat", std::string(EmployeeRecord::length, 'A'));
+  int second = 2;
+  EXPECT_TRUE(readFund(second).isFree());
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(readEmployee(1, 2).isFree());
+  EXPECT_FALSE(readEmployee(1, 1).isFree());
+  // Writing past the end leaves the records between as they read: free, and
+  // the tail of a record held in part blank.
+  dir.write("1arbne.dat", std::string(EmployeeRecord::length + 3, 'A'));
+  writeEmployee(1, 4, readEmployee(1, 1));
+  EXPECT_EQ(dir.read("1arbne.dat").substr(EmployeeRecord::length, 2 * EmployeeRecord::length),
+            "AAA" + std::string(EmployeeRecord::length - 3, ' ') + EmployeeRecord::freeText());
+  EXPECT_TRUE(readEmployee(1, 3).isFree());
+  EXPECT_FALSE(readEmployee(1, 4).isFree());
+  int first = 1;
+  writeFund(3, readFund(first));
+  int between = 2;
+  EXPECT_TRUE(readFund(between).isFree());
+  dir.write("mandant.dat", "");
+  writeClient(2, readClient(1));
+  EXPECT_EQ(dir.read("mandant.dat").substr(0, ClientRecord::length), ClientRecord::freeText());
 }
 
 TEST_F(DataFilesTest, CompanyNumbersSitInTheirSlots) {

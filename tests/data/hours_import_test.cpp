@@ -53,8 +53,10 @@ TEST(MapDosPrefix, DrivesBackslashesAndRelativePaths) {
       {"", true, ""},
       {"C:\\TEMPRA\\", true, "/srv/zeit/TEMPRA/"},
       {"c:\\", true, "/srv/zeit/"},
-      {"d:daten", true, "/mnt/d/daten/"},
-      {"zeit\\monat", true, "zeit/monat/"},
+      {"d:daten", true, "/mnt/d/daten"},
+      {"d:", true, "/mnt/d/"},
+      {"zeit\\monat", true, "zeit/monat"},
+      {"zeit", true, "zeit"},
       {"\\TEMPRA\\", true, "/srv/zeit/TEMPRA/"},
       {"E:\\TEMPRA\\", false, ""},
   };
@@ -82,6 +84,15 @@ TEST_F(HoursImportTest, MappedDriveAndCaseOfDirectories) {
   drive.write("Tempra/s121994.TMQ", tmqFile());
   dir.write("Tempra.cfg", "\"C:\\TEMPRA\\\"\r\n");
   EXPECT_EQ(importMonthHours(12, 3, "1994", {{'c', drive.path().string()}}).hours, 34.0f);
+}
+
+TEST_F(HoursImportTest, PrefixWithoutSeparatorStartsTheFileName) {
+  dir.write("Tempra.cfg", "z\r\n");
+  dir.write("zs71993.TMQ", tmqFile(36, "7.5"));
+  EXPECT_EQ(importMonthHours(7, 5, "1993", {}).hours, 7.5f);
+  dir.write("Tempra.cfg", "zeit\r\n");
+  EXPECT_NE(importMonthHours(1, 5, "1993", {}).note.find(" zeits11993.TMQ fehlt"),
+            std::string::npos);
 }
 
 TEST(MapDosPrefix, RootWithoutDriveNeedsDriveC) {

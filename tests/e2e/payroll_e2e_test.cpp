@@ -128,5 +128,49 @@ TEST(PayrollEndToEnd, FromTheMenuToTheStoredMonth) {
   EXPECT_EQ(pdfs, 1);
 }
 
+// A left click in the terminal: pressed and released at a cell.
+const char* const click = "\x1b[<0;30;10M\x1b[<0;30;10m";
+
+TEST(PayrollEndToEnd, AClickOnTheMainScreenIsNoChoiceAndTheFirstClickTakesTheHighlightedItem) {
+  TempData data;
+  {
+    PtyTerminal demo({VENDRAX_PATH, "demo", "--data", data.path().string()}, {});
+    ASSERT_EQ(demo.waitExit(10000), 0) << demo.screenText();
+  }
+  const std::vector<std::string> argv = {VENDRAX_PATH, "--data", data.path().string(), "--date",
+                                         "15.03.1993"};
+  {
+    // The main screen has no use for the click; the menu opened after it
+    // waits on its first item.
+    PtyTerminal t(argv, {});
+    ASSERT_TRUE(t.waitForText("Beispiel Handels GmbH", 10000)) << t.screenText();
+    t.send(click);
+    t.settle(300);
+    t.send("x");
+    ASSERT_TRUE(t.waitForText("Lohnabrechnung drucken", 10000)) << t.screenText();
+    t.settle(500);
+    EXPECT_EQ(t.screenText().find("Bisher erfaßte Arbeitnehmer"), std::string::npos)
+        << t.screenText();
+    t.send("\x1b");
+    t.settle(300);
+    t.send("\x1b");
+    EXPECT_EQ(t.waitExit(10000), 0) << t.screenText();
+  }
+  {
+    // The first click of a run, in the open menu, carries out its first item.
+    PtyTerminal t(argv, {});
+    ASSERT_TRUE(t.waitForText("Beispiel Handels GmbH", 10000)) << t.screenText();
+    t.send("x");
+    ASSERT_TRUE(t.waitForText("Lohnabrechnung drucken", 10000)) << t.screenText();
+    t.settle(300);
+    t.send(click);
+    EXPECT_TRUE(t.waitForText("Bisher erfaßte Arbeitnehmer", 10000)) << t.screenText();
+    t.send("\x1b");
+    t.settle(300);
+    t.send("\x1b");
+    EXPECT_EQ(t.waitExit(10000), 0) << t.screenText();
+  }
+}
+
 }  // namespace
 }  // namespace vendrax::e2e

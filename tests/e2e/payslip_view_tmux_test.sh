@@ -37,8 +37,8 @@ tm send-keys -t e2e Escape
 sleep 0.5
 end_program
 
-ls "$data"/Druck/*_Lohnabrechnung_verworfen.pdf >/dev/null 2>&1 || fail "no rejected payslip in Druck"
-[ -z "$(ls "$data"/Druck/*_Lohnabrechnung.pdf 2>/dev/null)" ] || fail "a rejected payslip kept its plain name"
+ls "$data"/Druck/*_Lohnabrechnung_??_*_verworfen.pdf >/dev/null 2>&1 || fail "no rejected payslip in Druck"
+[ -z "$(ls "$data"/Druck/*_Lohnabrechnung_* 2>/dev/null | grep -v '_verworfen\.pdf$')" ] || fail "a rejected payslip kept its plain name"
 [ ! -e "$data/Ja9311.dat" ] || fail "the rejected month was stored"
 
 # A raw print file in the viewer.

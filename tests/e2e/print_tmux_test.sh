@@ -48,6 +48,10 @@ count=$(ls "$data/Druck"/*.pdf 2>/dev/null | wc -l)
 [ "$count" -eq 3 ] || fail "expected 3 PDF files in Druck, found $count"
 pdftotext "$(ls "$data"/Druck/*Liste-Kassen.pdf)" - | grep -q "Liste Krankenkassen" || fail "fund list text"
 pdftotext "$(ls "$data"/Druck/*Liste-Arbeitnehmer.pdf)" - | grep -q "Num. Name" || fail "employee list text"
+# The data directory, its files, the print folder and the documents are
+# the owner's alone.
+others=$(find "$data" -perm /077)
+[ -z "$others" ] || fail "others may use: $others"
 
 "$bin" setup --data "$data" --printer file >/dev/null || fail "setup --printer file"
 run_program

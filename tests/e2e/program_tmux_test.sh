@@ -37,6 +37,7 @@ screen=$(tm capture-pane -p -t e2e)
 echo "$screen" | grep -qxE '(icanon echo|echo icanon) *' || fail "terminal not back in echo and canonical mode"
 echo "$screen" | grep -qE -- '-echo|-icanon' && fail "terminal left without echo or canonical mode"
 [ -f "$work/daten/mandant.dat" ] || fail "mandant.dat not created"
+[ -e "$work/daten/.vendrax.lock" ] && fail "a normal end left the lock file"
 
 # At the gate, a burst of wrong keys and then Esc ends the program.
 tm kill-server 2>/dev/null
@@ -51,6 +52,7 @@ wait_for "Eingabe Pa"
 tm send-keys -t e2e -l "qwertzuiopasdfghjkl"
 tm send-keys -t e2e Escape
 wait_for "EXIT=0"
+[ -e "$work/daten/.vendrax.lock" ] && fail "an end at the gate left the lock file"
 
 # A click chooses the menu item; its window stays open after the release,
 # whether the release comes with the press or a moment later. Holding the

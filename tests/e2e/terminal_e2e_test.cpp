@@ -242,6 +242,18 @@ TEST(Terminal, LargerWindowShowsTheScreenTopLeft) {
   EXPECT_EQ(t.waitExit(), 0);
 }
 
+// The first frame the terminal is sent is the program's own: no screen of
+// blanks before it (the set-up sequences and a clear are all).
+TEST(Terminal, FirstFrameIsTheProgramsScreen) {
+  PtyTerminal t({KEY_ECHO_PATH}, {});
+  ASSERT_EQ(started(t), "");
+  const std::size_t first = t.output().find("Tastenprobe");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(first, 200u) << t.output().substr(0, first);
+  t.send("\x1b");
+  EXPECT_EQ(t.waitExit(), 0);
+}
+
 TEST(Terminal, TooSmallWindowShowsANoticeUntilItIsLargeEnough) {
   const std::string notice = "Das Fenster ist zu klein: mindestens 80 × 25 Zeichen";
   PtyTerminal t({KEY_ECHO_PATH}, {}, 60, 20);

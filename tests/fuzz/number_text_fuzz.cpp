@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/decimal_text.h"
 #include "data/number_picture.h"
 #include "data/number_text.h"
 #include "platform/errors.h"
@@ -109,6 +110,12 @@ void checkForms(std::string_view text, std::uint8_t pick) {
       std::string(170, '=') + " ####.##", "#." + std::string(80, '#'), ",##,#.#", " #####.##"};
   const std::string& picture = pictures[pick % std::size(pictures)];
   if (vendrax::formatNumber(picture, text) != vendrax::formatNumber(picture, *form)) std::abort();
+  // The exact decimal of both forms is the same, while the exponent is one
+  // of an amount.
+  if (vendrax::scanDecimal(*form).exponent >= -vendrax::amountExponentLimit &&
+      vendrax::exactDecimal(text, '.') != vendrax::exactDecimal(*form, '.')) {
+    std::abort();
+  }
 }
 
 }  // namespace

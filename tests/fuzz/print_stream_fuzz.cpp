@@ -52,6 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::size_t cut = bytes.empty() ? 0 : data[0] % (bytes.size() + 1);
   if (readIn(bytes, bytes.size()) != readIn(bytes, cut)) std::abort();
-  if (bytes.size() <= 4096) (void)vendrax::layoutPrintView(bytes);
+  if (bytes.size() <= 2 * vendrax::PagedPrintView::checkpointBytes) {
+    // A page laid out alone from its checkpoint is the page of the whole layout.
+    const vendrax::PrintView whole = vendrax::layoutPrintView(bytes);
+    vendrax::PagedPrintView paged(bytes);
+    paged.scanAll();
+    if (paged.rows() != static_cast<long>(whole.rows.size()) || paged.pages() != whole.pages ||
+        paged.width() != whole.width)
+      std::abort();
+    for (long r = paged.rows() - 1; r >= 0; --r) {
+      const vendrax::PrintViewRow& want = whole.rows[static_cast<std::size_t>(r)];
+      const vendrax::PrintViewRow& got = paged.row(r);
+      if (got.text != want.text || got.attrs != want.attrs || got.page != want.page ||
+          got.pageRule != want.pageRule)
+        std::abort();
+    }
+  }
   return 0;
 }

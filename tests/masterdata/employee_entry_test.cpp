@@ -8,12 +8,16 @@
 
 #include "data/employee_file.h"
 #include "data/fund_file.h"
+#include "data/number_text.h"
+#include "data/year_results.h"
+#include "payroll/payroll_computation.h"
 #include "platform/memory_console.h"
 #include "session/run_state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
 #include "ui/charsets.h"
 #include "ui/screen.h"
+#include "ui/strings.h"
 #include "ui/window_stack.h"
 
 namespace vendrax {
@@ -151,7 +155,7 @@ TEST_F(EmployeeEntry, ANewEmployeeIsLedThroughAllPagesAndWrittenAfterEach) {
   expected.setTaxClass("1");
   expected.setChildAllowances("0.5");
   expected.setTaxFreeText1("Zulage");
-  expected.setTaxFreeAmount1("50,5");
+  expected.setTaxFreeAmount1("50.5");
   EXPECT_EQ(readEmployee(1, 8), expected);
 }
 
@@ -238,6 +242,66 @@ TEST_F(EmployeeEntry, FieldsRefuseCharactersOutsideTheirSet) {
     const std::string value = c.value;
     EXPECT_EQ(text(c.col, c.row, static_cast<int>(value.size())), value) << script << "\n"
                                                                          << dump();
+  }
+}
+
+TEST_F(EmployeeEntry, ACommaTypedIntoANumberIsStoredAsThePoint) {
+  struct Case {
+    int page;
+    int field;
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {3, 23, "0,5", "0.5"},      // child allowances: half a child, not five
+      {3, 31, "12,50", "12.50"},  // an hourly rate, not a salary of 1250
+      {3, 33, "18,75", "18.75"},
+      {4, 36, "30,50", "30.50"},            // tax-free amount 1
+      {4, 35, "Fahrt, Bus", "Fahrt, Bus"},  // a text keeps its comma
+      {1, 8, "1,2", "12"},                  // a date is no number: the comma is refused as before
+  };
+  for (const Case& c : cases) {
+    const int first = c.page == 1 ? 1 : c.page == 3 ? 20 : 35;
+    std::string script;
+    for (int i = first; i < c.field; ++i) script += "Down ";
+    run(c.page, 3, script + "\"" + c.typed + "\" F10");
+    EXPECT_EQ(trimRight(readEmployee(1, 3).field(c.field)), c.stored) << c.field;
+  }
+  // What the payroll reads from them: 12.50 DM an hour, 30.50 DM tax-free.
+  const EmployeeRecord e = readEmployee(1, 3);
+  EXPECT_FALSE(isMonthlyPay(e));
+  ResultItems items;
+  items[resultitem::hoursWorked] = "160";
+  int fundNo = 1;
+  computePayroll(e, readFund(fundNo), 3, items);
+  EXPECT_EQ(readNumber(items[resultitem::basePay]), 2000.0f);
+  EXPECT_EQ(readNumber(items[resultitem::taxFreeSupplement1]), 30.5f);
+}
+
+// Every field wide enough for "1,5" on every page: the fields the payroll
+// reads as numbers take the comma as the point; texts keep it; dates and
+// digit fields refuse it. (Fields of one or two characters, and those of
+// fixed letters or digits, cannot hold the point at all.)
+TEST_F(EmployeeEntry, EveryNumberFieldAndNoOtherTakesTheCommaAsThePoint) {
+  const std::vector<int> numbers = {23, 24, 25, 26, 27, 28, 29, 31, 32,
+                                    33, 34, 36, 38, 40, 42, 44, 46, 48};
+  const std::vector<int> texts = {1, 2, 3, 4, 5, 6, 7, 10, 30, 35, 37, 39, 41, 43, 45, 47};
+  const std::vector<int> digits = {8, 9, 11, 12, 16};
+  const auto firstOfPage = [](int field) {
+    return field < 15 ? 1 : field < 20 ? 15 : field < 35 ? 20 : 35;
+  };
+  const auto pageOf = [](int field) {
+    return field < 15 ? 1 : field < 20 ? 2 : field < 35 ? 3 : 4;
+  };
+  const std::pair<const std::vector<int>*, const char*> kinds[] = {
+      {&numbers, "1.5"}, {&texts, "1,5"}, {&digits, "15"}};
+  for (const auto& [fields, stored] : kinds) {
+    for (const int field : *fields) {
+      std::string script;
+      for (int i = firstOfPage(field); i < field; ++i) script += "Down ";
+      run(pageOf(field), 3, script + "\"1,5\" F10");
+      EXPECT_EQ(trimRight(readEmployee(1, 3).field(field)), stored) << "field " << field;
+    }
   }
 }
 

@@ -158,8 +158,8 @@ TEST_F(EmployeeSelection, ADamagedOrShortFileShowsAsText) {
   EXPECT_EQ(screen().cell(10, 5).ch, 0x01);
   EXPECT_EQ(screen().cell(11, 5).ch, 0x1b);
   EXPECT_EQ(text(6, 6, 21), "2  >_________________");
-  // Record 3 lies past the end of the file: blanks.
-  EXPECT_EQ(text(6, 7, 21), "3  >" + std::string(17, ' '));
+  // Record 3 lies past the end of the file: free, as in a full file.
+  EXPECT_EQ(text(6, 7, 21), "3  >_________________");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ class PayrollRun : public test::ScreenFixture {
     services.showIndexCard = [this](int n) { indexCards.push_back(n); };
     services.showNotesPad = [this] { ++notesPads; };
     services.printer.check = [] { return true; };
-    services.printer.deliver = [this](const PrintJob& job) {
+    services.printer.deliver = [this](const PrintJob& job, std::string_view) {
       jobs.push_back(job.bytes());
       return Delivery{};
     };
@@ -144,6 +144,13 @@ TEST_F(PayrollRun, FreeFundAndInvalidGroupAreRefusedBeforeTheMonthDialog) {
   // the "@", end the run without a word.
   EXPECT_TRUE(run(11, ""));
   EXPECT_TRUE(run(12, ""));
+  // A fund past the end of a short kasse.dat is free, not one of blank
+  // rates.
+  freeFund.setFundNo("2");
+  writeEmployee(1, 9, freeFund);
+  dir.write("kasse.dat", dir.read("kasse.dat").substr(0, FundRecord::length));
+  EXPECT_FALSE(run(9, ""));
+  EXPECT_TRUE(has("Die Krankenkasse 2 des Arbeitnehmers 9 ist nicht erfaßt."));
 }
 
 TEST_F(PayrollRun, ChangeKeepsTheTypedInputs) {
@@ -213,7 +220,8 @@ TEST_F(PayrollRun, AFailedStoreKeepsTheOldFile) {
   screen().type("Enter \"160\" Enter Enter Enter \"d\" Enter Enter \"j\"");
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
-  services.printer = {[] { return true; }, [](const PrintJob&) { return Delivery{}; }};
+  services.printer = {[] { return true; },
+                      [](const PrintJob&, std::string_view) { return Delivery{}; }};
   EXPECT_THROW(runPayroll(state, services), ProcessingError);
   setFileFaultHook(nullptr);
   EXPECT_EQ(dir.read(yearFile(7)), before);
@@ -224,7 +232,7 @@ TEST_F(PayrollRun, AFailureWhilePrintingStoresNothing) {
   PayrollRunServices services;
   services.selectEmployee = [] { return 7; };
   services.printer = {[] { return true; },
-                      [](const PrintJob&) -> Delivery {
+                      [](const PrintJob&, std::string_view) -> Delivery {
                         throw ProcessingError(errorcode::deviceFault, "printer stopped");
                       }};
   EXPECT_THROW(runPayroll(state, services), ProcessingError);
@@ -289,6 +297,10 @@ TEST_F(PayrollRun, TaxFreeItemChangedForTheMonthIsSaved) {
   EXPECT_EQ(readEmployee(1, 7).taxFreeText1(), fitText("Kantine", 25));
   EXPECT_EQ(readEmployee(1, 7).taxFreeAmount1(), fitText("45", 10));
   EXPECT_EQ(items[resultitem::taxFreeSupplement1], fitText("45", 10));
+  // A comma typed into the amount is its decimal point.
+  EXPECT_FALSE(run(7, "Enter \"160\" Enter Enter Enter Enter \"30,50\" Enter Enter"));
+  EXPECT_EQ(readEmployee(1, 7).taxFreeAmount1(), fitText("30.50", 10));
+  EXPECT_EQ(readNumber(items[resultitem::taxFreeSupplement1]), 30.5f);
 }
 
 TEST_F(PayrollRun, FormShowsInputsBasisAndResults) {
@@ -404,6 +416,8 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
              },
              13);
   EXPECT_EQ(row(24), " Esc = Menü" + std::string(69, ' '));
+  // The month field offers the month of the run's date, in two digits.
+  EXPECT_NE(row(14).find("Abrechnungs-Monat: ║03║"), std::string::npos) << dump();
   EXPECT_EQ(attr(5, 4), 27);   // frame
   EXPECT_EQ(attr(7, 6), 112);  // the employee's data
   resetWindowStack();
@@ -421,7 +435,7 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
                  "║geführt.Wenn Sie diese korrigieren    ║",
                  "║möchten, müßen Sie zuerst diesen Man- ║",
                  "║dant/Arbeitnehmer/Monat löschen.      ║",
-                 "║                                      ║",
+                 "║     D = Nachdruck  F3 = Ansicht      ║",
                  "║   Drücken Sie eine beliebige Taste   ║",
                  "╚══════════════════════════════════════╝",
              },
@@ -450,6 +464,57 @@ TEST_F(PayrollRun, MonthDialogStoredMonthWarningAndChoiceBox) {
   EXPECT_EQ(attr(47, 15), 106);
   EXPECT_EQ(attr(48, 18), 112);
   EXPECT_EQ(attr(61, 22), 74);
+}
+
+// At the warning of a stored month, "D" prints the stored payslip again
+// (copies dialog, printer, no question, nothing stored) and F3 shows it
+// first; any other key ends the run.
+TEST_F(PayrollRun, TheStoredMonthIsReprintedOrShownFromTheWarning) {
+  ResultItems march;
+  march[resultitem::hoursWorked] = " 160";
+  march[resultitem::basePay] = " 2000";
+  storeResultMonth(yearFile(7), 3, march);
+  const std::string before = dir.read(yearFile(7));
+  const struct {
+    std::string keys;
+    std::size_t jobs;
+    int copies;
+  } cases[] = {
+      {"Enter \"d\" Enter", 1, 1},
+      {"Enter F3 Esc \"D\" \"2\" Enter", 1, 2},
+      {"Enter \"d\" \"0\" Enter", 0, 0},
+      {"Enter F3 Esc \"x\"", 0, 0},
+      {"Enter Esc", 0, 0},
+  };
+  for (const auto& c : cases) {
+    jobs.clear();
+    resetWindowStack();
+    screen().type(c.keys);
+    PayrollRunServices services;
+    services.selectEmployee = [] { return 7; };
+    services.printer.check = [] { return true; };
+    std::string document;
+    services.printer.deliver = [&](const PrintJob& job, std::string_view name) {
+      jobs.push_back(job.bytes());
+      document = name;
+      return Delivery{};
+    };
+    const std::optional<Delivery> delivered = runPayroll(state, services);
+    EXPECT_TRUE(screen().scriptDone()) << c.keys;
+    ASSERT_EQ(jobs.size(), c.jobs) << c.keys;
+    EXPECT_EQ(delivered.has_value(), c.jobs == 1) << c.keys;
+    EXPECT_EQ(dir.read(yearFile(7)), before) << c.keys;
+    if (c.jobs == 0) continue;
+    EXPECT_EQ(document, "Lohnabrechnung_03_Beispiel-Paul");
+    // Each copy ends with the reprint line and its page.
+    std::size_t copies = 0;
+    for (std::size_t at = jobs[0].find("Nachdruck vom 15.03.1993\r\n\x0c"); at != std::string::npos;
+         at = jobs[0].find("Nachdruck vom 15.03.1993\r\n\x0c", at + 1)) {
+      ++copies;
+    }
+    EXPECT_EQ(copies, static_cast<std::size_t>(c.copies)) << c.keys;
+    EXPECT_NE(jobs[0].find("2000.00 DM"), std::string::npos) << c.keys;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,40 @@ TEST_F(DataDirLockTest, TheNextStartRemovesWhatAKillBeforeTheRenameLeft) {
   lockDataDirectory();
   EXPECT_EQ(realNames(), (std::vector<std::string>{".vendrax.lock", "KASSE.DAT"}));
   EXPECT_EQ(dir.read("KASSE.DAT"), "old");
+}
+
+// No way out leaves the lock file: the end of a held lock's scope, by a
+// return or an exception, and a lock that fails after making the file (a
+// full disk, a damaged journal of an interrupted replacement).
+TEST_F(DataDirLockTest, NoWayOutLeavesTheLockFile) {
+  const std::string lockFile(lockFileName);
+  {
+    const DataDirectoryLock lock;
+    EXPECT_EQ(dir.read(lockFile), std::to_string(::getpid()) + "\n");
+  }
+  EXPECT_EQ(realNames(), std::vector<std::string>{});
+  try {
+    const DataDirectoryLock lock;
+    throw std::runtime_error("ended");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(realNames(), std::vector<std::string>{});
+
+  setFileFaultHook([](FileStep step, const std::filesystem::path&) {
+    return step == FileStep::write ? ENOSPC : 0;
+  });
+  EXPECT_THROW(lockDataDirectory(), ProcessingError);
+  setFileFaultHook(nullptr);
+  EXPECT_EQ(realNames(), std::vector<std::string>{}) << "full disk";
+
+  dir.write(std::string(fileSetJournalName), "no journal at all\n");
+  EXPECT_THROW(lockDataDirectory(), ProcessingError);
+  EXPECT_EQ(realNames(), std::vector<std::string>{std::string(fileSetJournalName)})
+      << "damaged journal";
+  // Released too: another program may take the directory.
+  std::filesystem::remove(dir.path() / std::string(fileSetJournalName));
+  const test::LockHolder other;
+  EXPECT_TRUE(other.held());
 }
 
 }  // namespace

@@ -279,6 +279,20 @@ TEST_F(DosFilesTest, AWatchedIndexTakesInRenamesAndOrdersTheSpellingsOfLaterFile
   EXPECT_EQ(resolveDosFile("nB.dat"), dir.path() / "NB.DAT");
 }
 
+// A report of one watched directory changes its own index only: a name
+// that goes in one folder is still found in another that has it too.
+TEST_F(DosFilesTest, AWatchedIndexTakesOnlyTheReportsOfItsOwnDirectory) {
+  fs::create_directory(dir.path() / "sub");
+  dir.write("kasse.dat", "a");
+  dir.write("sub/kasse.dat", "b");
+  const DirectoryIndexScope scope;
+  EXPECT_FALSE(findDosFile("nothere.dat"));  // both listed and watched
+  EXPECT_FALSE(findDosFile("sub/nothere.dat"));
+  fs::remove(dir.path() / "sub" / "kasse.dat");
+  EXPECT_EQ(resolveDosFile("KASSE.DAT"), dir.path() / "kasse.dat");
+  EXPECT_EQ(findDosFiles("*.DAT").size(), 1u);
+}
+
 // Another program's file made just after a listing, in a case the program
 // does not spell: the index must find it (and resolve to it, so that no
 // second file is written beside it).

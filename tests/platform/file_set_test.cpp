@@ -38,7 +38,7 @@ class FileSetTest : public test::DataDirTest {
   // Replaces the old set by the new one in a child, which the hook may end
   // on the way; returns once the child is gone. With removeOthers the
   // child also removes the other data files (writeStale's).
-  void replaceInChild(FileFaultHook hook, bool removeOthers = false) {
+  int replaceInChild(FileFaultHook hook, bool removeOthers = false) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       setFileFaultHook(hook);
@@ -53,7 +53,8 @@ class FileSetTest : public test::DataDirTest {
       ::_exit(0);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    return status;
   }
 
   std::map<std::string, std::string> contents() const {
@@ -108,27 +109,140 @@ int killAtRemoval(FileStep step, const fs::path&) {
   return 0;
 }
 
-TEST_F(FileSetTest, AKillAfterTheJournalIsFinishedByTheNextLock) {
-  for (int done : {0, 2, 3}) {
+// The rights each file of a set gets, under a usual and a strict umask: a
+// new file the usual ones less the umask, an owner-only file 0600, a
+// replaced file those it had.
+TEST_F(FileSetTest, RightsOfNewOwnerOnlyAndReplacedFiles) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+    const mode_t before = ::umask(mask);
+    ASSERT_EQ(::chmod((dir.path() / "MANDANT.DAT").c_str(), 0640), 0);
+    {
+      FileSet set;
+      set.add("MANDANT.DAT", "neu", 0, 0, false);
+      set.add("NEU.DAT", "neu", 0, 0, false);
+      set.add("GEHEIM.DAT", "neu", 0, 0, true);
+      set.commit();
+    }
+    ::umask(before);
+    const auto mode = [&](const char* name) {
+      struct stat st {};
+      EXPECT_EQ(::stat((dir.path() / name).c_str(), &st), 0) << name;
+      return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode("MANDANT.DAT"), 0640u) << mask;
+    EXPECT_EQ(mode("NEU.DAT"), 0666u & ~mask) << mask;
+    EXPECT_EQ(mode("GEHEIM.DAT"), 0600u) << mask;
+    fs::remove(dir.path() / "NEU.DAT");
+    fs::remove(dir.path() / "GEHEIM.DAT");
+  }
+}
+
+int stepsBeforeKill;
+// Ends the process at the write step after stepsBeforeKill of them.
+int killAtStep(FileStep, const fs::path&) {
+  if (stepsBeforeKill-- == 0) ::_exit(9);
+  return 0;
+}
+
+// A kill at every step of the set in turn, until the set is done without
+// one: before its journal is stored the next lock finds the old files and
+// no temporary file; once it is stored, the lock finishes the set.
+TEST_F(FileSetTest, AKillAtEveryStepLeavesTheOldSetOrIsFinishedByTheNextLock) {
+  int oldSeen = 0, finishedSeen = 0;
+  for (int done = 0;; ++done) {
+    for (const auto& name : realNames()) fs::remove(dir.path() / name);
     SetUp();
-    renamesBeforeKill = done;
-    replaceInChild(killAtRename);
+    stepsBeforeKill = done;
+    const int status = replaceInChild(killAtStep);
+    const bool journal = fs::exists(dir.path() / std::string(fileSetJournalName));
     // Without removals the journal stays readable by a program that knows
     // only renames.
-    EXPECT_EQ(dir.read(std::string(fileSetJournalName)).rfind("vendrax-journal 1\n", 0), 0u)
-        << done;
+    if (journal) {
+      EXPECT_EQ(dir.read(std::string(fileSetJournalName)).rfind("vendrax-journal 1\n", 0), 0u)
+          << done;
+      // A document written into the folder meanwhile leaves the set's
+      // temporary files to the lock that finishes it.
+      EXPECT_EQ(removeStaleTemporaryFiles(dir.path()), 0) << done;
+    }
     const InterruptedFileSet found = lockDataDirectory();
-    EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::finished) << done;
-    EXPECT_EQ(found.files, 4u);
-    EXPECT_NE(found.notice().find("abgeschlossen: alle 4 Dateien"), std::string::npos);
     auto files = contents();
     files[".vendrax.lock"] = "";
-    EXPECT_EQ(files, newContents) << done;
+    if (journal) {
+      ++finishedSeen;
+      EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::finished) << done;
+      EXPECT_EQ(found.files, 4u) << done;
+      EXPECT_NE(found.notice().find("abgeschlossen: alle 4 Dateien"), std::string::npos) << done;
+      EXPECT_EQ(files, newContents) << done;
+    } else {
+      EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::none) << done;
+      files.erase(".vendrax.lock");
+      if (files == oldSet) {
+        ++oldSeen;
+      } else {
+        files[".vendrax.lock"] = "";
+        EXPECT_EQ(files, newContents) << done;
+      }
+    }
+    for (const auto& name : realNames()) EXPECT_FALSE(isTemporaryFileName(name)) << done << name;
     unlockDataDirectory();
     EXPECT_EQ(lockDataDirectory().outcome, InterruptedFileSet::Outcome::none);
     unlockDataDirectory();
-    for (const auto& name : realNames()) fs::remove(dir.path() / name);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << done << ": status " << status;
   }
+  EXPECT_GT(oldSeen, 0);
+  EXPECT_GT(finishedSeen, 0);
+}
+
+int stepsBeforeFailure;
+// Fails the write step after stepsBeforeFailure of them, once.
+int failAtStep(FileStep, const fs::path&) {
+  return stepsBeforeFailure-- == 0 ? EIO : 0;
+}
+
+// A failure at every step in turn: before the journal is stored the set
+// replaces nothing and leaves no temporary file; once it is stored the
+// failure leaves the set to the next lock, which finishes it; a failure to
+// flush the directory after the last step is no failure of the set.
+TEST_F(FileSetTest, AFailureAtEveryStepReplacesNothingOrIsFinishedByTheNextLock) {
+  int nothingSeen = 0, leftSeen = 0;
+  for (int done = 0;; ++done) {
+    for (const auto& name : realNames()) fs::remove(dir.path() / name);
+    SetUp();
+    stepsBeforeFailure = done;
+    setFileFaultHook(failAtStep);
+    bool failed = false;
+    try {
+      FileSet set;
+      for (const auto& [name, bytes] : newSet) set.add(name, bytes, 1000, 0, false);
+      set.commit();
+    } catch (const ProcessingError&) {
+      failed = true;
+    }
+    setFileFaultHook(nullptr);
+    const bool journal = fs::exists(dir.path() / std::string(fileSetJournalName));
+    if (failed && !journal) {
+      ++nothingSeen;
+      EXPECT_EQ(contents(), oldSet) << done;
+      for (const auto& name : realNames()) EXPECT_FALSE(isTemporaryFileName(name)) << done << name;
+    }
+    const InterruptedFileSet found = lockDataDirectory();
+    unlockDataDirectory();
+    auto files = contents();
+    if (failed && journal) {
+      ++leftSeen;
+      EXPECT_EQ(found.outcome, InterruptedFileSet::Outcome::finished) << done;
+      files[".vendrax.lock"] = "";
+      EXPECT_EQ(files, newContents) << done;
+    } else if (!failed) {
+      EXPECT_FALSE(journal) << done;
+      files[".vendrax.lock"] = "";
+      EXPECT_EQ(files, newContents) << done;
+    }
+    if (stepsBeforeFailure >= 0) break;  // the set ended without the failure
+  }
+  EXPECT_GT(nothingSeen, 0);
+  EXPECT_GT(leftSeen, 0);
 }
 
 // A temporary file lost before any rename takes the set back; lost after

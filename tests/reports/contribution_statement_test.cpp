@@ -16,8 +16,10 @@
 #include "platform/errors.h"
 #include "platform/memory_console.h"
 #include "print/print_destination.h"
+#include "support/data_dir_test.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
+#include "support/temp_dir.h"
 #include "ui/strings.h"
 
 namespace vendrax {
@@ -329,6 +331,17 @@ TEST_F(StatementRun, TheTotalsPassThroughTheAccumulatorTextBetweenEmployees) {
   EXPECT_NE(at(jobs[0], "allgemeiner Beitrag-  G   100   100000.00"), std::string::npos);
 }
 
+// The period is the month typed, not the month of the run's date.
+TEST_F(StatementRun, ThePeriodIsTheMonthChosen) {
+  recordFund1();
+  writeEmployee(1, 2, employee("G", "2", "1"));
+  storeResultMonth(yearResultFileName(1993, 1, 2), 4, month(1000, 1000, 0, 0, 0, 0));
+  run("Ctrl+Y \"4\" Enter");
+  const auto jobs = printed();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(at(jobs[0], "Zeitraum = Monat:04.1993"), std::string::npos) << jobs[0];
+}
+
 TEST_F(StatementRun, LeviesWithoutARecordedFundOneAreReported) {
   screen().type("Enter");
   EXPECT_THROW(printContributionStatements(state), KeyScriptExhausted);
@@ -399,6 +412,74 @@ TEST_F(StatementRun, AFailureLeavesNoAccumulatorAndPrintsNothing) {
   EXPECT_THROW(printContributionStatements(state), ProcessingError);
   EXPECT_FALSE(accumulatorsLeft());
   EXPECT_TRUE(printed().empty());
+}
+
+// The computation alone: no console, no printer, the accumulators in a
+// folder of the caller's.
+class StatementComputation : public test::DataDirTest {
+ protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    createClientFile("Beispiel");
+    ClientRecord client = ClientRecord::freeRecord();
+    client.setNumber("2");
+    client.setCompany("Beispiel GmbH");
+    client.setPostcodeTown("1000 Berlin");
+    writeClient(2, client);
+    createFundFile();
+    createCompanyNumberFile();
+    FundRecord fund4 = test::fund1993();
+    fund4.setNumber("4");
+    fund4.setName("BKK Beispiel");
+    writeFund(4, fund4);
+    writeCompanyNo(2, 4, "87654321");
+    createEmployeeFile(2);
+    writeEmployee(2, 1, employee("H", "2", "4"));
+    storeResultMonth(yearResultFileName(1994, 2, 1), 7,
+                     month(120, 120, 50, 50, 150, 150, 7.5f, 1.5f));
+  }
+  test::TempDir scratch;
+};
+
+TEST_F(StatementComputation, FundsDownwardsLeviesOnFundOneAndNoAccumulatorLeft) {
+  writeFund(1, test::fund1993());
+  writeEmployee(2, 2, employee("G", "1", "1"));
+  storeResultMonth(yearResultFileName(1994, 2, 2), 7, month(10, 10, 0, 0, 0, 0, 0.5f, 0.25f));
+  const std::vector<std::string> before = realNames();
+
+  const ContributionStatements s = computeContributionStatements(2, 1994, 7, scratch.path());
+  ASSERT_EQ(s.statements.size(), 2u);
+  EXPECT_EQ(s.statements[0].fundNo, 4);
+  EXPECT_EQ(s.statements[1].fundNo, 1);
+  EXPECT_EQ(s.statements[0].levies, StatementLevies::omitted);
+  EXPECT_EQ(s.statements[1].levies, StatementLevies::printed);
+  EXPECT_EQ(s.levyU1, 8.0f);
+  EXPECT_EQ(s.levyU2, 1.75f);
+  EXPECT_FALSE(s.leviesUnassigned);
+  const StatementHeader& h = s.statements[0].header;
+  EXPECT_EQ(trimRight(h.company), "Beispiel GmbH");
+  EXPECT_EQ(trimRight(h.fundName), "BKK Beispiel");
+  EXPECT_EQ(trimRight(h.companyNo), "87654321");
+  EXPECT_EQ(h.period, "07.1994");
+  // Health group H, salaried: pension of salaried employees, unemployment.
+  EXPECT_EQ(s.statements[0].totals.total[2], 240.0f);
+  EXPECT_EQ(s.statements[0].totals.total[5], 300.0f);
+  EXPECT_EQ(s.statements[0].totals.total[6], 100.0f);
+  EXPECT_EQ(s.statements[1].totals.total[1], 20.0f);
+  // Neither the private folder nor the data directory keeps a file of it.
+  EXPECT_TRUE(fs::is_empty(scratch.path()));
+  EXPECT_EQ(realNames(), before);
+}
+
+TEST_F(StatementComputation, LeviesWithoutFundOneAndMonthsNotStored) {
+  const ContributionStatements s = computeContributionStatements(2, 1994, 7, scratch.path());
+  ASSERT_EQ(s.statements.size(), 1u);
+  EXPECT_EQ(s.statements[0].fundNo, 4);
+  EXPECT_TRUE(s.leviesUnassigned);
+  // Another year and a client without employees: nothing.
+  EXPECT_TRUE(computeContributionStatements(2, 1993, 7, scratch.path()).statements.empty());
+  EXPECT_TRUE(computeContributionStatements(5, 1994, 7, scratch.path()).statements.empty());
+  EXPECT_TRUE(fs::is_empty(scratch.path()));
 }
 
 }  // namespace

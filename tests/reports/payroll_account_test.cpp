@@ -13,6 +13,7 @@
 #include "platform/memory_console.h"
 #include "print/print_destination.h"
 #include "print/print_viewer.h"
+#include "support/data_dir_test.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
 #include "ui/strings.h"
@@ -258,6 +259,53 @@ TEST_F(PayrollAccount, TheViewerScrollsTheCondensedSheetSideways) {
       EXPECT_EQ(text(69, hoursRow, 12), "     311.50 ");
     }
   }
+}
+
+// The computation alone, without console or printer: the sheets of the
+// employees in use with a fund, until the hook says stop.
+class AccountComputation : public test::DataDirTest {};
+
+TEST_F(AccountComputation, SheetsOfEmployeesWithAFundUntilStopped) {
+  createFundFile();
+  writeFund(1, test::fund1993());
+  createEmployeeFile(3);
+  writeEmployee(3, 1, test::employee3000());
+  EmployeeRecord fundless = test::employee3000();
+  fundless.setFundNo("");
+  writeEmployee(3, 2, fundless);
+  writeEmployee(3, 4, test::employee3000());  // no year file: no stored month
+  ResultItems may;
+  may[resultitem::basePay] = " 3000";
+  storeResultMonth(yearResultFileName(1994, 3, 1), 5, may);
+  ClientRecord client = ClientRecord::freeRecord();
+  client.setCompany("Beispiel GmbH");
+
+  std::vector<int> asked;
+  const PayrollAccounts all =
+      computePayrollAccounts(3, client, "Beispiel", 1994, 1, 99, [&](int e) {
+        asked.push_back(e);
+        return true;
+      });
+  EXPECT_EQ(asked, (std::vector<int>{1, 4}));
+  ASSERT_EQ(all.sheets.size(), 2u);
+  EXPECT_EQ(all.yearText, "1994");
+  EXPECT_EQ(all.sheets[0].employeeNo, 1);
+  EXPECT_TRUE(all.sheets[0].stored);
+  EXPECT_EQ(readNumber(all.sheets[0].year.slot(resultitem::basePay, 5)), 3000.0f);
+  EXPECT_EQ(all.sheets[1].employeeNo, 4);
+  EXPECT_FALSE(all.sheets[1].stored);
+  EXPECT_EQ(readNumber(all.sheets[1].year.slot(resultitem::basePay, 5)), 0.0f);
+  EXPECT_EQ(trimRight(all.sheets[1].fund.name()), "AOK Musterstadt");
+
+  const PayrollAccounts stopped =
+      computePayrollAccounts(3, client, "Beispiel", 1994, 1, 99, [](int e) { return e < 4; });
+  EXPECT_EQ(stopped.sheets.size(), 1u);
+  // One employee alone, and its layout: the same sheet as in the whole.
+  const PayrollAccounts one = computePayrollAccounts(3, client, "Beispiel", 1994, 4, 4);
+  ASSERT_EQ(one.sheets.size(), 1u);
+  const std::string both = payrollAccountsJob(all).bytes();
+  const std::string alone = payrollAccountsJob(one).bytes();
+  EXPECT_EQ(both.substr(both.size() - (alone.size() - 1)), alone.substr(1));
 }
 
 }  // namespace

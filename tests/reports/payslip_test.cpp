@@ -14,6 +14,7 @@
 #include "session/run_state.h"
 #include "support/sample_records.h"
 #include "support/screen_fixture.h"
+#include "ui/strings.h"
 
 namespace vendrax {
 namespace {
@@ -268,7 +269,7 @@ PrinterAccess loggingPrinter(PrinterLog& log, bool ready) {
             ++log.checks;
             return ready;
           },
-          [&log](const PrintJob& job) {
+          [&log](const PrintJob& job, std::string_view) {
             log.jobs.push_back(job.bytes());
             return Delivery{};
           }};
@@ -317,7 +318,7 @@ TEST_F(Payslip, JobIsDeliveredBeforeTheQuestion) {
   PrinterLog log;
   std::vector<std::string> whilePrinting;
   PrinterAccess printer = loggingPrinter(log, true);
-  printer.deliver = [&](const PrintJob& job) {
+  printer.deliver = [&](const PrintJob& job, std::string_view) {
     for (int r = 15; r <= 23; ++r) whilePrinting.push_back(text(47, r, 31));
     log.jobs.push_back(job.bytes());
     return Delivery{};
@@ -400,9 +401,9 @@ TEST_F(Payslip, ARejectedPayslipIsRenamed) {
     std::string suffix;  // of the file's name; "" for the device
     std::string notice;
   } cases[] = {
-      {"pdf", "N", "_Lohnabrechnung_verworfen.pdf", "Verworfen: Druck/"},
-      {"pdf", "J", "_Lohnabrechnung.pdf", "Gedruckt: Druck/"},
-      {"file Roh", "n", "_Lohnabrechnung_verworfen.prn", "Verworfen: Roh/"},
+      {"pdf", "N", "_Lohnabrechnung_03_Muster-Erika_verworfen.pdf", "Verworfen: Druck/"},
+      {"pdf", "J", "_Lohnabrechnung_03_Muster-Erika.pdf", "Gedruckt: Druck/"},
+      {"file Roh", "n", "_Lohnabrechnung_03_Muster-Erika_verworfen.prn", "Verworfen: Roh/"},
       {"device", "N", "", ""},
   };
   for (const auto& c : cases) {
@@ -430,6 +431,76 @@ TEST_F(Payslip, ARejectedPayslipIsRenamed) {
     ASSERT_EQ(names.size(), 1u) << c.printer;
     EXPECT_EQ(names[0].substr(names[0].size() - c.suffix.size()), c.suffix) << names[0];
     EXPECT_EQ(notice, c.notice + names[0]);
+  }
+}
+
+// The computation alone, without console or printer: the issue comes from
+// the caller, only the lines that are not zero are listed, and a reprint
+// adds its line before the page ends.
+TEST(PayslipComputation, LinesOfTheSlipAndTheReprintLine) {
+  const EmployeeRecord e = hourlyWorker();
+  const FundRecord f = test::fund1993();
+  ResultItems items;
+  items[1] = payrollInputText("160", hoursInputWidth);
+  items[2] = payrollInputText("10", overtimeInputWidth);
+  computePayroll(e, f, 3, items);
+  setEmployeeTextItems(e, items);
+  PayslipIssue issue;
+  issue.owner = "Beispiel Lohnbuero";
+  issue.client.setCompany("Beispiel Handels GmbH");
+  issue.year = 1994;
+  const vendrax::Payslip slip = computePayslip(e, f, items, 3, issue);
+  EXPECT_EQ(slip.title, utf8ToCp437("Lohnabrechnung für Monat März 1994"));
+  EXPECT_FALSE(slip.monthlyPay);
+  EXPECT_TRUE(slip.overtime);
+  std::vector<std::string> taxable;
+  for (const auto& l : slip.taxable) taxable.push_back(trimRight(l.label));
+  // No one-off allowance was paid: its line is left out.
+  EXPECT_EQ(taxable, (std::vector<std::string>{" VWL AG 10 %", " VWL AG 20 %", " Fahrgeld",
+                                               " Schmutzzulage"}));
+  EXPECT_EQ(slip.taxFree.size(), 8u);
+  EXPECT_EQ(slip.payment, PayslipPayment::cash);
+  EXPECT_TRUE(slip.reprintLine.empty());
+
+  issue.reprintDate = "05.01.2027";
+  const std::string first = payslipJob(slip, 2).bytes();
+  const std::string again = payslipJob(computePayslip(e, f, items, 3, issue), 2).bytes();
+  std::string expected = first;
+  for (std::size_t at = expected.find('\x0c'); at != std::string::npos;
+       at = expected.find('\x0c', at + 27)) {
+    expected.insert(at, "Nachdruck vom 05.01.2027\r\n");
+  }
+  EXPECT_EQ(again, expected);
+}
+
+// The employee's name in a document name: letters and digits, umlauts as
+// two letters, one "-" for every other run, at most maxDocumentNamePart.
+TEST(PayslipDocumentName, NamesTheMonthAndTheEmployee) {
+  // The name field holds 25 characters: "ß" as two letters passes the bound.
+  const auto sharpS = [](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += "ß";
+    return s;
+  };
+  const std::string ss(maxDocumentNamePart, 's');
+  const struct {
+    std::string name;  // UTF-8
+    int month;
+    std::string document;
+  } cases[] = {
+      {"Beispiel, Karl", 1, "Lohnabrechnung_01_Beispiel-Karl"},
+      {"  Österle-Müller,  Jürgen ", 12, "Lohnabrechnung_12_Oesterle-Mueller-Juergen"},
+      {"Weiß/Strauß", 3, "Lohnabrechnung_03_Weiss-Strauss"},
+      {"..,", 5, "Lohnabrechnung_05"},
+      {sharpS(maxDocumentNamePart / 2), 5, "Lohnabrechnung_05_" + ss},
+      {sharpS(maxDocumentNamePart / 2) + "x", 5, "Lohnabrechnung_05_" + ss},
+      // Cut where a "-" would end it: the "-" goes too.
+      {sharpS(maxDocumentNamePart / 2 - 1) + "x y", 5, "Lohnabrechnung_05_" + ss.substr(2) + "x"},
+  };
+  for (const auto& c : cases) {
+    EmployeeRecord e;
+    e.setName(utf8ToCp437(c.name));
+    EXPECT_EQ(payslipDocumentName(c.month, e), c.document) << c.name;
   }
 }
 

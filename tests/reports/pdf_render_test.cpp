@@ -130,7 +130,9 @@ TEST(PdfRender, TheLeftMarginIsTheBindingMargin) {
   const std::string stream = "Anfang" + std::string(73, ' ') + "E\r\n";
   for (const double mm : {8.0, 20.0, 40.0}) {
     test::TempDir dir;
-    dir.write("t.pdf", renderPrintStreamPdf(stream, {mm}));
+    PdfPaper paper;
+    paper.leftMarginMm = mm;
+    dir.write("t.pdf", renderPrintStreamPdf(stream, paper));
     const std::string boxes =
         runTool("pdftotext -bbox '" + (dir.path() / "t.pdf").string() + "' -");
     const auto edge = [&](const std::string& word, const std::string& key) {

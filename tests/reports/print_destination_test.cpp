@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/memory_console.h"
@@ -304,6 +307,47 @@ TEST_F(Destinations, APrinterCommandThatNeverEndsIsEndedAtItsTimeLimit) {
   EXPECT_FALSE(test::processRunning(shell));
   for (int i = 0; i < 100 && test::processRunning(child); ++i) ::usleep(10000);
   EXPECT_FALSE(test::processRunning(child));
+  // The log names what was ended.
+  const std::string log = dir.read("vendrax.log");
+  EXPECT_NE(log.find("1 von ihm gestarteter Prozess (Nummer " + std::to_string(child) +
+                     ") wurden beendet"),
+            std::string::npos)
+      << log;
+}
+
+// What runs killed while writing a document left in the print folder goes
+// at the start (removeStalePrintFiles); what a running program writes stays.
+TEST_F(Destinations, TemporaryFilesOfEndedRunsLeaveThePrintFolders) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(ended, &status, 0);
+  const std::string prefix(temporaryPrefix);
+  const std::string stale = prefix + std::to_string(ended) + "-a1B2c3";
+  const std::string running = prefix + std::to_string(::getpid()) + "-a1B2c3";
+  const std::string older = ".vendrax-a1B2c3";
+  const auto names = [](const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      const std::string name = e.path().filename().string();
+      if (!name.ends_with(".pdf")) found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::filesystem::create_directory(dir.path() / "Druck");
+  test::TempDir other;
+  for (const std::string& name : {stale, running, older}) {
+    dir.write("Druck/" + name, "x");
+    other.write(name, "x");
+  }
+  removeStalePrintFiles();
+  EXPECT_EQ(names(dir.path() / "Druck"), std::vector<std::string>{running});
+  // A folder outside the data directory keeps the older form, which names
+  // no process and may be another data directory's.
+  use("pdf " + other.path().string());
+  removeStalePrintFiles();
+  EXPECT_EQ(names(other.path()), (std::vector<std::string>{older, running}));
 }
 
 // A command that ends at once but leaves a process holding its output is
@@ -342,23 +386,72 @@ TEST_F(Destinations, EscStopsAPrinterCommandAndTheWarningOffersAnotherTry) {
   EXPECT_EQ(screen.tones().size(), 2u);
 }
 
+std::string toolOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// How often word appears in a PDF's text, white space left out (the stamp
+// runs diagonally, so its letters come out on lines of their own).
+std::size_t countInPdf(const std::filesystem::path& pdf, std::string_view word) {
+  std::string text;
+  for (const char c : toolOutput("pdftotext -raw '" + pdf.string() + "' -")) {
+    if (c != ' ' && c != '\n' && c != '\f') text += c;
+  }
+  std::size_t n = 0;
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
 // The rejected name is never taken from a file that is already there.
-TEST(RejectDelivery, NeverReplacesAFile) {
+TEST(RejectDelivery, ARawFileIsRenamedNeverOverAFile) {
   test::TempDir dir;
-  dir.write("a.pdf", "Abrechnung");
+  dir.write("a.prn", "Abrechnung");
+  dir.write("a_verworfen.prn", "eigene Datei");
+  Delivery delivery;
+  delivery.kind = PrinterKind::file;
+  delivery.file = dir.path() / "a.prn";
+  delivery.where = "a.prn";
+  PrintJob job;
+  EXPECT_THROW(rejectDelivery(delivery, job), ProcessingError);
+  EXPECT_EQ(dir.read("a_verworfen.prn"), "eigene Datei");
+  EXPECT_EQ(dir.read("a.prn"), "Abrechnung");
+
+  std::filesystem::remove(dir.path() / "a_verworfen.prn");
+  const Delivery rejected = rejectDelivery(delivery, job);
+  EXPECT_EQ(rejected.file, dir.path() / "a_verworfen.prn");
+  EXPECT_EQ(dir.read("a_verworfen.prn"), "Abrechnung");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.prn"));
+}
+
+// A rejected PDF says so on every page, and takes no name that is there.
+TEST(RejectDelivery, APdfIsStampedOnEveryPage) {
+  test::TempDir dir;
+  PrintJob job;
+  job.line("Seite eins");
+  job.formFeed();
+  job.line("Seite zwei");
+  job.formFeed();
+  dir.write("a.pdf", renderPrintStreamPdf(job.bytes()));
   dir.write("a_verworfen.pdf", "eigene Datei");
   Delivery delivery;
   delivery.file = dir.path() / "a.pdf";
-  delivery.where = "a.pdf";
-  EXPECT_THROW(rejectDelivery(delivery), ProcessingError);
+  const Delivery rejected = rejectDelivery(delivery, job);
+  EXPECT_EQ(rejected.file, dir.path() / "a_verworfen-2.pdf");
+  EXPECT_TRUE(rejected.rejected);
   EXPECT_EQ(dir.read("a_verworfen.pdf"), "eigene Datei");
-  EXPECT_EQ(dir.read("a.pdf"), "Abrechnung");
-
-  std::filesystem::remove(dir.path() / "a_verworfen.pdf");
-  const Delivery rejected = rejectDelivery(delivery);
-  EXPECT_EQ(rejected.file, dir.path() / "a_verworfen.pdf");
-  EXPECT_EQ(dir.read("a_verworfen.pdf"), "Abrechnung");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.pdf"));
+  EXPECT_EQ(countInPdf(rejected.file, rejectedStamp), 2u);
+  EXPECT_EQ(countInPdf(rejected.file, "Seitezwei"), 1u);
+  // The accepted document carries no stamp.
+  dir.write("b.pdf", renderPrintStreamPdf(job.bytes()));
+  EXPECT_EQ(countInPdf(dir.path() / "b.pdf", rejectedStamp), 0u);
 }
 
 }  // namespace

@@ -112,5 +112,70 @@ TEST_F(Viewer, KeysMoveTheViewWithOneRepaintEach) {
   EXPECT_EQ(row(1).substr(0, 16), "unter dem Viewer");
 }
 
+// A page laid out on its own, from the checkpoint before it, is the page of
+// the whole layout: across checkpoints (a sequence cut by one among them),
+// tiny pages, wide and condensed print, and a last form feed.
+TEST(PagedPrintView, PagesAsTheWholeLayout) {
+  const std::size_t piece = PagedPrintView::checkpointBytes;
+  std::string long_;
+  for (int i = 0; long_.size() < 3 * piece; ++i) {
+    long_ += (i % 7 == 0 ? "\x0e" : "") +
+             std::string(i % 3 == 0 ? "\x1b"
+                                      "E"
+                                    : "") +
+             "Zeile " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'x') +
+             "\r\n";
+  }
+  std::string cut(piece - 1, 'a');  // ESC at the end of the first piece
+  cut +=
+      "\x1b"
+      "Efett\x1b"
+      "F\r\n\x0c"
+      "b";
+  std::string tiny;
+  for (int i = 0; i < 2000; ++i) tiny += "S" + std::to_string(i) + "\x0c";
+  const std::string cases[] = {
+      "",
+      "a\x0c\x0c\x0c"
+      "b\x0c",
+      long_,
+      cut,
+      tiny,
+      "\x0f" + std::string(200, 'c') + "\r\n" + long_ + "\x0c",
+      std::string(3 * piece, '\n'),
+      // Past what is scanned at once: the rest is scanned when asked for.
+      std::string(PagedPrintView::eagerScanBytes + 5 * piece, '\n') + "Ende\x0c",
+  };
+  for (const std::string& stream : cases) {
+    const PrintView whole = layoutPrintView(stream);
+    PagedPrintView paged(stream);
+    EXPECT_EQ(paged.complete(), stream.size() <= PagedPrintView::eagerScanBytes);
+    paged.scanRows(10);
+    if (whole.rows.size() > 10) {
+      ASSERT_GT(paged.rows(), 10);
+      EXPECT_EQ(paged.row(10).text, whole.rows[10].text);
+    }
+    paged.scanAll();
+    ASSERT_TRUE(paged.complete());
+    ASSERT_EQ(paged.rows(), static_cast<long>(whole.rows.size())) << stream.size();
+    EXPECT_EQ(paged.pages(), whole.pages);
+    EXPECT_EQ(paged.width(), whole.width);
+    // From the end backwards: every page is laid out again from its checkpoint.
+    for (long r = paged.rows() - 1; r >= 0; --r) {
+      const PrintViewRow& want = whole.rows[static_cast<std::size_t>(r)];
+      const PrintViewRow& got = paged.row(r);
+      ASSERT_EQ(got.text, want.text) << "row " << r << " of " << stream.size();
+      ASSERT_EQ(got.attrs, want.attrs) << "row " << r;
+      ASSERT_EQ(got.page, want.page) << "row " << r;
+      ASSERT_EQ(got.pageRule, want.pageRule) << "row " << r;
+      ASSERT_EQ(paged.pageOf(r), want.page) << "row " << r;
+      if (want.pageRule) {
+        EXPECT_EQ(paged.pageFirstRow(want.page), r);
+      }
+      paged.keepOnly(want.page, want.page);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vendrax

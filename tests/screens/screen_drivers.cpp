@@ -37,6 +37,7 @@
 #include "shell/demo_command.h"
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
+#include "shell/settings.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/window_stack.h"
@@ -201,6 +202,96 @@ bool onlyFirstTaxFreeItem(const std::string& name, const std::string& before,
   return true;
 }
 
+// The contribution statements with fund 1 not entered: the levies of the
+// other funds' employees have no fund to go to.
+bool fundOneFreed = false;
+
+void freeFundOne() {
+  const fs::path file = fs::path(dataDirectory()) / fundFileName;
+  std::string bytes = readAll(file);
+  const std::string freeRecord = "@" + std::string(FundRecord::length - 1, ' ');
+  bytes.replace(0, freeRecord.size(), freeRecord);
+  writeAll(file, bytes);
+  fundOneFreed = true;
+}
+
+bool onlyFundOneFreed(const std::string& name, const std::string& before,
+                      const std::string& after) {
+  constexpr auto length = static_cast<std::size_t>(FundRecord::length);
+  return fundOneFreed && name == fundFileName && before.size() == after.size() &&
+         before.size() >= length &&
+         after.compare(0, length, "@" + std::string(length - 1, ' ')) == 0 &&
+         before.compare(length, std::string::npos, after, length, std::string::npos) == 0;
+}
+
+// The password the main loop's gate asks for; typed as "A" "b", since the
+// gate compares a to z without regard to case.
+constexpr const char* gatePassword = "ab";
+
+// The keys from the main screen to an item of the menu bar and through the
+// gate: any key opens the bar, Right moves to the menu, Down to the item
+// (separators are skipped), Enter chooses it.
+KeyScript menuItemKeys(int menu, int item) {
+  KeyScript keys = {keyEnter};
+  keys.insert(keys.end(), static_cast<std::size_t>(menu - 1), keyRight);
+  keys.insert(keys.end(), static_cast<std::size_t>(item - 1), keyDown);
+  keys.insert(keys.end(), {keyEnter, "A", "b"});
+  return keys;
+}
+
+// The main loop with the real menu table and a password set, as a start
+// of the program leaves it; ends by Esc on the main screen or at the gate.
+// A processing error the loop's handler shows is a failure here: it is
+// found in the log, where the handler writes it first.
+void runMainLoop(RunState& run) {
+  static const std::string hash = hashPassword(normalisePassword(gatePassword), true);
+  run.settings.passwordHash = hash;
+  run.enteredPassword.clear();
+  const fs::path log = fs::path(dataDirectory()) / "vendrax.log";
+  const std::string logBefore = fs::exists(log) ? readAll(log) : std::string();
+  try {
+    mainLoop(run, mainMenu());
+  } catch (const ProgramExit& e) {
+    if (e.status != 0) throw;
+    // The program ends here: an exit from the menu bar or the gate leaves
+    // their windows up, as the cleared screen of an ending program may.
+    resetWindowStack();
+  }
+  const std::string logAfter = fs::exists(log) ? readAll(log) : std::string();
+  const auto error = logAfter.find("Fehlercode", logBefore.size());
+  if (error != std::string::npos) {
+    throw std::runtime_error("the main loop showed a processing error: " +
+                             logAfter.substr(error, logAfter.find('\n', error) - error));
+  }
+}
+
+// The menu items in the order of the bar, then F8 (the notes pad) on the
+// main screen.
+struct MenuPlace {
+  int menu, item;
+};
+constexpr std::array<MenuPlace, 14> menuItems = {{{1, 1},
+                                                  {1, 2},
+                                                  {1, 3},
+                                                  {2, 1},
+                                                  {2, 2},
+                                                  {2, 3},
+                                                  {2, 4},
+                                                  {2, 5},
+                                                  {3, 1},
+                                                  {3, 2},
+                                                  {4, 1},
+                                                  {4, 2},
+                                                  {5, 1},
+                                                  {5, 2}}};
+
+std::vector<KeyScript> mainMenuOpenings() {
+  std::vector<KeyScript> openings;
+  for (const auto& m : menuItems) openings.push_back(menuItemKeys(m.menu, m.item));
+  openings.push_back({keyF[8]});
+  return openings;
+}
+
 std::vector<ScreenDriver> makeDrivers() {
   std::vector<ScreenDriver> drivers;
   // Pages 1 to 4 of the first, a middle and the last employee.
@@ -252,17 +343,19 @@ std::vector<ScreenDriver> makeDrivers() {
       .favouredKeys = {keyEnter, keyDown, keyUp, keyPgDn, keyF[10], "1", "2"},
       .openings = {{}, {"1", keyEnter}},
   });
-  // The second variant with the printer not ready at first.
+  // The second variant with the printer not ready at first; the third
+  // prints a payslip and shows it (F3) at the question that follows.
   drivers.push_back({
       .name = "payroll_run",
-      .variants = 2,
+      .variants = 3,
       .run =
           [](RunState& run, int v) {
             if (v == 1) printerNotReady();
             runPayroll(run, payrollServices(run));
           },
       .saves = [](const std::string& k) { return isCharacter(k, "Jj") || opensEditor(k); },
-      .favouredKeys = {keyEnter, keyDown, keyUp, "1", "3", "4", "D", "A", "V", "J", "N", "?"},
+      .favouredKeys = {keyEnter, keyDown, keyUp, "1", "3", "4", "D", "A", "V", "J", "N", "?",
+                       keyF[3]},
       // The first tax-free text and amount changed for the month go to the
       // employee, and nothing else of the employee file.
       .changesFreely = onlyFirstTaxFreeItem,
@@ -270,10 +363,18 @@ std::vector<ScreenDriver> makeDrivers() {
       // one payslip asked for; the printer check warns twice, each time with
       // a key that does not end it, and the printout is refused, so that the
       // rest of the script runs on the screen that the warning covered.
-      .openings = {{}, {"1",      keyEnter, "6",      keyEnter, keyEnter, keyEnter, keyEnter,
-                        keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter,
-                        keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, "D",      keyEnter,
-                        keyEnter, "x",      "x",      "N"}},
+      // With the printer ready: the payslip printed, shown (F3) and paged
+      // at the question, which is then answered "N", so that the script
+      // goes on at the choice.
+      .openings = {{},
+                   {"1",      keyEnter, "6",      keyEnter, keyEnter, keyEnter, keyEnter,
+                    keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter,
+                    keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, "D",      keyEnter,
+                    keyEnter, "x",      "x",      "N"},
+                   {"1",      keyEnter, "6",      keyEnter, keyEnter, keyEnter, keyEnter,
+                    keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, keyEnter,
+                    keyEnter, keyEnter, keyEnter, keyEnter, keyEnter, "D",      keyEnter,
+                    keyEnter, keyF[3],  keyPgDn,  keyEsc,   "N"}},
   });
   drivers.push_back({
       .name = "deletion",
@@ -290,17 +391,34 @@ std::vector<ScreenDriver> makeDrivers() {
       .scriptDivisor = 4,
   });
   // The employee list, the fund list, the contribution statements and the
-  // payroll accounts; variants 4 to 7 with the printer not ready at first.
+  // payroll accounts; variants 4 to 7 with the printer not ready at first;
+  // variant 8 the statements with fund 1 not entered, variant 9 those of a
+  // year without results (1994).
   drivers.push_back({
       .name = "lists",
-      .variants = 8,
+      .variants = 10,
       .run =
           [](RunState& run, int v) {
+            fundOneFreed = false;
+            if (v >= 8) {
+              if (v == 8) freeFundOne();
+              const Date runDay = run.today;
+              if (v == 9) run.today = Date{15, 3, 1994};
+              try {
+                printList(run, 2);
+              } catch (...) {
+                run.today = runDay;
+                throw;
+              }
+              run.today = runDay;
+              return;
+            }
             if (v >= 4) printerNotReady();
             printList(run, v % 4);
           },
       .saves = savesNothing,
       .favouredKeys = {keyEnter, "J", "N", "j", "1", "3", "0"},
+      .changesFreely = onlyFundOneFreed,
   });
   // The notes pad with its 100 lines, the short index card of employee 1
   // and the missing one of employee 7.
@@ -319,6 +437,22 @@ std::vector<ScreenDriver> makeDrivers() {
       .restoresScreen = true,
       .favouredKeys = {keyDown, keyUp, keyEnter, keyCtrlN, keyCtrlP, keyCtrlY, keyCtrlEnd,
                        keyCtrlPgDn, keyPgDn, keyCtrlB, keyCtrlE, keyCtrlL, keyCtrlR, keyCtrlF},
+  });
+  // The whole program from its main screen: every item of the menu bar
+  // through the password gate, and the notes pad (F8). A key saves when it
+  // saves on one of the screens behind the items.
+  drivers.push_back({
+      .name = "main_menu",
+      .variants = static_cast<int>(menuItems.size()) + 1,
+      .run = [](RunState& run, int) { runMainLoop(run); },
+      .saves =
+          [](const std::string& k) {
+            return !editorMoves(k) || isOneOf(k, {keyDown, keyEnter, keyF[5], keyF[8], keyF[10]});
+          },
+      .favouredKeys = {keyEnter, keyDown, keyUp, keyRight, keyLeft, keyEsc, "1", "2", "J", "N"},
+      .openings = mainMenuOpenings(),
+      .scriptDivisor = 2,
+      .variantsAreOpenings = true,
   });
   return drivers;
 }
@@ -505,6 +639,21 @@ ScreenHarness::ScreenHarness() {
   }
   writeAll(data_.path() / "Notiz", notes);
   writeAll(data_.path() / indexCardFileName(1, 1), "Karteikarte\r\nzweite Zeile\r\n");
+  // The time-recording program's files beside the data: a quoted empty
+  // prefix, so that they are looked for in the data directory; the hours
+  // of months 3, 6 and 12 for employee 1, of month 6 for employee 3, and
+  // none for the others (their files are missing).
+  writeAll(data_.path() / "Tempra.cfg", "\"\",Zeiterfassung\r\n");
+  const auto hoursFile = [](std::initializer_list<std::pair<int, const char*>> months) {
+    constexpr std::size_t records = 43, length = 6;
+    std::string bytes(records * length, ' ');
+    for (const auto& [month, text] : months) {
+      bytes.replace(static_cast<std::size_t>(30 + month) * length, std::string(text).size(), text);
+    }
+    return bytes;
+  };
+  writeAll(data_.path() / "s11993.TMQ", hoursFile({{3, "12.5"}, {6, "8"}, {12, "20"}}));
+  writeAll(data_.path() / "S31993.tmq", hoursFile({{6, "4.25"}}));
   snapshotFiles();
   setConsole(nullptr);
 }
@@ -614,6 +763,25 @@ void ScreenHarness::restoreFiles(const std::map<std::string, std::string>& writt
   emptyFolder(printFolder_.path());
   emptyFolder(driveA_.path());
   emptyFolder(driveB_.path());
+}
+
+std::vector<std::string> ScreenHarness::screenAfter(const ScreenDriver& screen, int variant,
+                                                    const KeyScript& keys) {
+  console_ = std::make_unique<ScriptConsole>();
+  setConsole(console_.get());
+  startRun();
+  for (const auto& key : keys) console_->pushKey(key);
+  std::vector<std::string> rows;
+  try {
+    screen.run(run_, variant);
+  } catch (const KeyScriptExhausted&) {
+    rows = console_->textRows();
+  }
+  ScriptConsole::printerBlock.clear();
+  restoreFiles(writtenFiles());
+  resetWindowStack();
+  setConsole(nullptr);
+  return rows;
 }
 
 ScreenHarness::Outcome ScreenHarness::run(const ScreenDriver& screen, int variant,

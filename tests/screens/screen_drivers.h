@@ -61,10 +61,13 @@ struct ScreenDriver {
   // The deterministic runs give a screen whose scripts are slow and whose
   // dialog is small this share of their scripts (1 in scriptDivisor).
   int scriptDivisor = 1;
+  // The variants differ by their openings alone (the items of the menu
+  // bar): the fuzzer types the variant's opening before its keys.
+  bool variantsAreOpenings = false;
 };
 
 // The screens by name: employee_pages, employee_selection, fund_entry,
-// client_dialog, payroll_run, deletion, backup, lists, editor.
+// client_dialog, payroll_run, deletion, backup, lists, editor, main_menu.
 const std::vector<ScreenDriver>& screenDrivers();
 const ScreenDriver& screenDriver(const std::string& name);
 
@@ -109,6 +112,12 @@ class ScreenHarness {
   // The first openingKeys keys do not count as saving keys.
   Outcome run(const ScreenDriver& screen, int variant, const KeyScript& keys,
               std::size_t openingKeys = 0);
+
+  // The screen's rows (UTF-8) when the screen waits for a key after the
+  // keys; empty when the screen returned before. The installation is put
+  // back.
+  std::vector<std::string> screenAfter(const ScreenDriver& screen, int variant,
+                                       const KeyScript& keys);
 
  private:
   void startRun();

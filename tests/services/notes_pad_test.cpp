@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/file_names.h"
 #include "editor/editor_colours.h"
 #include "editor/editor_test_support.h"
 #include "editor/text_editor.h"
@@ -143,6 +144,18 @@ TEST_F(NotesPad, SearchReplaceBlockAndBoxEndUpInTheFile) {
       "Down Down Down Home Ctrl+L Right Right Right Down Ctrl+L Esc"));
   EXPECT_EQ(dir.read("Notiz"),
             "Hallo !Welt\r\nzweite Reihe\r\ndritte Zeile\r\n\r\n\xcd\xcd\xcd\xbb\r\n   \xba\r\n");
+}
+
+// The search text typed in the notes pad is the one Ctrl+W looks for in an
+// index card opened later in the run: both take the editor state of the run.
+TEST_F(NotesPad, TheSearchTextGoesOnFromTheNotesPadToAnIndexCard) {
+  dir.write("Notiz", "Termin Lohn\r\n");
+  ASSERT_TRUE(notesPad("Ctrl+S \"lohn\" CtrlEnter Esc"));
+  EXPECT_EQ(state.editor.carried.searchText, "lohn");
+  dir.write(indexCardFileName(1, 12), "Urlaub, dann Lohn\r\n");
+  screen().type("Ctrl+W \"!\" Esc");
+  showIndexCard(state.editor, 1, 12);
+  EXPECT_EQ(dir.read(indexCardFileName(1, 12)), "Urlaub, dann !Lohn\r\n");
 }
 
 }  // namespace

@@ -120,15 +120,20 @@ TEST_F(ComputeCommandTest, HourlyPayWithCommaAndOneOff) {
 }
 
 TEST_F(ComputeCommandTest, MonthsThatCannotBeComputed) {
+  // Fund 2 lies past the end of a kasse.dat of one record.
+  EmployeeRecord pastTheEnd = test::employee3000();
+  pastTheEnd.setFundNo("2");
+  setDataDirectory(dir.path());
+  writeEmployee(1, 7, pastTheEnd);
+  setDataDirectory(".");
+  dir.write("kasse.dat", dir.read("kasse.dat").substr(0, FundRecord::length));
   const auto before = files();
   const struct {
     const char* employee;
     const char* message;
   } cases[] = {
-      {"2", "nicht angelegt"},
-      {"3", "keine Krankenkasse"},
-      {"4", "Krankenkasse 7"},
-      {"5", "Beitragsgruppe"},
+      {"2", "nicht angelegt"}, {"3", "keine Krankenkasse"}, {"4", "Krankenkasse 7"},
+      {"5", "Beitragsgruppe"}, {"7", "Krankenkasse 2 "},
   };
   for (const auto& c : cases) {
     const Outcome r = run({"--client", "1", "--employee", c.employee, "--month", "1"});
@@ -186,6 +191,18 @@ TEST_F(ComputeCommandTest, MalformedCommandLines) {
       EXPECT_NE(first.find(args[6]), std::string::npos) << r.err;
     }
   }
+}
+
+TEST_F(ComputeCommandTest, HoursOfAMonthlyWageAreRefusedUnlessTheyAreOne) {
+  for (const char* hours : {"160", "0", "1,5"}) {
+    const Outcome r = run({"--client", "1", "--employee", "1", "--month", "1", "--hours", hours});
+    EXPECT_EQ(r.status, 2) << hours;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Monatsgehalt"), std::string::npos) << r.err;
+  }
+  const Outcome one = run({"--client", "1", "--employee", "1", "--month", "1", "--hours", "1"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, run({"--client", "1", "--employee", "1", "--month", "1"}).out);
 }
 
 TEST_F(ComputeCommandTest, HourlyPayWithoutHoursSaysSo) {

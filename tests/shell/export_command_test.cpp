@@ -11,16 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "data/decimal_text.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
 #include "data/number_text.h"
 #include "data/result_captions.h"
 #include "data/year_results.h"
+#include "payroll/payroll_computation.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "shell/compute_command.h"
 #include "shell/demo_command.h"
 #include "support/temp_dir.h"
+
+#include <sys/stat.h>
 
 namespace vendrax {
 namespace {
@@ -63,12 +67,12 @@ class ExportCommand : public ::testing::Test {
     for (int e = 1; e <= 5; ++e) {
       for (const int month : {1, 3}) {
         std::ostringstream out, err;
-        ASSERT_EQ(runComputeCommand({"--data", dir.path().string(), "--client", "1", "--employee",
-                                     std::to_string(e), "--month", std::to_string(month), "--hours",
-                                     "160", "--overtime", "4"},
-                                    out, err),
-                  0)
-            << err.str();
+        CommandArgs args = {
+            "--data",  dir.path().string(),   "--client",   "1", "--employee", std::to_string(e),
+            "--month", std::to_string(month), "--overtime", "4"};
+        // Hours for the hourly-paid; a monthly wage takes none.
+        if (!isMonthlyPay(readEmployee(1, e))) args.insert(args.end(), {"--hours", "160"});
+        ASSERT_EQ(runComputeCommand(args, out, err), 0) << err.str();
         ResultItems items;
         std::istringstream lines(out.str());
         for (std::string line; std::getline(lines, line);) {
@@ -94,6 +98,35 @@ std::vector<std::string> split(const std::string& line, char separator) {
   return fields;
 }
 
+// A small directory whose stored texts take every form a stored amount can
+// have: exponents, signs, a bare fraction, a text that is no number, a name
+// to quote; a free record with months, and a second client.
+void writeStreamFixture() {
+  writeDemoInstallation();
+  EmployeeRecord quoted = readEmployee(1, 2);
+  quoted.setName("Ö\"sterle; A."_cp);
+  writeEmployee(1, 2, quoted);
+  writeEmployee(1, 4, EmployeeRecord::freeRecord());
+  std::filesystem::copy_file(dataDirectory() / "1arbne.dat", dataDirectory() / "7arbne.dat");
+  const auto month = [](std::vector<std::pair<int, std::string>> texts) {
+    ResultItems items;
+    for (auto& [k, text] : texts) items[k] = text;
+    return items;
+  };
+  storeResultMonth(yearResultFileName(1993, 1, 1), 1,
+                   month({{1, " 160"}, {4, " 3000"}, {30, " 412.5"}, {44, " 1"}, {45, " 3"}}));
+  storeResultMonth(yearResultFileName(1993, 1, 1), 12,
+                   month({{1, " 1.234568E+07"}, {2, "-12.5"}, {4, " .5"}, {20, " 3.333333E-03"}}));
+  storeResultMonth(yearResultFileName(1993, 1, 2), 3,
+                   month({{1, " 8"}, {4, "ABCDEFG"}, {23, " 1E-08"}, {44, " 12"}}));
+  storeResultMonth(yearResultFileName(1993, 1, 2), 4, month({{1, " 0"}, {4, " 99"}}));
+  storeResultMonth(yearResultFileName(1993, 1, 4), 5, month({{1, " 160"}, {4, " 1"}}));
+  storeResultMonth(yearResultFileName(1993, 7, 3), 2, month({{1, "-0"}, {4, " 7"}}));
+  storeResultMonth(yearResultFileName(1993, 7, 3), 6,
+                   month({{1, " 4"}, {39, " 1E+999"}, {46, " 1.5"}}));
+  storeResultMonth(yearResultFileName(1994, 1, 1), 1, month({{1, " 160"}}));
+}
+
 TEST_F(ExportCommand, CsvRowsHoldTheComputedItems) {
   std::ostringstream out, err;
   ASSERT_EQ(runExportCommand({"--year", "1993", "--data", dir.path().string()}, out, err), 0)
@@ -102,12 +135,13 @@ TEST_F(ExportCommand, CsvRowsHoldTheComputedItems) {
   std::string line;
   std::getline(lines, line);
   ASSERT_EQ(line.back(), '\r');
-  const auto header = split(line.substr(0, line.size() - 1), ';');
+  ASSERT_EQ(line.substr(0, 3), "\xEF\xBB\xBF");
+  const auto header = split(line.substr(3, line.size() - 4), ';');
   ASSERT_EQ(header.size(), 5u + 46u);
-  EXPECT_EQ(header[4], "month");
-  EXPECT_EQ(header[5], "hoursWorked");
-  EXPECT_EQ(header[5 + 39], "payout");
-  EXPECT_EQ(header[5 + 5], "item6");
+  EXPECT_EQ(header[4], "Monat");
+  EXPECT_EQ(header[5], "A.Stunden");
+  EXPECT_EQ(header[5 + 39], "Auszuzahl.");
+  EXPECT_EQ(header[5 + 5], "Posten 6");
   std::size_t row = 0;
   for (; std::getline(lines, line); ++row) {
     ASSERT_LT(row, computed.size());
@@ -145,9 +179,9 @@ TEST_F(ExportCommand, PythonReadsTheCsvBackInTheSameDialect) {
       << err.str();
   const std::string script =
       "import csv,sys\n"
-      "rows=list(csv.DictReader(open(sys.argv[1],newline='',encoding='utf-8'),delimiter=';'))\n"
-      "print(len(rows), len(rows[0]), rows[0]['name'], rows[3]['month'],\n"
-      "      float(rows[2]['basePay'].replace(',','.')))\n";
+      "rows=list(csv.DictReader(open(sys.argv[1],newline='',encoding='utf-8-sig'),delimiter=';'))\n"
+      "print(len(rows), len(rows[0]), rows[0]['Name'], rows[3]['Monat'],\n"
+      "      float(rows[2]['Gehalt'].replace(',','.')))\n";
   const std::string scriptFile = (dir.path() / "lesen.py").string();
   std::FILE* f = std::fopen(scriptFile.c_str(), "w");
   ASSERT_NE(f, nullptr);
@@ -186,7 +220,7 @@ TEST_F(ExportCommand, OutputLeavesOtherFilesAlone) {
       << err.str();
   auto after = listing();
   ASSERT_EQ(after.count("jahr.csv"), 1u);
-  EXPECT_EQ(dir.read("jahr.csv").substr(0, 22), "client;employee;name;f");
+  EXPECT_EQ(dir.read("jahr.csv").substr(0, 19), "\xEF\xBB\xBFMandant;Arbeitne");
   after.erase("jahr.csv");
   EXPECT_EQ(after, before);
 }
@@ -250,6 +284,91 @@ TEST_F(ExportCommand, JsonStatusesAndNothingStored) {
       EXPECT_NE(e.str().find("kein Monat gespeichert"), std::string::npos) << e.str();
     }
   }
+}
+
+// A data directory that is missing, a FIFO or a file is named as the
+// problem, status 2, and nothing is written.
+TEST(ExportDirectory, UnusableDirectoryIsNamed) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  dir.write("datei", "x");
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"fehlt", "gibt es nicht"},
+      {"fifo", "ist kein Ordner"},
+      {"datei", "ist kein Ordner"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (dir.path() / c.name).string();
+    std::ostringstream out, err;
+    EXPECT_EQ(runExportCommand({"--year", "1993", "--data", path}, out, err), 2) << c.name;
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("Das Datenverzeichnis " + path + " " + c.says), std::string::npos)
+        << err.str();
+  }
+  setDataDirectory(".");
+}
+
+// The rows as the export wrote them when it kept every row in memory before
+// writing any: streaming changes none of their bytes (the CSV's head only
+// gained its byte order mark and German captions).
+constexpr const char* oldCsvRows =
+    R"(1;1;Beispiel, Karl;1;1;160;;;3000;;;;;;;;;;;;;;;;;;;;;;;;;;412,5;;;;;;;;;;;;;;1;3;
+1;1;Beispiel, Karl;;12;12345680;-12,5;;0,5;;;;;;;;;;;;;;;;0,003333333;;;;;;;;;;;;;;;;;;;;;;;;;;
+1;2;"Ö""sterle; A.";12;3;8;;;;;;;;;;;;;;;;;;;;;;0,00000001;;;;;;;;;;;;;;;;;;;;;12;;
+7;3;Beispiel, Jens;;6;4;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;1,5
+)";
+constexpr const char* oldJson = R"([
+  {"client": 1, "employee": 1, "name": "Beispiel, Karl", "fund": 1, "month": 1, "hoursWorked": 160, "overtimeHours": null, "oneOffAllowance": null, "basePay": 3000, "overtimeTaxable": null, "item6": null, "vwlEmployerPay10": null, "vwlEmployerPay20": null, "taxableSupplement1": null, "taxableSupplement2": null, "taxCardAllowance": null, "taxableAfterAllowance": null, "item13": null, "overtimeTaxFree": null, "vwlSaving10": null, "vwlSaving20": null, "taxFreeSupplement1": null, "taxFreeSupplement2": null, "taxFreeSupplement3": null, "adjustment1": null, "adjustment2": null, "item22": null, "levyU1": null, "levyU2": null, "item25": null, "item26": null, "item27": null, "item28": null, "item29": null, "wageTaxAmount": 412.5, "churchTaxAmount": null, "specialTaxAmount": null, "healthEmployee": null, "unemploymentEmployee": null, "pensionEmployee": null, "totalGross": null, "statutoryDeductions": null, "taxGross": null, "socialGross": null, "payout": null, "healthEmployer": null, "unemploymentEmployer": null, "pensionEmployer": null, "fundNumberText": 1, "taxClassText": 3, "childAllowancesText": null},
+  {"client": 1, "employee": 1, "name": "Beispiel, Karl", "fund": null, "month": 12, "hoursWorked": 12345680, "overtimeHours": -12.5, "oneOffAllowance": null, "basePay": 0.5, "overtimeTaxable": null, "item6": null, "vwlEmployerPay10": null, "vwlEmployerPay20": null, "taxableSupplement1": null, "taxableSupplement2": null, "taxCardAllowance": null, "taxableAfterAllowance": null, "item13": null, "overtimeTaxFree": null, "vwlSaving10": null, "vwlSaving20": null, "taxFreeSupplement1": null, "taxFreeSupplement2": null, "taxFreeSupplement3": null, "adjustment1": 0.003333333, "adjustment2": null, "item22": null, "levyU1": null, "levyU2": null, "item25": null, "item26": null, "item27": null, "item28": null, "item29": null, "wageTaxAmount": null, "churchTaxAmount": null, "specialTaxAmount": null, "healthEmployee": null, "unemploymentEmployee": null, "pensionEmployee": null, "totalGross": null, "statutoryDeductions": null, "taxGross": null, "socialGross": null, "payout": null, "healthEmployer": null, "unemploymentEmployer": null, "pensionEmployer": null, "fundNumberText": null, "taxClassText": null, "childAllowancesText": null},
+  {"client": 1, "employee": 2, "name": "Ö\"sterle; A.", "fund": 12, "month": 3, "hoursWorked": 8, "overtimeHours": null, "oneOffAllowance": null, "basePay": null, "overtimeTaxable": null, "item6": null, "vwlEmployerPay10": null, "vwlEmployerPay20": null, "taxableSupplement1": null, "taxableSupplement2": null, "taxCardAllowance": null, "taxableAfterAllowance": null, "item13": null, "overtimeTaxFree": null, "vwlSaving10": null, "vwlSaving20": null, "taxFreeSupplement1": null, "taxFreeSupplement2": null, "taxFreeSupplement3": null, "adjustment1": null, "adjustment2": null, "item22": null, "levyU1": 0.00000001, "levyU2": null, "item25": null, "item26": null, "item27": null, "item28": null, "item29": null, "wageTaxAmount": null, "churchTaxAmount": null, "specialTaxAmount": null, "healthEmployee": null, "unemploymentEmployee": null, "pensionEmployee": null, "totalGross": null, "statutoryDeductions": null, "taxGross": null, "socialGross": null, "payout": null, "healthEmployer": null, "unemploymentEmployer": null, "pensionEmployer": null, "fundNumberText": 12, "taxClassText": null, "childAllowancesText": null},
+  {"client": 7, "employee": 3, "name": "Beispiel, Jens", "fund": null, "month": 6, "hoursWorked": 4, "overtimeHours": null, "oneOffAllowance": null, "basePay": null, "overtimeTaxable": null, "item6": null, "vwlEmployerPay10": null, "vwlEmployerPay20": null, "taxableSupplement1": null, "taxableSupplement2": null, "taxCardAllowance": null, "taxableAfterAllowance": null, "item13": null, "overtimeTaxFree": null, "vwlSaving10": null, "vwlSaving20": null, "taxFreeSupplement1": null, "taxFreeSupplement2": null, "taxFreeSupplement3": null, "adjustment1": null, "adjustment2": null, "item22": null, "levyU1": null, "levyU2": null, "item25": null, "item26": null, "item27": null, "item28": null, "item29": null, "wageTaxAmount": null, "churchTaxAmount": null, "specialTaxAmount": null, "healthEmployee": null, "unemploymentEmployee": null, "pensionEmployee": null, "totalGross": null, "statutoryDeductions": null, "taxGross": null, "socialGross": null, "payout": null, "healthEmployer": null, "unemploymentEmployer": null, "pensionEmployer": null, "fundNumberText": null, "taxClassText": null, "childAllowancesText": 1.5}
+]
+)";
+
+TEST(ExportStream, RowsAsBeforeWithWarnings) {
+  test::TempDir dir;
+  setDataDirectory(dir.path());
+  writeStreamFixture();
+  const auto run = [&](const char* format, std::string& err) {
+    std::ostringstream out, e;
+    EXPECT_EQ(runExportCommand(
+                  {"--year", "1993", "--data", dir.path().string(), "--format", format}, out, e),
+              0);
+    err = e.str();
+    return out.str();
+  };
+  std::string err;
+  std::string rows;
+  for (const char* line = oldCsvRows; *line != 0; ++line) {
+    if (*line == '\n') rows += '\r';
+    rows += *line;
+  }
+  EXPECT_EQ(
+      run("csv", err),
+      "\xEF\xBB\xBF"
+      "Mandant;Arbeitnehmer;Name;Kasse;Monat;A.Stunden;Ü.Stunden;Einmalzul.;Gehalt;Üst.verst.;"
+      "Posten 6;VWL AG 10;VWL AG 20;Zul.vst.1;Zul.vst.2;Freibetrag;Steuerbr.;Posten "
+      "13;Üst.Stfrei;VWL AN 10;VWL AN "
+      "20;zul.Stfr.1;zul.Stfr.2;zul.Stfr.3;Abz./Zul.;Abz.Zul.;Posten 22;Uml. U1;Uml. U2;Posten "
+      "25;Posten 26;Posten 27;Posten 28;Posten 29;Lohnsteuer;Kirchenst.;Sonderst.;KK   AN;Arb. "
+      "AN;Rent.AN;Brutto G.;Ges.Abzüg.;Steuerbru.;Sozialbru.;Auszuzahl.;KK    AG;Arb.  AG;Rente "
+      "AG;Kz.Kasse;St.Klasse;Zahl Kfb\r\n" +
+          rows);
+  EXPECT_EQ(run("json", err), oldJson);
+  // One warning for each text that is no number and for the free record's months.
+  std::istringstream lines(err);
+  std::vector<std::string> warnings;
+  for (std::string line; std::getline(lines, line);) warnings.push_back(line);
+  ASSERT_EQ(warnings.size(), 3u) << err;
+  EXPECT_NE(warnings[0].find("Mandant 1, Arbeitnehmer 2, März: Posten 4 (Gehalt) \"ABCDEFG\""),
+            std::string::npos);
+  EXPECT_NE(warnings[1].find("Mandant 1, Arbeitnehmer 4 ist frei"), std::string::npos);
+  EXPECT_NE(warnings[1].find("(Mai)"), std::string::npos);
+  EXPECT_NE(warnings[2].find("Mandant 7, Arbeitnehmer 3, Juni: Posten 39"), std::string::npos);
+  setDataDirectory(".");
 }
 
 }  // namespace

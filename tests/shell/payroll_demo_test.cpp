@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -34,6 +38,24 @@ namespace vendrax {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Every entry below a folder with its bytes ("/" for a folder, "|" for
+// anything else).
+std::map<std::string, std::string> contents(const fs::path& root) {
+  std::map<std::string, std::string> all;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(e.path(), root).string();
+    if (e.is_directory()) {
+      all[name] = "/";
+    } else if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      all[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    } else {
+      all[name] = "|";
+    }
+  }
+  return all;
+}
 
 class DemoInstallation : public test::ScreenFixture {
  protected:
@@ -80,28 +102,75 @@ TEST_F(DemoInstallation, WritesFiveEmployeesOnceAndRefusesADirectoryWithData) {
   // Every demo employee's month can be computed.
   for (int n = 1; n <= 5; ++n) EXPECT_EQ(computeLines(n, "", "0").size(), 46u) << n;
 
-  const std::string employees = dir.read("1arbne.dat");
-  EXPECT_EQ(demo(err), 1);
-  EXPECT_NE(err.find("enthält schon Daten"), std::string::npos);
-  EXPECT_EQ(dir.read("1arbne.dat"), employees);
+  // A second demo finds its own installation and leaves it as it is.
+  const auto installed = contents(dir.path());
+  EXPECT_EQ(demo(err), 0) << err;
+  EXPECT_EQ(contents(dir.path()), installed);
 }
 
-TEST_F(DemoInstallation, RefusesADirectoryWithADosDataFile) {
-  dir.write("MANDANT.DAT", std::string(153, ' '));
+TEST_F(DemoInstallation, RefusesAFolderHoldingAnythingButItsOwnInstallation) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"a text file", [](const fs::path& d) { std::ofstream(d / "readme.txt") << "x"; }},
+      {"a checkout", [](const fs::path& d) { fs::create_directory(d / ".git"); }},
+      {"a DOS data file", [](const fs::path& d) { std::ofstream(d / "MANDANT.DAT") << "x"; }},
+      {"settings that are a FIFO",
+       [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "vendrax.cfg").c_str(), 0600), 0); }},
+      {"the demo's names with other settings",
+       [](const fs::path& d) {
+         std::ofstream(d / "vendrax.cfg") << "owner = Muster GmbH\n";
+         std::ofstream(d / "mandant.dat") << std::string(153, ' ');
+       }},
+      {"a year file beside the demo",
+       [this](const fs::path& d) {
+         std::string err;
+         ASSERT_EQ(demo(err), 0) << err;
+         std::ofstream(d / "Ja9311.dat") << std::string(12000, ' ');
+       }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir.path());
+    fs::create_directory(dir.path());
+    c.make(dir.path());
+    const auto before = contents(dir.path());
+    // Not even a lock file comes and goes: the folder's time stays.
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(dir.path(), longAgo);
+    std::string err;
+    EXPECT_EQ(demo(err), 2) << c.what;
+    EXPECT_NE(err.find("nur in ein leeres Verzeichnis"), std::string::npos) << err;
+    EXPECT_EQ(contents(dir.path()), before) << c.what;
+    EXPECT_EQ(fs::last_write_time(dir.path()), longAgo) << c.what;
+  }
+  // A file where the folder should be.
+  fs::remove_all(dir.path());
+  std::ofstream(dir.path()) << "x";
+  std::string fileErr;
+  EXPECT_EQ(demo(fileErr), 2);
+  EXPECT_NE(fileErr.find("ist kein Verzeichnis"), std::string::npos) << fileErr;
+  EXPECT_TRUE(fs::is_regular_file(dir.path()));
+  // The lock file and the log of an earlier start are no data.
+  fs::remove_all(dir.path());
+  fs::create_directory(dir.path());
+  std::ofstream(dir.path() / ".vendrax.lock") << "";
+  std::ofstream(dir.path() / "vendrax.log") << "";
   std::string err;
-  EXPECT_EQ(demo(err), 1);
-  EXPECT_EQ(dir.read("vendrax.cfg"), "");
+  EXPECT_EQ(demo(err), 0) << err;
+  EXPECT_TRUE(fs::exists(dir.path() / "mandant.dat"));
 }
 
 TEST_F(DemoInstallation, AFailureIsReportedInGermanWithTheSystemTextAfterIt) {
-  ASSERT_EQ(::mkfifo((dir.path() / "vendrax.cfg").c_str(), 0600), 0);
+  // Writing the client file is refused.
+  setFileFaultHook([](FileStep step, const fs::path& file) {
+    return step == FileStep::write && file.filename() == "mandant.dat" ? EACCES : 0;
+  });
   std::string err;
   EXPECT_EQ(demo(err), 1);
-  EXPECT_EQ(err.rfind("vendrax demo: Verarbeitungsfehler 75: Fehler beim Zugriff auf Pfad oder "
-                      "Datei: ",
-                      0),
-            0u)
-      << err;
+  setFileFaultHook(nullptr);
+  EXPECT_EQ(err.rfind("vendrax demo: Verarbeitungsfehler 70: Zugriff verweigert: ", 0), 0u) << err;
+  EXPECT_NE(err.find("(write "), std::string::npos) << err;
 }
 
 TEST_F(DemoInstallation, RefusesADirectoryThatTheProgramHolds) {

@@ -53,7 +53,9 @@ TEST(PrintCommand, AStreamReadInPiecesGivesTheSamePdf) {
   ASSERT_EQ(runPrintCommand({input, "--margin", "40", "--output", (dir.path() / "r.pdf").string()},
                             out, err),
             0);
-  EXPECT_EQ(dir.read("r.pdf").size(), renderPrintStreamPdf(stream, {40}).size());
+  PdfPaper margin40;
+  margin40.leftMarginMm = 40;
+  EXPECT_EQ(dir.read("r.pdf").size(), renderPrintStreamPdf(stream, margin40).size());
   EXPECT_EQ(runPrintCommand({input, "--margin", "5"}, out, err), 2);
 }
 

@@ -8,12 +8,14 @@
 
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <cerrno>
 
+#include "data/year_results.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
@@ -25,6 +27,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
+#include "ui/menu.h"
 #include "ui/strings.h"
 #include "ui/window_stack.h"
 
@@ -86,7 +89,11 @@ TEST_F(Program, UsesUpperCaseDosFilesAsTheyAre) {
   dir.write("KASSE1.DAT", std::string(99 * 1485, ' '));
   dir.write("1ARBNE.DAT", freeRecords(99, 634));
   dir.write("MANDANT.DAT", "1  Alt & Co" + std::string(153 - 11, ' ') + freeRecords(98, 153));
+  // Names not found as spelled: the directory is listed once up to the main
+  // screen, settings included (the index is kept while the directory is watched).
+  const long listings = directoryListings();
   EXPECT_FALSE(run(""));
+  EXPECT_EQ(directoryListings() - listings, 1);
   std::size_t count = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) {
     ++count;
@@ -173,6 +180,31 @@ TEST_F(Program, FreeActiveClientRefusesMenusOneAndTwoOnly) {
   EXPECT_EQ(fundEntries, 1);
 }
 
+TEST_F(Program, AClickOnTheMainScreenIsNoChoiceAndTheFirstClickTakesTheHighlightedItem) {
+  useConsole(false, true);
+  int payslips = 0;
+  int statements = 0;
+  menu.plug("payroll", [&](RunState&) { ++payslips; });
+  menu.plug("contributionStatement", [&](RunState&) { ++statements; });
+  // The main screen has no use for the click; "x" then opens the menu and
+  // waits there with item 1 highlighted.
+  screen().pushMouse({30, 10, 1});
+  screen().pushMouse({30, 10, 0});
+  EXPECT_FALSE(run("\"x\""));
+  EXPECT_EQ(payslips, 0);
+  EXPECT_EQ(attr(5, 3), menuHighlightAttr()) << dump();
+  EXPECT_EQ(attr(5, 4), menuItemAttr()) << dump();
+
+  // The first report of a run is a click in the open menu: no move.
+  useConsole(false, true);
+  screen().type("\"x\"");
+  screen().pushMouse({30, 10, 1});
+  screen().pushMouse({30, 10, 0});
+  EXPECT_FALSE(run(""));
+  EXPECT_EQ(payslips, 1);
+  EXPECT_EQ(statements, 0);
+}
+
 TEST_F(Program, ContributionStatementRunsOnlyWhenTheNoticeIsNotLeftWithEsc) {
   int statements = 0;
   menu.plug("contributionStatement", [&](RunState&) { ++statements; });
@@ -226,16 +258,65 @@ TEST(MainMenu, TheTableGivesTheBarThePullDownsAndTheWritingItems) {
   }
   EXPECT_EQ(menu.item(1, 3)->name, "payrollAccount");  // separators do not count
   EXPECT_EQ(menu.item(5, 3), nullptr);
-  std::vector<std::string> writing;
+  std::vector<std::string> writing, needingClient, noticeFirst;
   for (const Menu& m : menu.menus) {
     for (const MenuItem& item : m.items) {
       EXPECT_TRUE(item.isSeparator() || item.action) << item.name;
       if (item.writes) writing.push_back(item.name);
+      if (item.needsClient) needingClient.push_back(item.name);
+      if (item.noticeFirst) noticeFirst.push_back(item.name);
     }
   }
+  // Every item of Lohnabrechnung and Arbeitnehmer needs a client, no other.
+  EXPECT_EQ(needingClient,
+            (std::vector<std::string>{"payroll", "contributionStatement", "payrollAccount",
+                                      "employeePersonal", "employeeFund", "employeeBasis",
+                                      "employeeExtras", "employeeList"}));
+  EXPECT_EQ(noticeFirst, std::vector<std::string>{"contributionStatement"});
   EXPECT_EQ(writing, (std::vector<std::string>{"payroll", "employeePersonal", "employeeFund",
                                                "employeeBasis", "employeeExtras", "fundEntry",
                                                "clientEntry", "yearDeletion"}));
+}
+
+// One run state from action to action: the password is asked before the
+// first action only, the result table keeps items 44 to 50 while 1 to 43 are
+// emptied after every action, and the notes pad on F8 keeps its search text.
+TEST_F(Program, TheRunsStateGoesOnFromOneActionToTheNext) {
+  writeSettings("Muster GmbH", "abc");
+  dir.write("Notiz", "Termin Lohn\r\n");
+  menu.notesPad = mainMenu().notesPad;
+  menu.plug("fundEntry", [](RunState& runState) {
+    for (int k = 1; k <= resultItemCount; ++k) runState.results[k] = "x";
+  });
+  std::vector<std::string> seen;
+  menu.plug("fundList", [&](RunState& runState) {
+    for (const int k : {1, 43, 44, 50}) seen.push_back(runState.results[k]);
+  });
+  // Krankenkasse/Erfassen, the password, Krankenkasse/Liste; the notes pad
+  // twice, the second time going on with the first one's search.
+  const auto result =
+      run("\"x\" \"K\" Enter \"abc\" \"x\" \"K\" \"l\" "
+          "F8 Ctrl+S \"lohn\" CtrlEnter Esc F8 Ctrl+W \"!\" Esc Esc");
+  ASSERT_TRUE(result) << dump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "", "x", "x"}));
+  EXPECT_EQ(dir.read("Notiz"), "Termin !Lohn\r\n");
+}
+
+// The employee selection of each item takes its title from the item.
+TEST_F(Program, TheEmployeeSelectionIsTitledByTheItemThatLedToIt) {
+  menu = mainMenu();
+  const struct {
+    const char* keys;
+    const char* frame;
+  } cases[] = {
+      {"\"x\" Enter", "─ Lohnabrechnung─"},
+      {"\"x\" Down Down Enter", "─ Lohnkonto─"},
+      {"\"x\" \"A\" Down Enter", "─ Lohnabrechnung ─"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(run(c.keys));
+    EXPECT_NE(dump().find(c.frame), std::string::npos) << c.keys << "\n" << dump();
+  }
 }
 
 TEST_F(Program, ItemsWithoutActionSayTheyAreNotAvailable) {
@@ -361,7 +442,9 @@ TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
   menu.plug("fundEntry", [](RunState&) {});
   EXPECT_FALSE(run("\"x\" \"K\" \"l\""));
   EXPECT_EQ(row(25).substr(0, 17), " Gedruckt: Druck/") << dump();
-  EXPECT_NE(row(25).find("_01_Liste-Kassen.pdf"), std::string::npos) << dump();
+  // The counter of the second goes on from jobs of earlier tests in the same
+  // second.
+  EXPECT_TRUE(std::regex_search(row(25), std::regex("_[0-9]{2}_Liste-Kassen\\.pdf "))) << dump();
   EXPECT_FALSE(run("\"x\" \"K\" \"l\" \"x\" \"K\" Enter"));
   EXPECT_EQ(row(25).find("Gedruckt"), std::string::npos) << dump();
 }

@@ -359,7 +359,7 @@ TEST_F(RestoreCommand, TheNextCommandFinishesAnInterruptedRestoreAndSaysSo) {
     const int status =
         demo ? runDemoCommand({"--data", dir.path().string()}, out, err)
              : runRestoreCommand({archive.string(), "--data", dir.path().string()}, out, err);
-    EXPECT_EQ(status, 1) << demo;
+    EXPECT_EQ(status, demo ? 2 : 1) << demo;
     EXPECT_NE(out.str().find("Eine unterbrochene Wiederherstellung wurde abgeschlossen: alle 1 "
                              "Dateien aus dem Archiv sind jetzt im Datenverzeichnis."),
               std::string::npos)

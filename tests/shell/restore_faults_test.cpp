@@ -1,16 +1,12 @@
-// Restores that are killed at random moments or run out of disk space:
-// afterwards the directory holds every file of the old set or every file of
-// the new, never a mix.
+// A restore that runs out of disk space on a real file system replaces
+// nothing (the kills and failures at every step are in the fault sweep).
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -19,7 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "services/backup_archive.h"
 #include "shell/restore_command.h"
@@ -43,96 +38,10 @@ Files dataFilesIn(const fs::path& dir) {
   return files;
 }
 
-// A set of 80 files of 8 KB, each marked with its set and name, numbered
-// from first.
-Files fileSet(const std::string& mark, int first = 100) {
-  Files files;
-  for (int i = first; i < first + 80; ++i) {
-    const std::string name = "Ja93" + std::to_string(i) + ".dat";
-    files[name] = mark + " " + name + std::string(8192, mark[0]);
-  }
-  return files;
-}
-
 void writeFiles(const fs::path& dir, const Files& files) {
   for (const auto& [name, bytes] : files) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   }
-}
-
-TEST(RestoreFaults, EveryKillLeavesTheOldSetOrTheNew) {
-  test::TempDir source, backups, safety, data;
-  // 20 old files the archive lacks, which the restore removes, and 20 new
-  // ones the directory lacks; 60 are replaced.
-  const Files oldFiles = fileSet("alt", 120);
-  const Files newFiles = fileSet("neu");
-  writeFiles(source.path(), newFiles);
-  setDataDirectory(source.path());
-  const fs::path archive = writeBackupArchive(backups.path(), 0).archive;
-  setDataDirectory(data.path());
-  const CommandArgs args = {archive.string(), "--data", data.path().string(), "--replace"};
-
-  const auto reset = [&] {
-    for (const auto& e : fs::directory_iterator(data.path())) fs::remove(e.path());
-    for (const auto& e : fs::directory_iterator(safety.path())) fs::remove(e.path());
-    writeFiles(data.path(), oldFiles);
-    std::ofstream(data.path() / "vendrax.cfg") << "drive_a = " << safety.path().string() << "\n";
-  };
-  // The length of a whole restore in a child, to spread the kills over.
-  const auto runChild = [&] {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      std::ostringstream out, err;
-      ::_exit(runRestoreCommand(args, out, err));
-    }
-    return pid;
-  };
-  // The quickest of three whole restores.
-  long wholeUs = 0;
-  int status = 0;
-  for (int i = 0; i < 3; ++i) {
-    reset();
-    const auto start = std::chrono::steady_clock::now();
-    ::waitpid(runChild(), &status, 0);
-    const auto whole = std::chrono::steady_clock::now() - start;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(dataFilesIn(data.path()), newFiles);
-    const long us = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
-    if (i == 0 || us < wholeUs) wholeUs = us;
-  }
-
-  std::mt19937 random(24);
-  std::uniform_int_distribution<long> moment(0, wholeUs);
-  int killed = 0, oldSeen = 0, newSeen = 0;
-  for (int round = 0; killed < 100 && round < 400; ++round) {
-    reset();
-    const pid_t pid = runChild();
-    ::usleep(static_cast<useconds_t>(moment(random)));
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++killed;
-    // The next program on the directory finishes what the kill left.
-    lockDataDirectory();
-    unlockDataDirectory();
-    const Files found = dataFilesIn(data.path());
-    if (found == oldFiles) {
-      ++oldSeen;
-    } else if (found == newFiles) {
-      ++newSeen;
-    } else {
-      ADD_FAILURE() << "a mix of old and new files after the kill of round " << round;
-    }
-    for (const auto& e : fs::directory_iterator(data.path())) {
-      EXPECT_NE(e.path().filename().string().rfind(".vendrax-", 0), 0u) << e.path();
-    }
-  }
-  setDataDirectory(".");
-  // Most kills hit the restore while it ran, not after its end.
-  EXPECT_GE(killed, 100);
-  // Kills fell before and after the renames alike.
-  EXPECT_GT(oldSeen, 0);
-  EXPECT_GT(newSeen, 0);
-  std::cout << killed << " kills: " << oldSeen << " old, " << newSeen << " new\n";
 }
 
 // A real full disk: a small file system of its own (a tmpfs in a mount

@@ -215,7 +215,14 @@ TEST_F(SettingsTest, ALineThatIsNotUnderstoodStopsWithTheFileTheLineAndTheProble
       EXPECT_NE(message.find(c.problem), std::string::npos) << message;
     }
   }
+  // The bounds themselves are taken.
+  for (const char* line :
+       {"pdf_margin = 8", "pdf_margin = 100", "printer_timeout = 1", "printer_timeout = 3600"}) {
+    dir.write("vendrax.cfg", std::string(line) + "\n");
+    EXPECT_NO_THROW(loadSettings()) << line;
+  }
   // setup does not overwrite a file it does not understand.
+  dir.write("vendrax.cfg", "# settings\nmouse = 1\nmouse = 0\n");
   EXPECT_EQ(setup({"--data", dir.path().string(), "--owner", "Neu"}), 1);
   EXPECT_EQ(dir.read("vendrax.cfg"), "# settings\nmouse = 1\nmouse = 0\n");
 }

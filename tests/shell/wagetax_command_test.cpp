@@ -45,11 +45,33 @@ TEST(WagetaxCommand, AllowanceHalvesAndNegativeWage) {
   EXPECT_NE(r.out.find("stepLower: .15\n"), std::string::npos);
 }
 
-TEST(WagetaxCommand, OneOffPrintsTheExtraTax) {
-  const Outcome r = run({"--wage", "300000", "--class", "1", "--children", "1", "--church", "9",
-                         "--one-off", "100000"});
+TEST(WagetaxCommand, OneOffPrintsTheRegularAndTheExtraTaxOfThePeriodGiven) {
+  const CommandArgs month = {"--wage", "300000",   "--class", "1",         "--children",
+                             "1",      "--church", "9",       "--one-off", "100000"};
+  const auto with = [&](CommandArgs extra) {
+    CommandArgs args = month;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run(args);
+  };
+  const Outcome r = with({});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "oneOffWageTax: 291\noneOffChurchTax: 26.19\n");
+  CommandArgs regular(month.begin(), month.end() - 2);
+  regular.insert(regular.end(), {"--period", "month"});
+  const Outcome plain = run(regular);
+  EXPECT_EQ(r.out, plain.out + "oneOffWageTax: 291\noneOffChurchTax: 26.19\n");
+  EXPECT_EQ(with({"--period", "2"}).out, r.out);
+  // A year's wage of twelve months gives the same extra tax; 50,000 DM a
+  // year is no 50,000 DM a month.
+  const Outcome year = run({"--period", "year", "--wage", "3600000", "--class", "1", "--children",
+                            "1", "--church", "9", "--one-off", "100000"});
+  ASSERT_EQ(year.status, 0) << year.err;
+  EXPECT_TRUE(year.out.ends_with("oneOffWageTax: 291\noneOffChurchTax: 26.19\n")) << year.out;
+  const Outcome low =
+      run({"--period", "year", "--wage", "5000000", "--class", "1", "--one-off", "300000"});
+  const Outcome high = run({"--wage", "5000000", "--class", "1", "--one-off", "300000"});
+  EXPECT_NE(low.out.substr(low.out.find("oneOff")), high.out.substr(high.out.find("oneOff")));
+  EXPECT_TRUE(high.out.ends_with("oneOffWageTax: 1575\noneOffChurchTax: 0\n")) << high.out;
+  EXPECT_TRUE(low.out.starts_with("wageTax: ")) << low.out;
 }
 
 TEST(WagetaxCommand, PeriodByName) {

@@ -106,6 +106,47 @@ TEST_F(WaitKey, AMoveBeforeTheWaitIsWhereThePointerRests) {
   EXPECT_TRUE(screen().scriptDone());
 }
 
+TEST_F(WaitKey, AClickTheProgramSawBeforeTheWaitIsNoKey) {
+  useMouseAt40x12();
+  forgetHeldButton();
+  // Pressed and released while a screen read keys without the mouse.
+  screen().pushMouse({40, 12, 1});
+  screen().pushMouse({40, 12, 0});
+  EXPECT_EQ(screen().readKey(-1), "");
+  EXPECT_EQ(screen().readKey(-1), "");
+  screen().type("\"x\"");
+  EXPECT_EQ(waitKey(), "x");
+  // A click made during the wait is Enter, once.
+  screen().pushMouse({40, 12, 1});
+  screen().pushMouse({40, 12, 0});
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().type("\"y\"");
+  EXPECT_EQ(waitKey(), "y");
+  // So is one whose reports arrived with the last key but were not handed
+  // out yet: it came as the wait began.
+  forgetHeldButton();
+  screen().pushWaitingMouse({40, 12, 1});
+  screen().pushWaitingMouse({40, 12, 0});
+  EXPECT_EQ(waitKey(), keyEnter);
+  screen().type("\"z\"");
+  EXPECT_EQ(waitKey(), "z");
+  EXPECT_TRUE(screen().scriptDone());
+}
+
+TEST_F(WaitKey, TheFirstReportOfARunIsWhereThePointerWasPut) {
+  useConsole(false, true);
+  // No report yet: the click's cell is the start, not a move from (1, 1).
+  screen().pushMouse({40, 12, 1});
+  EXPECT_EQ(keyName(waitKey()), keyName(keyEnter));
+  screen().pushMouse({42, 12, 0});
+  EXPECT_EQ(keyName(waitKey()), keyName(keyRight));
+  // Only the first report: a move after it in the same wait is a move.
+  useConsole(false, true);
+  screen().pushMouse({40, 12, 0});
+  screen().pushMouse({42, 12, 0});
+  EXPECT_EQ(keyName(waitKey()), keyName(keyRight));
+}
+
 // The field state a screen keeps, with defaults for a 10-character field.
 struct Field {
   std::string text{};
@@ -118,6 +159,7 @@ struct Field {
   std::string exitKeys = keyEnter;
   std::string lastKey{};
   int changed = -1;
+  bool decimal = false;
 };
 
 class InputField : public ScreenTest {
@@ -127,8 +169,10 @@ class InputField : public ScreenTest {
 
   // Calls the field editor with the field's state and copies it back.
   static void run(Field& f) {
-    FieldState state{
-        .cursorPos = f.cursorPos, .started = f.started != 0, .overwrite = f.overwrite != 0};
+    FieldState state{.cursorPos = f.cursorPos,
+                     .started = f.started != 0,
+                     .overwrite = f.overwrite != 0,
+                     .decimal = f.decimal};
     f.changed = -1;
     const auto copyBack = [&] {
       f.cursorPos = state.cursorPos;
@@ -317,6 +361,31 @@ TEST(KeyLists, HoldsOnlyWholeKeysWhereInKeyListAlsoFindsSecondCharacters) {
     EXPECT_FALSE(holdsKey(list, key)) << key;
   }
   EXPECT_TRUE(inKeyList(list, ";"));
+}
+
+TEST_F(InputField, ANumberFieldTakesACommaAsTheDecimalPoint) {
+  struct Case {
+    std::string_view allowed;
+    bool decimal;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {charsNumeric, true, "12.50"},
+      {charsAll, true, "12.50"},
+      {charsNumeric, false, "1250"},  // a comma is no character of the set
+      {charsAll, false, "12,50"},
+  };
+  for (const Case& c : cases) {
+    Field f{.text = "3000", .started = 0, .allowed = c.allowed, .decimal = c.decimal};
+    edit(f, "\"12,50\" Enter");
+    EXPECT_EQ(f.text, c.expected) << c.decimal;
+    EXPECT_EQ(f.lastKey, keyEnter);
+  }
+  // A comma that ends a field is still the key that ended it.
+  Field ends{.allowed = charsNumeric, .exitKeys = keyEnter + ",", .decimal = true};
+  edit(ends, "\"1,\"");
+  EXPECT_EQ(ends.text, "1.");
+  EXPECT_EQ(ends.lastKey, ",");
 }
 
 TEST_F(InputField, ResultIsRightTrimmed) {

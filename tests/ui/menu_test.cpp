@@ -149,6 +149,31 @@ TEST_F(Menu, ChoicesByCursorKeysHotKeysAndExitKeys) {
   }
 }
 
+// Two titles or two items with the same first letter: the letter takes the
+// first of them.
+TEST_F(Menu, AHotKeyTakesTheFirstTitleOrItemWithItsLetter) {
+  const std::string twins = padRight("  Abc  Axy  Bcd", 80);
+  const std::array<std::string, 3> lists = {"eins#zwei#", "drei#vier#", "fuenf#"};
+  const struct {
+    const char* script;
+    int menu, item;
+  } cases[] = {
+      {"Right \"A\" Enter", 1, 1},
+      {"\"B\" \"A\" Down Enter", 1, 2},
+      {"Right \"v\"", 2, 2},
+  };
+  for (const auto& c : cases) {
+    screen().type(c.script);
+    EXPECT_EQ(pullDownMenu(twins, lists, menu, item, keyEsc), keyEnter) << c.script;
+    EXPECT_EQ(menu, c.menu) << c.script;
+    EXPECT_EQ(item, c.item) << c.script;
+  }
+  // Within a pull-down: "l" in the payroll menu is its first item, not
+  // "Lohnkonto drucken".
+  EXPECT_EQ(choose("\"l\""), keyEnter);
+  EXPECT_EQ(item, 1);
+}
+
 TEST_F(Menu, ClosingRestoresTheScreenAndLeavesThePlainBar) {
   const auto before = screen().cells();
   choose("Right Right Down Left Esc");

@@ -106,6 +106,7 @@ class Renderer : public PrintStreamLayout {
         font_(monoFont()),
         left_(std::clamp(paper.leftMarginMm, 8.0, 100.0) * pointsPerMm),
         lineWidth_(pageWidth - left_ - minMargin),
+        stamp_(paper.stamp),
         x_(left_) {
     cairo_set_font_face(cr_, font_.face);
     const FontOptions options(cairo_font_options_create());
@@ -175,6 +176,7 @@ class Renderer : public PrintStreamLayout {
   }
 
   int pages() const { return pages_; }
+  void emptyPage() { endPage(); }
 
  private:
   double cellWidth(const PrintStyle& style) const {
@@ -230,7 +232,38 @@ class Renderer : public PrintStreamLayout {
     if (y_ + defaultLineSpacing > pageUnits) endPage();
   }
 
+  // The stamp from the lower left to the upper right corner, over the text
+  // and leaving it readable.
+  void drawStamp() {
+    if (stamp_.empty()) return;
+    std::string glyphText;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    const double diagonal = std::hypot(pageWidth, pageHeight);
+    const double cell = 0.8 * diagonal / static_cast<double>(stamp_.size());
+    double x = -cell * static_cast<double>(stamp_.size()) / 2;
+    for (const char c : stamp_) {
+      const auto byte = static_cast<unsigned char>(c);
+      glyphs.push_back({font_.glyphs[byte], x, cell / 2});
+      glyphText += font_.utf8[byte];
+      clusters.push_back({static_cast<int>(font_.utf8[byte].size()), 1});
+      x += cell;
+    }
+    cairo_save(cr_);
+    cairo_translate(cr_, pageWidth / 2, pageHeight / 2);
+    cairo_rotate(cr_, -std::atan2(pageHeight, pageWidth));
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, cell / font_.advance, 0, 0, cell / font_.advance, 0, 0);
+    cairo_set_font_matrix(cr_, &m);
+    cairo_set_source_rgba(cr_, 0.5, 0.5, 0.5, 0.35);
+    cairo_show_text_glyphs(cr_, glyphText.data(), static_cast<int>(glyphText.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(),
+                           static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
+    cairo_restore(cr_);
+  }
+
   void endPage() {
+    drawStamp();
     cairo_show_page(cr_);
     ++pages_;
     y_ = 0;
@@ -241,6 +274,7 @@ class Renderer : public PrintStreamLayout {
   const MonoFont& font_;
   const double left_;
   const double lineWidth_;
+  const std::string stamp_;
   std::vector<cairo_glyph_t> glyphs_;
   std::vector<cairo_text_cluster_t> clusters_;
   std::string utf8_;
@@ -281,7 +315,7 @@ void renderPdf(cairo_write_func_t write, void* closure, const PdfPaper& paper, F
   reader.finish();
   renderer.finish();
   // A document needs a page, even an empty one.
-  if (renderer.pages() == 0) cairo_show_page(cr.get());
+  if (renderer.pages() == 0) renderer.emptyPage();
   const cairo_status_t status = cairo_status(cr.get());
   cairo_surface_finish(surface.get());
   const cairo_status_t finished = cairo_surface_status(surface.get());

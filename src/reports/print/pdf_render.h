@@ -21,6 +21,9 @@ inline constexpr int defaultPdfLeftMarginMm = 20;
 
 struct PdfPaper {
   double leftMarginMm = defaultPdfLeftMarginMm;  // 8 to 100
+  // A word printed large and grey across every page ("VERWORFEN"), in
+  // ASCII; none when empty.
+  std::string stamp;
 };
 
 // Lines a page holds.

@@ -88,12 +88,12 @@ fs::path folderPath(const std::string& folder) {
   return p.is_absolute() ? p : dataDirectory() / p;
 }
 
-// Letters, digits and "-" of the document's name; the rest becomes "-".
+// Letters, digits, "-" and "_" of the document's name; the rest becomes "-".
 std::string safeDocumentName(std::string_view name) {
   std::string out;
   for (const char c : name) {
-    const bool plain =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_';
     out += plain ? c : '-';
   }
   return out.empty() ? "Druck" : out;
@@ -127,6 +127,20 @@ fs::path writeFolderFile(const std::string& folder, std::string_view document,
   return written;
 }
 
+}  // namespace
+
+void removeStalePrintFiles() {
+  const PrinterSetting& setting = printerSetting();
+  if (setting.kind != PrinterKind::pdf && setting.kind != PrinterKind::file) return;
+  const fs::path dir = folderPath(setting.folder);
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) {
+    removeStaleTemporaryFiles(dir, !fs::path(setting.folder).is_absolute());
+  }
+}
+
+namespace {
+
 // Esc on the keyboard, where there is one: the user gives up waiting.
 bool escPressed() {
   return hasConsole() && console().readKey(0) == keyEsc;
@@ -152,8 +166,18 @@ void runCommand(const std::vector<std::string>& command, std::string_view input)
         outcome.end == ProgramEnd::timedOut
             ? "hat nach " + std::to_string(commandTimeoutMs / 1000) + " Sekunden nicht geendet"
             : "wurde mit Esc abgebrochen";
-    logWarning("Der Druckbefehl " + command[0] + " " + ended +
-               "; seine Prozesse wurden beendet. Drucker prüfen und den Druck wiederholen, "
+    std::string processes = "; er wurde beendet";
+    if (!outcome.ended.empty()) {
+      processes = "; er und " + std::to_string(outcome.ended.size()) +
+                  (outcome.ended.size() == 1 ? " von ihm gestarteter Prozess (Nummer"
+                                             : " von ihm gestartete Prozesse (Nummern");
+      for (std::size_t i = 0; i < outcome.ended.size(); ++i) {
+        processes += (i == 0 ? " " : ", ") + std::to_string(outcome.ended[i]);
+      }
+      processes += ") wurden beendet";
+    }
+    logWarning("Der Druckbefehl " + command[0] + " " + ended + processes +
+               ". Drucker prüfen und den Druck wiederholen, "
                "oder printer_timeout in vendrax.cfg erhöhen (printer command " +
                command[0] + " " + why + ")");
     if (hasConsole() && printerFaultRetry("LPT1")) continue;
@@ -293,17 +317,43 @@ Delivery deliverPrintJob(const PrintJob& job, std::string_view documentName) {
   return delivery;
 }
 
-Delivery rejectDelivery(const Delivery& delivery) {
+namespace {
+
+// The rejected PDF, stamped on every page, written under the rejected name
+// (never over another file), and the accepted-looking one removed.
+fs::path stampRejectedPdf(const fs::path& printed, const fs::path& rejected, const PrintJob& job) {
+  PdfPaper paper = current().paper;
+  paper.stamp = std::string(rejectedStamp);
+  const std::string name = rejected.filename().string();
+  const fs::path written = createUniqueFile(
+      rejected.parent_path(),
+      [&](int attempt) {
+        if (attempt <= 1) return name;
+        return rejected.stem().string() + "-" + std::to_string(attempt) +
+               rejected.extension().string();
+      },
+      renderPrintStreamPdf(job.bytes(), paper));
+  if (::unlink(printed.c_str()) != 0 && errno != ENOENT) {
+    throw ProcessingError::fromErrno(errno, "remove", printed.string());
+  }
+  return written;
+}
+
+}  // namespace
+
+Delivery rejectDelivery(const Delivery& delivery, const PrintJob& job) {
   if (delivery.file.empty() || delivery.rejected) return delivery;
   Delivery rejected = delivery;
   fs::path name = delivery.file.stem();
   name += "_verworfen";
   name += delivery.file.extension();
   rejected.file = delivery.file.parent_path() / name;
-  // Never over another file: the name is the printed one's with a suffix,
-  // so a file of that name can only be one the user made.
-  if (::renameat2(AT_FDCWD, delivery.file.c_str(), AT_FDCWD, rejected.file.c_str(),
-                  RENAME_NOREPLACE) != 0) {
+  if (delivery.kind == PrinterKind::pdf) {
+    rejected.file = stampRejectedPdf(delivery.file, rejected.file, job);
+  } else if (::renameat2(AT_FDCWD, delivery.file.c_str(), AT_FDCWD, rejected.file.c_str(),
+                         RENAME_NOREPLACE) != 0) {
+    // Never over another file: the name is the printed one's with a suffix,
+    // so a file of that name can only be one the user made.
     throw ProcessingError::fromErrno(errno, "rename to " + rejected.file.string(),
                                      delivery.file.string());
   }

@@ -51,6 +51,12 @@ const PrinterSetting& printerSetting();
 // destination that is not ready has its reason written to the log.
 int printerStatus();
 
+// Removes what runs killed while writing a document left in the folder of
+// the destination (pdf and file): the program's temporary files that no
+// running program writes. For a folder inside the data directory, whose
+// lock the caller holds, also those of the older form without a process id.
+void removeStalePrintFiles();
+
 // Where a job went.
 struct Delivery {
   PrinterKind kind = PrinterKind::pdf;
@@ -68,9 +74,12 @@ Delivery deliverPrintJob(const PrintJob& job, std::string_view documentName);
 
 // A document the user did not accept: a file in a folder gets the suffix
 // "_verworfen" before its extension, so that the folder's plain names are
-// the accepted documents; what a device or a program printed stays as it
-// is. A failed rename raises a ProcessingError.
-Delivery rejectDelivery(const Delivery& delivery);
+// the accepted documents, and a PDF is made again from job with
+// rejectedStamp across every page; what a device or a program printed
+// stays as it is. A failure raises a ProcessingError.
+Delivery rejectDelivery(const Delivery& delivery, const PrintJob& job);
+
+inline constexpr std::string_view rejectedStamp = "VERWORFEN";
 
 // The bottom row's notice of a delivery (code page 437): "Gedruckt: FILE"
 // or "Verworfen: FILE" for the folders, "" for a device or a program.

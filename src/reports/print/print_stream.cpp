@@ -81,7 +81,7 @@ void PrintStreamReader::read(std::string_view bytes) {
       continue;
     }
     if (byte >= 32) {
-      layout_.character(byte, style_);
+      layout_->character(byte, style_);
     } else {
       control(byte);
     }
@@ -91,21 +91,21 @@ void PrintStreamReader::read(std::string_view bytes) {
 void PrintStreamReader::control(unsigned char byte) {
   switch (byte) {
     case '\r':
-      layout_.carriageReturn();
+      layout_->carriageReturn();
       break;
     case '\n':
     case 11:  // vertical tab: one line on
-      layout_.lineFeed(spacing_);
+      layout_->lineFeed(spacing_);
       if (style_.wideLine) style_.wide = style_.wideLine = false;
       break;
     case 12:
-      layout_.formFeed();
+      layout_->formFeed();
       break;
     case '\t':
-      layout_.tab(style_);
+      layout_->tab(style_);
       break;
     case '\b':
-      layout_.backspace(style_);
+      layout_->backspace(style_);
       break;
     case 14:
       style_.wide = style_.wideLine = true;
@@ -176,7 +176,7 @@ void PrintStreamReader::escape(unsigned char command, std::string_view parameter
       spacing_ = static_cast<int>(3 * p(0));
       break;
     case 'J':
-      layout_.lineFeed(static_cast<int>(p(0)));
+      layout_->lineFeed(static_cast<int>(p(0)));
       break;
     case 'M':
       style_.pitch = 12;

@@ -40,7 +40,13 @@ class PrintStreamLayout {
 
 class PrintStreamReader {
  public:
-  explicit PrintStreamReader(PrintStreamLayout& layout) : layout_(layout) {}
+  explicit PrintStreamReader(PrintStreamLayout& layout) : layout_(&layout) {}
+  // The state of another reader (its style, an open sequence) going on
+  // into layout: reading can start again from a point passed before.
+  PrintStreamReader(const PrintStreamReader& state, PrintStreamLayout& layout)
+      : PrintStreamReader(state) {
+    layout_ = &layout;
+  }
   // The next piece of the stream; a sequence cut at the end of a piece is
   // completed by the next one.
   void read(std::string_view bytes);
@@ -53,7 +59,7 @@ class PrintStreamReader {
   void control(unsigned char byte);
   void escape(unsigned char command, std::string_view parameters);
 
-  PrintStreamLayout& layout_;
+  PrintStreamLayout* layout_;
   PrintStyle style_;
   int spacing_ = defaultLineSpacing;
   // An escape sequence being collected: its bytes after ESC and how many it

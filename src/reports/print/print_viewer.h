@@ -9,6 +9,8 @@
 // or end; Esc returns with the screen as it was.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,13 +38,68 @@ PrintView layoutPrintView(std::string_view stream);
 
 inline constexpr int printViewRows = 23;
 
+// The layout of a stream one page at a time: a scan notes the rows, the
+// width and where each page starts (a checkpoint of the reader every
+// checkpointBytes), and a page is laid out when it is asked for, so the
+// memory does not grow with the lines of the stream. The stream must
+// outlive the view.
+class PagedPrintView {
+ public:
+  explicit PagedPrintView(std::string_view stream);
+  ~PagedPrintView();
+  PagedPrintView(PagedPrintView&&) noexcept;
+  PagedPrintView& operator=(PagedPrintView&&) noexcept;
+
+  // The rows, pages and width: of the part scanned until complete().
+  long rows() const { return rows_; }
+  int pages() const { return pages_; }
+  int width() const { return width_; }
+  bool complete() const { return !scan_; }
+  // Scans on until more than rows rows are known, or to the end.
+  void scanRows(long rows);
+  void scanAll();
+  // The page a row belongs to (a rule belongs to the page it starts), and
+  // the first row of a page (its rule, after page 1).
+  int pageOf(long row) const;
+  long pageFirstRow(int page) const;
+  // Row index (0 to rows() - 1), as layoutPrintView lays it out.
+  const PrintViewRow& row(long index);
+  // Forgets the laid-out pages outside firstPage .. lastPage.
+  void keepOnly(int firstPage, int lastPage);
+
+  struct PageStart {
+    long firstRow;
+    int mark;  // the checkpoint before it
+  };
+  static constexpr std::size_t checkpointBytes = 4096;
+  // What the view scans before anything is asked of it: a usual printout
+  // whole, so that only long streams show a first screen before their end
+  // is known.
+  static constexpr std::size_t eagerScanBytes = std::size_t{256} << 10;
+
+ private:
+  struct Checkpoint;
+  struct Scan;
+  void scanUntil(std::size_t bytes, long rows);
+  const std::vector<PrintViewRow>& pageRows(int page);
+
+  std::string_view stream_;
+  std::vector<Checkpoint> checkpoints_;
+  std::vector<PageStart> starts_;  // of pages 2 and on
+  std::map<int, std::vector<PrintViewRow>> laidOut_;
+  std::unique_ptr<Scan> scan_;  // until the end is reached
+  long rows_ = 0;
+  int pages_ = 1;
+  int width_ = 80;
+};
+
 class PrintViewer {
  public:
   PrintViewer(std::string_view stream, std::string_view title);
   // Shows the job until Esc, then puts the screen back.
   void run();
 
-  const PrintView& view() const { return view_; }
+  int pages() const { return view_.pages(); }
   // Times the screen was drawn (once at the start, then once for each key
   // that moved the view).
   int repaints() const { return repaints_; }
@@ -52,7 +109,7 @@ class PrintViewer {
   bool handle(const std::string& key);
   int lastTop() const;
 
-  PrintView view_;
+  PagedPrintView view_;
   std::string title_;
   int top_ = 0;   // first row shown
   int left_ = 0;  // first column shown
