@@ -61,7 +61,7 @@ TEST_F(Statement, AccumulatesEachEmployeeIntoTheGroupsOfItsFund) {
     const char* group;
     const char* type;
     ResultItems items;
-    std::vector<std::pair<int, float>> totals;  // index, value; the rest stay 0
+    std::vector<std::pair<std::size_t, float>> totals;  // index, value; the rest stay 0
   };
   const std::vector<Case> cases = {
       {"salaried H", "H", "2", month(120, 120, 50, 50, 150, 150), {{2, 240}, {5, 300}, {6, 100}}},

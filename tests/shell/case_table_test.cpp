@@ -57,7 +57,9 @@ void expectBothPathsAgree(Command command, const CommandArgs& common, const std:
   const auto inputHead = fieldsOf(input[0]);
   const auto head = fieldsOf(output[0]);
   ASSERT_GT(head.size(), inputHead.size());
-  EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + inputHead.size()), inputHead);
+  EXPECT_EQ(std::vector<std::string>(head.begin(),
+                                     head.begin() + static_cast<std::ptrdiff_t>(inputHead.size())),
+            inputHead);
   for (std::size_t row = 1; row < input.size(); ++row) {
     const auto in = fieldsOf(input[row]);
     const auto fields = fieldsOf(output[row]);

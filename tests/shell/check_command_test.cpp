@@ -224,7 +224,8 @@ std::pair<int, std::string> checkAsUser(const fs::path& dir) {
   ::close(pipeFds[1]);
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(pipeFds[0]);
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);

@@ -88,7 +88,7 @@ const MonoFont& monoFont() {
     f.height = (ft->ascender - ft->descender) / em;
     if (FT_Load_Char(ft, 'M', FT_LOAD_NO_SCALE) == 0)
       f.advance = static_cast<double>(ft->glyph->advance.x) / em;
-    for (int b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < 256; ++b) {
       const char32_t cp = cp437Glyphs[b];
       f.glyphs[b] = FT_Get_Char_Index(ft, cp);
       appendUtf8(f.utf8[b], cp);
