@@ -4,6 +4,7 @@
 // message and exits with status 2.
 #pragma once
 
+#include <filesystem>
 #include <initializer_list>
 #include <iosfwd>
 #include <map>
@@ -81,6 +82,15 @@ class CommandOptions {
 // status 2.
 int reportUsageError(std::ostream& err, std::string_view command, const UsageError& error,
                      std::string_view usage);
+
+// The data directory's own failure, as "check" reports it: "gibt es
+// nicht", "ist kein Ordner" or "kann nicht gelesen werden (...)"; nullopt
+// when it can be listed.
+std::optional<std::string> directoryProblem(const std::filesystem::path& dir);
+// The German line of that failure, and status 2, for a sub-command that
+// needs the directory: nullopt when there is none.
+std::optional<int> refuseDataDirectory(std::ostream& err, std::string_view command,
+                                       const std::filesystem::path& dir);
 
 // A processing error as the sub-commands report it: the German text with
 // the error number first, the system's message after it in brackets.

@@ -82,7 +82,7 @@ class ReportCommand : public test::ScreenFixture {
     ScreenFixture::TearDown();
   }
 
-  static void store(int client, int e, int month) {
+  static void store(int client, int e, int month, int year = 1993) {
     const EmployeeRecord employee = readEmployee(client, e);
     int n = std::stoi(employee.fundNo());
     const FundRecord fund = readFund(n);
@@ -91,7 +91,7 @@ class ReportCommand : public test::ScreenFixture {
     computePayroll(employee, fund, month, items);
     setEmployeeTextItems(employee, items);
     items[resultitem::fundMarkerText] = fund.fundMarker();
-    storeResultMonth(yearResultFileName(1993, client, e), month, items);
+    storeResultMonth(yearResultFileName(year, client, e), month, items);
   }
 
   // The files of a folder, by name, and the folder emptied.
@@ -191,6 +191,66 @@ TEST_F(ReportCommand, AReprintHoldsEveryLineOfTheRunsPayslip) {
   EXPECT_EQ(reprint[reprint.size() - 2], "Nachdruck vom 15.03.1993");
 }
 
+// A reprint is of the year asked for, and its amounts are those of the
+// stored month even when the record holds others today.
+TEST_F(ReportCommand, AReprintOfAnotherYearShowsTheAmountsOfItsMonth) {
+  EmployeeRecord employee = readEmployee(1, 1);
+  employee.setTaxFreeText1("Fahrgeld");
+  employee.setTaxFreeAmount1("  50.00");
+  employee.setAdjustText1("Vorschuss");
+  employee.setAdjustAmount1(" -20.00");
+  writeEmployee(1, 1, employee);
+  store(1, 1, 2, 1992);
+  employee.setTaxFreeAmount1("  75.00");
+  employee.setAdjustAmount1("   0");
+  writeEmployee(1, 1, employee);
+
+  ASSERT_EQ(report({"payslip", "--employee", "1", "--month", "2", "--year", "1992"}), 0)
+      << err.str();
+  const auto files = take(dir.path() / "Druck");
+  ASSERT_EQ(files.size(), 1u);
+  const std::vector<std::string> printed = lines(files[0].second);
+  const auto has = [&](const std::string& text) {
+    return std::any_of(printed.begin(), printed.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has(utf8ToCp437("Lohnabrechnung für Monat Februar 1992"))) << files[0].second;
+  EXPECT_TRUE(has("Fahrgeld")) << files[0].second;
+  EXPECT_TRUE(has("50.00 DM")) << files[0].second;
+  EXPECT_FALSE(has("75.00 DM")) << files[0].second;
+  EXPECT_TRUE(has("-20.00 DM")) << files[0].second;
+}
+
+// With --output the documents take the file form of the settings' kind
+// of printer: PDF, or raw for the raw destinations; a second run into the
+// same folder replaces nothing.
+TEST_F(ReportCommand, TheOutputFolderTakesTheFileFormOfThePrinter) {
+  const struct {
+    std::string printer;
+    std::string extension;
+  } cases[] = {
+      {"pdf", ".pdf"},
+      {"file", ".prn"},
+      {"device /dev/null", ".prn"},
+      {"command cat", ".pdf"},
+      {"command-raw cat", ".prn"},
+  };
+  for (const auto& c : cases) {
+    Settings settings = loadSettings();
+    settings.printer = c.printer;
+    saveSettings(settings);
+    ASSERT_EQ(report({"funds", "--output", output().string()}), 0) << c.printer << err.str();
+    ASSERT_EQ(report({"funds", "--output", output().string()}), 0) << c.printer << err.str();
+    const auto files = take(output());
+    ASSERT_EQ(files.size(), 2u) << c.printer;
+    for (const auto& [name, contents] : files) {
+      EXPECT_TRUE(name.ends_with("_Liste-Kassen" + c.extension)) << c.printer << " " << name;
+      EXPECT_EQ(contents.starts_with("%PDF"), c.extension == ".pdf") << c.printer;
+    }
+    EXPECT_EQ(files[0].second, files[1].second) << c.printer;
+  }
+}
+
 // Every payslip of a selection a document of its own; every client in
 // use walked with its progress; the folder of --output made for the owner
 // alone.
@@ -234,6 +294,10 @@ TEST_F(ReportCommand, NothingStoredAndMalformedCommandLines) {
        "Für März 1993 ist bei Mandant 1 keine Lohnabrechnung gespeichert."},
       {{"statement", "--month", "2", "--year", "1994"}, 1, "Für Februar 1994 ist bei Mandant 1"},
       {{"account", "--client", "2", "--employee", "2"}, 1, "ist bei Mandant 2 keine"},
+      // Employee 1 of client 2 is in use, but has no year file for 1994.
+      {{"account", "--client", "2", "--year", "1994"},
+       1,
+       "Für 1994 ist bei Mandant 2 keine Lohnabrechnung gespeichert."},
       {{"account", "--client", "7"}, 1, "Mandant 7 ist nicht erfasst"},
       {{}, 2, "der Bericht fehlt"},
       {{"liste"}, 2, "unbekannter Bericht"},
@@ -243,12 +307,27 @@ TEST_F(ReportCommand, NothingStoredAndMalformedCommandLines) {
       {{"account", "--client", "x"}, 2, "--client"},
       {{"funds", "--year", "1993"}, 2, "--year"},
       {{"employees", "--cards", "--cards"}, 2, "--cards"},
+      {{"funds", "--output", (dir.path() / "mandant.dat").string()}, 2, "ist kein Ordner"},
+      {{"funds", "--output", (dir.path() / "mandant.dat" / "aus").string()},
+       2,
+       "kann nicht angelegt werden"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(report(c.args), c.status) << err.str();
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
   }
   EXPECT_FALSE(fs::exists(dir.path() / "Druck"));
+
+  // A data directory that is missing or no folder is named, status 2, and
+  // nothing is made in its place.
+  for (const fs::path& data : {dir.path() / "fehlt", dir.path() / "mandant.dat"}) {
+    const bool existed = fs::exists(data);
+    err.str("");
+    EXPECT_EQ(runReportCommand({"funds", "--data", data.string()}, out, err), 2) << data;
+    EXPECT_NE(err.str().find("Das Datenverzeichnis " + data.string()), std::string::npos)
+        << err.str();
+    EXPECT_EQ(fs::exists(data), existed) << data;
+  }
 }
 
 }  // namespace
