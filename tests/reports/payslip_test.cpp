@@ -491,6 +491,8 @@ TEST(PayslipDocumentName, NamesTheMonthAndTheEmployee) {
       {"Beispiel, Karl", 1, "Lohnabrechnung_01_Beispiel-Karl"},
       {"  Österle-Müller,  Jürgen ", 12, "Lohnabrechnung_12_Oesterle-Mueller-Juergen"},
       {"Weiß/Strauß", 3, "Lohnabrechnung_03_Weiss-Strauss"},
+      {"Bäcker-Töpfer, Ümit Ärger", 4, "Lohnabrechnung_04_Baecker-Toepfer-Uemit-Aerger"},
+      {std::string(25, ' '), 6, "Lohnabrechnung_06"},
       {"..,", 5, "Lohnabrechnung_05"},
       {sharpS(maxDocumentNamePart / 2), 5, "Lohnabrechnung_05_" + ss},
       {sharpS(maxDocumentNamePart / 2) + "x", 5, "Lohnabrechnung_05_" + ss},

@@ -34,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* dayOfTheRun = "15.03.1993";
+constexpr int lastClient = 99;
 
 // The lines of a print stream, CR LF taken off.
 std::vector<std::string> lines(const std::string& bytes) {
@@ -48,8 +49,8 @@ std::vector<std::string> lines(const std::string& bytes) {
 
 // The demo installation with raw print files, January to March stored for
 // every employee as the computation gives them (but March of employee 2,
-// left for a payroll run), and a second client with one employee and one
-// month.
+// left for a payroll run), and the last client, 99, with one employee and
+// one month.
 class ReportCommand : public test::ScreenFixture {
  protected:
   void SetUp() override {
@@ -69,12 +70,12 @@ class ReportCommand : public test::ScreenFixture {
       }
     }
     ClientRecord second = readClient(1);
-    second.setNumber("2");
+    second.setNumber("99");
     second.setCompany("Zweite Firma");
-    writeClient(2, second);
-    createEmployeeFile(2);
-    writeEmployee(2, 1, readEmployee(1, 2));
-    store(2, 1, 2);
+    writeClient(lastClient, second);
+    createEmployeeFile(lastClient);
+    writeEmployee(lastClient, 1, readEmployee(1, 2));
+    store(lastClient, 1, 2);
     state.client = {1, readClient(1)};
   }
   void TearDown() override {
@@ -221,6 +222,26 @@ TEST_F(ReportCommand, AReprintOfAnotherYearShowsTheAmountsOfItsMonth) {
   EXPECT_TRUE(has("-20.00 DM")) << files[0].second;
 }
 
+// An employee whose payslip cannot be laid out (no fund recorded, a
+// contribution group that is none) is named on the standard error; the
+// others are printed.
+TEST_F(ReportCommand, APayslipThatCannotBeMadeIsNamed) {
+  EmployeeRecord noFund = readEmployee(1, 3);
+  noFund.setFundNo(" 0");
+  writeEmployee(1, 3, noFund);
+  EmployeeRecord badGroup = readEmployee(1, 4);
+  badGroup.setContributionGroup("X");
+  writeEmployee(1, 4, badGroup);
+  ASSERT_EQ(report({"payslip", "--employee", "all", "--month", "1"}), 0) << err.str();
+  EXPECT_EQ(take(dir.path() / "Druck").size(), 3u);
+  EXPECT_NE(err.str().find("Die Krankenkasse des Arbeitnehmers 3 ist nicht erfasst"),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("Die Beitragsgruppe \"X\" des Arbeitnehmers 4 ist ungültig"),
+            std::string::npos)
+      << err.str();
+}
+
 // With --output the documents take the file form of the settings' kind
 // of printer: PDF, or raw for the raw destinations; a second run into the
 // same folder replaces nothing.
@@ -263,7 +284,7 @@ TEST_F(ReportCommand, SelectionsClientsAndTheOutputFolder) {
   ASSERT_EQ(::stat(output().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   const auto files = take(output());
-  EXPECT_EQ(files.size(), 15u);  // 5 employees x 3 months but one, and client 2's month
+  EXPECT_EQ(files.size(), 15u);  // 5 employees x 3 months but one, and client 99's month
   EXPECT_NE(err.str().find("Mandant 2 von 2 \xE2\x80\xA6\n"), std::string::npos) << err.str();
   // Client 1's five employees counted, not the 99 places of its file.
   EXPECT_NE(err.str().find("Arbeitnehmer 5 von 5 \xE2\x80\xA6\n"), std::string::npos) << err.str();
@@ -293,11 +314,12 @@ TEST_F(ReportCommand, NothingStoredAndMalformedCommandLines) {
        1,
        "Für März 1993 ist bei Mandant 1 keine Lohnabrechnung gespeichert."},
       {{"statement", "--month", "2", "--year", "1994"}, 1, "Für Februar 1994 ist bei Mandant 1"},
-      {{"account", "--client", "2", "--employee", "2"}, 1, "ist bei Mandant 2 keine"},
-      // Employee 1 of client 2 is in use, but has no year file for 1994.
-      {{"account", "--client", "2", "--year", "1994"},
+      {{"account", "--client", "99", "--employee", "2"}, 1, "ist bei Mandant 99 keine"},
+      // Employee 1 of client 99 is in use, but has no year file for 1994.
+      {{"account", "--client", "99", "--year", "1994"},
        1,
-       "Für 1994 ist bei Mandant 2 keine Lohnabrechnung gespeichert."},
+       "Für 1994 ist bei Mandant 99 keine Lohnabrechnung gespeichert."},
+      {{"account", "--client", "100"}, 2, "--client"},
       {{"account", "--client", "7"}, 1, "Mandant 7 ist nicht erfasst"},
       {{}, 2, "der Bericht fehlt"},
       {{"liste"}, 2, "unbekannter Bericht"},
