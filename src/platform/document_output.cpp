@@ -170,9 +170,8 @@ void DocumentOutput::commit() {
     failFileOperation(errno, "rename", f.target);
   }
   f.committed = true;
-  fs::path dir = f.target.parent_path();
-  const UniqueFd dirFd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd) ::fsync(dirFd.get());
+  const fs::path dir = f.target.parent_path();
+  flushDirectoryEntry(dir.empty() ? fs::path(".") : dir, f.target);
 }
 
 }  // namespace vendrax

@@ -22,12 +22,7 @@ namespace vendrax {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Flushes the directory entry of a rename; file systems that cannot sync a
-// directory say so with EINVAL, which is no failure of the data. The new
-// file is in place by then, so a failure is only logged as a warning.
-void syncDirectory(const fs::path& dir, const fs::path& target) {
+void flushDirectoryEntry(const fs::path& dir, const fs::path& target) {
   int err = injectedFileFault(FileStep::directorySync, target);
   if (err == 0) {
     const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -44,8 +39,6 @@ void syncDirectory(const fs::path& dir, const fs::path& target) {
                std::strerror(err) + ")");
   }
 }
-
-}  // namespace
 
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
@@ -107,7 +100,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
     if (::rename(temp.c_str(), target.c_str()) != 0) failFileOperation(errno, "rename", target);
     renamed = true;
     noteEntry(target, true);
-    syncDirectory(dir, target);
+    flushDirectoryEntry(dir, target);
   } catch (...) {
     if (!renamed) ::unlink(temp.c_str());
     throw;
@@ -136,7 +129,7 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
       if (::link(temp.c_str(), target.c_str()) == 0) {
         ::unlink(temp.c_str());
         noteEntry(target, true);
-        syncDirectory(dir, target);
+        flushDirectoryEntry(dir, target);
         return target;
       }
       if (errno != EEXIST || attempt >= 999) failFileOperation(errno, "link", target);

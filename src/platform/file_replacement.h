@@ -34,6 +34,11 @@ void createRecordFile(std::string_view name, long count, std::string_view record
 void replaceFileAtomically(std::string_view name, std::string_view contents,
                            bool ownerOnly = false);
 
+// Flushes the directory entry of target, just renamed or linked into dir;
+// file systems that cannot flush a directory say so with EINVAL, which is no
+// failure. The file is in place by then: a failure is logged as a warning.
+void flushDirectoryEntry(const std::filesystem::path& dir, const std::filesystem::path& target);
+
 // A new file in dir (any path, created when missing) holding contents,
 // complete or not at all: written to a temporary file, flushed, then linked
 // under the first of name(1), name(2), ... that does not exist yet, so no

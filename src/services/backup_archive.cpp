@@ -188,7 +188,11 @@ void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path&
   }
 }
 
-void syncDirectory(const fs::path& dir) {
+// Flushes the directory entry of the archive just published.
+void syncDirectory(const fs::path& dir, const fs::path& archive) {
+  if (const int injected = injectedFileFault(FileStep::directorySync, archive)) {
+    fail(injected, "sync", dir);
+  }
   const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) fail(errno, "open", dir);
   if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno, "sync", dir);
@@ -462,7 +466,7 @@ WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
     ::unlink(temp.c_str());
     throw;
   }
-  syncDirectory(target);
+  syncDirectory(target, written.archive);
   return written;
 }
 

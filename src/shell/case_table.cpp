@@ -24,9 +24,15 @@ std::vector<std::string> splitTabs(std::string_view line) {
   }
 }
 
-// The line without the CR of a CR LF ending.
+// The table stopped being readable (a read error, a folder).
+struct ReadError {};
+
+// The line without the CR of a CR LF ending; false at the end of the table.
 bool readLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
+  if (!std::getline(in, line)) {
+    if (in.bad()) throw ReadError{};
+    return false;
+  }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -96,8 +102,9 @@ int runCaseTable(std::string_view commandName, const std::string& source,
   long lineNo = 0;
   try {
     std::string line;
-    if (!readLine(table, line)) throw LineError{"die Kopfzeile mit den Spaltennamen fehlt."};
+    const bool headed = readLine(table, line);
     ++lineNo;
+    if (!headed) throw LineError{"die Kopfzeile mit den Spaltennamen fehlt."};
     const std::vector<std::string> header = splitTabs(line);
     checkHeader(header, columns);
     std::optional<std::vector<std::string>> resultNames;
@@ -123,10 +130,14 @@ int runCaseTable(std::string_view commandName, const std::string& source,
       for (const auto& r : results) out << '\t' << r.second;
       out << '\n';
     }
-    if (table.bad()) {
-      err << commandName << ": Die Tabelle " << source << " kann nicht zu Ende gelesen werden.\n";
-      return 1;
-    }
+  } catch (const ReadError&) {
+    out.flush();
+    err << commandName << ": Die Tabelle " << source
+        << (lineNo == 0
+                ? std::string(" kann nicht gelesen werden")
+                : " kann nach Zeile " + std::to_string(lineNo) + " nicht weiter gelesen werden")
+        << "; prüfen Sie, ob sie eine lesbare Datei ist.\n";
+    return 1;
   } catch (const LineError& e) {
     out.flush();
     err << commandName << ": Zeile " << lineNo << " der Tabelle: " << e.message << '\n';

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/memory_console.h"
@@ -110,6 +111,68 @@ TEST_F(Viewer, KeysMoveTheViewWithOneRepaintEach) {
   screen().type("Down Esc");
   PrintViewer(stream, "Test").run();
   EXPECT_EQ(row(1).substr(0, 16), "unter dem Viewer");
+}
+
+// A console that notes its status row at every frame it shows.
+class StatusLog : public MemoryConsole {
+ public:
+  void present() override {
+    MemoryConsole::present();
+    shown.push_back(textRow(24));
+  }
+  std::vector<std::string> shown;
+};
+
+// A stream longer than the view scans at once shows its first screen with
+// the pages and width not yet known, then the whole status once the scan has
+// reached the end; the keys then move over every page, back to the first.
+TEST_F(Viewer, LongStreamShowsItsFirstScreenBeforeTheEnd) {
+  std::string stream;
+  int lines = 0;
+  while (stream.size() <= PagedPrintView::eagerScanBytes) {
+    stream += "Zeile " + std::to_string(++lines) + std::string(60, '.') + "\r\n";
+  }
+  stream += "\x0f" + std::string(150, 'k') + "\r\nLetzte\r\n";
+  const PrintView whole = layoutPrintView(stream);
+  const std::string last = std::to_string(whole.pages);
+  // The last screen starts on the page before the last (a short one).
+  const int endPage = whole.rows[whole.rows.size() - printViewRows].page;
+  ASSERT_EQ(endPage, whole.pages - 1);
+  const struct {
+    std::string keys;
+    std::string top;     // the first row once the keys are read
+    std::string status;  // the start of the status row then
+  } cases[] = {
+      {"", "Zeile 1.",
+       " Seite 1 von " + last + "   Zeile 1   Spalte 1 von " + std::to_string(whole.width) + " "},
+      {"End", "", " Seite " + std::to_string(endPage) + " von " + last},
+      {"End Home", "Zeile 1.", " Seite 1 von " + last},
+      {"End CtrlPgUp CtrlPgUp", "─── Seite " + std::to_string(endPage - 1) + " ",
+       " Seite " + std::to_string(endPage - 1) + " von " + last},
+      {"CtrlPgDn", "─── Seite 2 ", " Seite 2 von " + last},
+  };
+  for (const auto& c : cases) {
+    StatusLog console;
+    setConsole(&console);
+    console.type(c.keys);
+    PrintViewer viewer(stream, "Test");
+    EXPECT_THROW(viewer.run(), KeyScriptExhausted);
+    setConsole(&screen());
+    ASSERT_FALSE(console.shown.empty());
+    EXPECT_EQ(console.shown.front().substr(0, 47),
+              " Seite 1 von ?   Zeile 1   Spalte 1 von ?   Esc")
+        << c.keys;
+    EXPECT_EQ(console.textRow(1).substr(0, c.top.size()), c.top) << c.keys;
+    EXPECT_EQ(console.textRow(24).substr(0, c.status.size()), c.status) << c.keys;
+  }
+  // At the end of the stream: its last row, and a blank row under it.
+  StatusLog console;
+  setConsole(&console);
+  console.type("End");
+  PrintViewer viewer(stream, "Test");
+  EXPECT_THROW(viewer.run(), KeyScriptExhausted);
+  setConsole(&screen());
+  EXPECT_EQ(console.textRow(22).substr(0, 7), "Letzte ");
 }
 
 // A page laid out on its own, from the checkpoint before it, is the page of

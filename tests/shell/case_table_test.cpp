@@ -135,7 +135,7 @@ TEST(CaseTable, BadLinesStopWithTheirNumber) {
     const char* says;
     int linesWritten;
   } cases[] = {
-      {"", "Zeile 0 der Tabelle: die Kopfzeile", 0},
+      {"", "Zeile 1 der Tabelle: die Kopfzeile", 0},
       {"wage\tklasse\n", "Zeile 1 der Tabelle: die Spalte \"klasse\" gibt es nicht", 0},
       {"wage\twage\n", "Zeile 1 der Tabelle: die Spalte \"wage\" steht zweimal", 0},
       {"wage\tclass\tperiod\n1\t1\t2\n2\t1\n", "Zeile 3 der Tabelle: 2 Felder statt 3", 2},
@@ -154,9 +154,26 @@ TEST(CaseTable, BadLinesStopWithTheirNumber) {
     EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
     EXPECT_EQ(linesOf(out.str()).size(), static_cast<std::size_t>(c.linesWritten)) << c.table;
   }
-  std::ostringstream out, err;
-  EXPECT_EQ(runWagetaxCommand({"--table", "/nicht/da.txt"}, out, err), 1);
-  EXPECT_NE(err.str().find("kann nicht gelesen werden"), std::string::npos);
+  // A single case's option beside --table is refused, not ignored.
+  dir.write("faelle.txt", "wage\tclass\tperiod\n1\t1\t2\n");
+  const std::string table = (dir.path() / "faelle.txt").string();
+  const struct {
+    Command command;
+    const char* option;
+  } beside[] = {{runWagetaxCommand, "--wage"}, {runComputeCommand, "--client"}};
+  for (const auto& c : beside) {
+    std::ostringstream out, err;
+    EXPECT_EQ(c.command({"--table", table, c.option, "5"}, out, err), 2) << c.option;
+    EXPECT_NE(err.str().find(std::string("unbekannte Option: ") + c.option), std::string::npos)
+        << err.str();
+    EXPECT_EQ(out.str(), "");
+  }
+  // A table that cannot be read: status 1.
+  for (const std::string& unreadable : {std::string("/nicht/da.txt"), dir.path().string()}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runWagetaxCommand({"--table", unreadable}, out, err), 1) << unreadable;
+    EXPECT_NE(err.str().find("kann nicht gelesen werden"), std::string::npos) << err.str();
+  }
 }
 
 // "-" reads the table from the given stream.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +25,10 @@
 #include "shell/demo_command.h"
 #include "support/temp_dir.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vendrax {
 namespace {
@@ -368,6 +372,67 @@ TEST(ExportStream, RowsAsBeforeWithWarnings) {
   EXPECT_NE(warnings[1].find("Mandant 1, Arbeitnehmer 4 ist frei"), std::string::npos);
   EXPECT_NE(warnings[1].find("(Mai)"), std::string::npos);
   EXPECT_NE(warnings[2].find("Mandant 7, Arbeitnehmer 3, Juni: Posten 39"), std::string::npos);
+  // One listing of the directory for the whole run, however many files it reads.
+  const long listings = directoryListings();
+  run("csv", err);
+  EXPECT_LE(directoryListings() - listings, 1);
+  // Hours below 0 are a number other than 0: the month is stored; the last
+  // item is checked for a number as well.
+  storeResultMonth(yearResultFileName(1993, 7, 3), 9, [] {
+    ResultItems items;
+    items[1] = " -8";
+    items[captionedResultItems] = "kein";
+    return items;
+  }());
+  EXPECT_NE(run("csv", err).find("\r\n7;3;Beispiel, Jens;;9;-8;"), std::string::npos);
+  EXPECT_NE(err.find("September: Posten 46 (Zahl Kfb) \"kein\" ist keine Zahl"), std::string::npos)
+      << err;
+  setDataDirectory(".");
+}
+
+// --output publishes the whole export or nothing: no file when nothing is
+// stored, none when writing fails (here: a file size limit), and no
+// temporary left beside it.
+TEST(ExportStream, OutputIsAllOrNothing) {
+  test::TempDir dir;
+  setDataDirectory(dir.path());
+  writeStreamFixture();
+  const std::filesystem::path target = dir.path() / "aus" / "jahr.csv";
+  std::filesystem::create_directory(target.parent_path());
+  const auto exportTo = [&](const char* year, rlim_t sizeLimit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{sizeLimit, sizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      std::ostringstream out, err;
+      ::_exit(runExportCommand(
+          {"--year", year, "--data", dir.path().string(), "--output", target.string()}, out, err));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const struct {
+    const char* year;
+    rlim_t sizeLimit;
+    int status;
+  } cases[] = {
+      {"1995", RLIM_INFINITY, 1},  // nothing stored
+      {"1993", 100, 1},            // the disk takes 100 bytes only
+      {"1993", RLIM_INFINITY, 0},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(target);
+    EXPECT_EQ(exportTo(c.year, c.sizeLimit), c.status) << c.year << " " << c.sizeLimit;
+    EXPECT_EQ(std::filesystem::exists(target), c.status == 0) << c.year << " " << c.sizeLimit;
+    long files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(target.parent_path())) {
+      EXPECT_EQ(e.path(), target);
+      ++files;
+    }
+    EXPECT_EQ(files, c.status == 0 ? 1 : 0);
+  }
   setDataDirectory(".");
 }
 

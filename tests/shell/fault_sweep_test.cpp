@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,14 +81,58 @@ int stepsTaken = 0;
 int faultStep = 0;
 bool killAtFault = false;
 bool faultReached = false;
+// The write steps of the run, in order.
+std::vector<std::pair<FileStep, fs::path>> stepsSeen;
 
 // Counts the write steps; fails the one numbered faultStep, or ends the
 // process there.
-int stepHook(FileStep, const fs::path&) {
+int stepHook(FileStep step, const fs::path& file) {
+  stepsSeen.emplace_back(step, file);
   if (++stepsTaken != faultStep) return 0;
   faultReached = true;
   if (killAtFault) ::_exit(faultExit);
   return ENOSPC;
+}
+
+const char* stepName(FileStep step) {
+  switch (step) {
+    case FileStep::write:
+      return "write";
+    case FileStep::sync:
+      return "flush";
+    case FileStep::rename:
+      return "rename";
+    case FileStep::directorySync:
+      return "directory flush";
+    case FileStep::remove:
+      return "removal";
+  }
+  return "?";
+}
+
+// What a power cut, unlike a kill, could lose where the steps come in this
+// order: a file renamed into place before what was written to it is
+// flushed, and a file of a set renamed or removed before the directory
+// entry of its journal is flushed.
+std::string unsafeOrder(const std::vector<std::pair<FileStep, fs::path>>& steps) {
+  std::string problem;
+  std::set<fs::path> unflushed;
+  bool journalUnflushed = false;
+  for (const auto& [step, file] : steps) {
+    const std::string name = file.filename().string();
+    if (journalUnflushed && (step == FileStep::rename || step == FileStep::remove)) {
+      problem += "\n  " + name + ": " + stepName(step) + " before the journal's name is flushed";
+      journalUnflushed = false;
+    }
+    if (step == FileStep::write) unflushed.insert(file);
+    if (step == FileStep::sync) unflushed.erase(file);
+    if (step == FileStep::directorySync) journalUnflushed = false;
+    if (step == FileStep::rename) {
+      if (unflushed.erase(file) != 0) problem += "\n  " + name + " is renamed before it is flushed";
+      if (name == fileSetJournalName) journalUnflushed = true;
+    }
+  }
+  return problem;
 }
 
 std::string readAll(const fs::path& path) {
@@ -208,17 +253,26 @@ class FaultSweep : public ::testing::Test {
     setPrinterSetting(printer);
   }
 
-  // Runs the writer with the hook failing step n; true when it reached it.
-  // A failure must unwind as a processing error.
-  bool failAt(const Writer& w, int n, std::string& problem) {
+  // Runs the writer with the hook failing step n of its steps; true when it
+  // reached it. A failure must unwind as a processing error; only a failed
+  // directory flush may go unreported (the files are in place by then),
+  // and in a set only the last step's.
+  bool failAt(const Writer& w, int n, int steps, std::string& problem) {
     stepsTaken = 0;
     faultStep = n;
     killAtFault = false;
     faultReached = false;
     failureMessage.clear();
+    stepsSeen.clear();
     setFileFaultHook(stepHook);
     try {
       w.write(tree.path());
+      if (faultReached) {
+        const FileStep step = stepsSeen.at(static_cast<std::size_t>(n - 1)).first;
+        if (step != FileStep::directorySync || (w.oneSet && n != steps)) {
+          problem += std::string("\n  the failed ") + stepName(step) + " went unreported";
+        }
+      }
     } catch (const ProcessingError& e) {
       failureMessage = e.what();
       if (!faultReached) problem += "\n  a processing error without the fault";
@@ -327,12 +381,18 @@ class FaultSweep : public ::testing::Test {
     setDataDirectory(data);
     EXPECT_EQ(differingFiles(image(), after), "") << w.name << ": two runs write different files";
     EXPECT_NE(after, before) << w.name << " writes nothing";
+    // Its steps, from a run that the hook only watches.
+    std::string unused;
+    restoreImage(before);
+    failAt(w, 0, 0, unused);
+    const int steps = static_cast<int>(stepsSeen.size());
+    EXPECT_EQ(unsafeOrder(stepsSeen), "") << w.name;
 
     int n = 1, oldSeen = 0, newSeen = 0;
     for (;; ++n) {
       std::string problem;
       restoreImage(before);
-      const bool failed = failAt(w, n, problem);
+      const bool failed = failAt(w, n, steps, problem);
       // A failure takes its temporaries away, unless it leaves a set with
       // its journal for the next start to finish.
       std::vector<std::string> temporaries;
