@@ -81,11 +81,21 @@ void computeEarnings(Payslip& s, const EmployeeRecord& e, const ResultItems& ite
   if (nonZero(items[ri::taxCardAllowance])) s.taxCardAllowance = items[ri::taxCardAllowance];
 }
 
+// A code of the record as the month holds it (the run copies the tax class
+// and the child allowances into items 45 and 46), cut to the field's width,
+// so that a reprint shows the month's own; the record's when it is empty.
+std::string monthCode(const std::string& item, const std::string& field) {
+  if (item.find_first_not_of(' ') == std::string::npos) return field;
+  std::string code = item.substr(0, field.size());
+  code.resize(field.size(), ' ');
+  return code;
+}
+
 void computeDeductions(Payslip& s, const EmployeeRecord& e, const FundRecord& f,
                        const ResultItems& items) {
   namespace ri = resultitem;
-  s.taxClass = e.taxClass();
-  s.childAllowances = e.childAllowances();
+  s.taxClass = monthCode(items[ri::taxClassText], e.taxClass());
+  s.childAllowances = monthCode(items[ri::childAllowancesText], e.childAllowances());
   s.churchTaxRate = e.churchTaxRate();
   s.surchargeRate = e.surchargeRate();
   s.contributionGroup = e.contributionGroup();

@@ -200,10 +200,14 @@ TEST_F(ReportCommand, AReprintOfAnotherYearShowsTheAmountsOfItsMonth) {
   employee.setTaxFreeAmount1("  50.00");
   employee.setAdjustText1("Vorschuss");
   employee.setAdjustAmount1(" -20.00");
+  employee.setTaxClass("1");
+  employee.setChildAllowances("0.5");
   writeEmployee(1, 1, employee);
   store(1, 1, 2, 1992);
   employee.setTaxFreeAmount1("  75.00");
   employee.setAdjustAmount1("   0");
+  employee.setTaxClass("3");
+  employee.setChildAllowances("2");
   writeEmployee(1, 1, employee);
 
   ASSERT_EQ(report({"payslip", "--employee", "1", "--month", "2", "--year", "1992"}), 0)
@@ -220,6 +224,8 @@ TEST_F(ReportCommand, AReprintOfAnotherYearShowsTheAmountsOfItsMonth) {
   EXPECT_TRUE(has("50.00 DM")) << files[0].second;
   EXPECT_FALSE(has("75.00 DM")) << files[0].second;
   EXPECT_TRUE(has("-20.00 DM")) << files[0].second;
+  // The tax class and child allowances the month was computed with.
+  EXPECT_TRUE(has(std::string(9, ' ') + "1/0.5  ")) << files[0].second;
 }
 
 // An employee whose payslip cannot be laid out (no fund recorded, a
