@@ -86,9 +86,7 @@ void computeEarnings(Payslip& s, const EmployeeRecord& e, const ResultItems& ite
 // so that a reprint shows the month's own; the record's when it is empty.
 std::string monthCode(const std::string& item, const std::string& field) {
   if (item.find_first_not_of(' ') == std::string::npos) return field;
-  std::string code = item.substr(0, field.size());
-  code.resize(field.size(), ' ');
-  return code;
+  return item.substr(0, field.size());
 }
 
 void computeDeductions(Payslip& s, const EmployeeRecord& e, const FundRecord& f,
