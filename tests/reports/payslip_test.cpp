@@ -461,6 +461,14 @@ TEST(PayslipComputation, LinesOfTheSlipAndTheReprintLine) {
   EXPECT_EQ(slip.taxFree.size(), 8u);
   EXPECT_EQ(slip.payment, PayslipPayment::cash);
   EXPECT_TRUE(slip.reprintLine.empty());
+  // The codes are the month's (items 45 and 46), the record's where the
+  // month holds none.
+  ResultItems codes = items;
+  codes[resultitem::taxClassText] = "4                   ";
+  codes[resultitem::childAllowancesText] = "";
+  const vendrax::Payslip coded = computePayslip(e, f, codes, 3, issue);
+  EXPECT_EQ(coded.taxClass, "4");
+  EXPECT_EQ(coded.childAllowances, e.childAllowances());
 
   issue.reprintDate = "05.01.2027";
   const std::string first = payslipJob(slip, 2).bytes();
