@@ -13,7 +13,8 @@ namespace {
 
 std::size_t fieldIndex(int i) {
   if (i < 1 || i > employeeFieldCount) {
-    throw ProcessingError(errorcode::illegalCall, "employee field " + std::to_string(i));
+    throw ProcessingError(errorcode::illegalCall,
+                          "Arbeitnehmerfeld " + std::to_string(i) + " gibt es nicht");
   }
   return static_cast<std::size_t>(i - 1);
 }
@@ -31,7 +32,8 @@ int employeeFieldOffset(int i) {
 }
 
 int EmployeeRecord::reservedField(int k) {
-  if (k < 1 || k > 9) throw ProcessingError(errorcode::illegalCall, "reserved employee field");
+  if (k < 1 || k > 9)
+    throw ProcessingError(errorcode::illegalCall, "reserviertes Arbeitnehmerfeld gibt es nicht");
   return 48 + k;
 }
 

@@ -12,7 +12,8 @@ namespace {
 // names.
 std::string clientEmployeeDigits(int clientNo, int employeeNo) {
   if (clientNo < 1 || clientNo > 99 || employeeNo < 1 || employeeNo > 99) {
-    throw ProcessingError(errorcode::illegalCall, "client or employee number outside 1 to 99");
+    throw ProcessingError(errorcode::illegalCall,
+                          "Mandanten- oder Arbeitnehmernummer nicht zwischen 1 und 99");
   }
   char digits[8];
   if (clientNo <= 9) {
@@ -26,7 +27,7 @@ std::string clientEmployeeDigits(int clientNo, int employeeNo) {
 }  // namespace
 
 std::string employeeFileName(int clientNo) {
-  if (clientNo < 1) throw ProcessingError(errorcode::illegalCall, "client number below 1");
+  if (clientNo < 1) throw ProcessingError(errorcode::illegalCall, "Mandantennummer kleiner als 1");
   return std::to_string(clientNo) + "arbne.dat";
 }
 

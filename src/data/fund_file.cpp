@@ -40,14 +40,16 @@ constexpr std::array<int, fundFieldCount> cols = {0,  0,  0,  0,  0,  66, 66, 66
 
 std::size_t fieldIndex(int j) {
   if (j < 1 || j > fundFieldCount) {
-    throw ProcessingError(errorcode::illegalCall, "fund field " + std::to_string(j));
+    throw ProcessingError(errorcode::illegalCall,
+                          "Kassenfeld " + std::to_string(j) + " gibt es nicht");
   }
   return static_cast<std::size_t>(j - 1);
 }
 
 void checkFund(int fund) {
   if (fund < 1 || fund > fundCount) {
-    throw ProcessingError(errorcode::illegalCall, "fund number " + std::to_string(fund));
+    throw ProcessingError(errorcode::illegalCall,
+                          "Kassennummer " + std::to_string(fund) + " gibt es nicht");
   }
 }
 
@@ -72,7 +74,8 @@ int fundFieldCol(int j) {
   return cols[fieldIndex(j)];
 }
 int FundRecord::reservedField(int k) {
-  if (k < 1 || k > 5) throw ProcessingError(errorcode::illegalCall, "reserved fund field");
+  if (k < 1 || k > 5)
+    throw ProcessingError(errorcode::illegalCall, "reserviertes Kassenfeld gibt es nicht");
   return 17 + k;
 }
 

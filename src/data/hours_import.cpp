@@ -57,7 +57,8 @@ MappedPrefix mapDosPrefix(std::string_view prefix, const DriveMap& drives) {
 HoursImport importMonthHours(int employeeNo, int month, std::string_view year,
                              const DriveMap& drives) {
   if (month < 1 || month > 12) {
-    throw ProcessingError(errorcode::illegalCall, "month " + std::to_string(month));
+    throw ProcessingError(errorcode::illegalCall,
+                          "Monat " + std::to_string(month) + " liegt nicht zwischen 1 und 12");
   }
   const std::string config = readWholeFile(hoursImportConfigName).value_or(std::string());
   const std::string prefix = firstInputItem(config);

@@ -56,7 +56,7 @@ Expansion expansionFor(double magnitude, int maxDigits) {
 }
 
 [[noreturn]] void throwOverflow(const char* what) {
-  throw ProcessingError(errorcode::overflow, std::string("number overflow: ") + what);
+  throw ProcessingError(errorcode::overflow, std::string("Zahlenüberlauf: ") + what);
 }
 
 __extension__ typedef unsigned __int128 Uint128;
@@ -327,7 +327,7 @@ template <typename T>
 }  // namespace
 
 DecimalDigits significantDigits(double value, int maxDigits) {
-  if (!std::isfinite(value)) throwOverflow("value is not finite");
+  if (!std::isfinite(value)) throwOverflow("der Wert ist keine endliche Zahl");
   DecimalDigits out;
   if (value == 0) return out;
   out.negative = value < 0;

@@ -16,7 +16,7 @@ namespace {
 template <class Record>
 std::vector<Record> readRange(std::string_view name, int first, int count) {
   const auto bytes = readWholeFile(name);
-  if (!bytes) throw ProcessingError::fromErrno(ENOENT, "open", std::string(name));
+  if (!bytes) throw ProcessingError::fromErrno(ENOENT, "Öffnen von", std::string(name));
   std::vector<Record> records;
   for (int i = 0; i < count; ++i) {
     const std::size_t start = static_cast<std::size_t>(first - 1 + i) * Record::length;

@@ -10,13 +10,15 @@ namespace {
 
 void checkMonth(int month) {
   if (month < 1 || month > 12) {
-    throw ProcessingError(errorcode::illegalCall, "month " + std::to_string(month));
+    throw ProcessingError(errorcode::illegalCall,
+                          "Monat " + std::to_string(month) + " liegt nicht zwischen 1 und 12");
   }
 }
 
 void checkItem(int item) {
   if (item < 1 || item > resultItemCount) {
-    throw ProcessingError(errorcode::illegalCall, "result item " + std::to_string(item));
+    throw ProcessingError(errorcode::illegalCall,
+                          "Ergebnisposten " + std::to_string(item) + " gibt es nicht");
   }
 }
 

@@ -33,7 +33,7 @@ void loadText(EditorText& text, std::string_view fileName, int maxLineLength,
               const EditorRunState& run) {
   clearText(text);
   std::optional<std::string> contents = readWholeFile(fileName);
-  if (!contents) throw ProcessingError::fromErrno(ENOENT, "open", std::string(fileName));
+  if (!contents) throw ProcessingError::fromErrno(ENOENT, "Öffnen von", std::string(fileName));
   TextLineReader reader(std::move(*contents));
   int count = 0;
   long used = 0;

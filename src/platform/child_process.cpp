@@ -55,12 +55,13 @@ Child startProgram(const std::vector<std::string>& argv) {
   int in[2];
   int out[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
-    throw ProcessingError::fromErrno(errno, "socketpair", argv[0]);
+    throw ProcessingError::fromErrno(errno, "Verbinden mit", argv[0]);
   }
   Child child;
   child.in.reset(in[0]);
   const UniqueFd childIn(in[1]);
-  if (::pipe2(out, O_CLOEXEC) != 0) throw ProcessingError::fromErrno(errno, "pipe", argv[0]);
+  if (::pipe2(out, O_CLOEXEC) != 0)
+    throw ProcessingError::fromErrno(errno, "Verbinden mit", argv[0]);
   child.out.reset(out[0]);
   const UniqueFd childOut(out[1]);
 
@@ -83,7 +84,7 @@ Child startProgram(const std::vector<std::string>& argv) {
       ::posix_spawnp(&child.pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw ProcessingError::fromErrno(spawned, "start", argv[0]);
+  if (spawned != 0) throw ProcessingError::fromErrno(spawned, "Starten von", argv[0]);
   ::fcntl(child.in.get(), F_SETFL, O_NONBLOCK);
   ::fcntl(child.out.get(), F_SETFL, O_NONBLOCK);
   return child;
@@ -276,7 +277,8 @@ std::optional<std::string> findProgram(std::string_view name) {
 
 ProgramOutcome runProgramWithInput(const std::vector<std::string>& argv, std::string_view input,
                                    const ProgramWait& wait) {
-  if (argv.empty()) throw ProcessingError(errorcode::illegalCall, "no program to start");
+  if (argv.empty())
+    throw ProcessingError(errorcode::illegalCall, "kein Programm zum Starten angegeben");
   // The reaper of the program's descendants, so that one that left its
   // process group can still be found and ended.
   static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;

@@ -12,6 +12,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -20,8 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-UniqueFd lockFd;
-fs::path lockedDir;
+// The lock this process holds: the locked directory open, and whether
+// this run wrote the lock file (a read-only run writes none).
+struct HeldLock {
+  UniqueFd fd;
+  fs::path dir;
+  bool ownLockFile = false;
+};
+HeldLock held;
 
 // The lock file of dir opened for writing: a regular file only (never
 // through a link, never blocking on a FIFO).
@@ -31,7 +38,11 @@ UniqueFd openLockFile(const fs::path& file, int flags) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw ProcessingError(errorcode::pathFileAccessError,
-                          "open " + file.string() + ": not a regular file", file.string());
+                          "Öffnen von " + file.string() + ": keine gewöhnliche Datei",
+                          file.string(),
+                          "Unter dem Namen " + file.filename().string() +
+                              " steht im Datenverzeichnis keine gewöhnliche Datei: nehmen Sie "
+                              "sie heraus und starten Sie Vendrax erneut.");
   }
   return fd;
 }
@@ -61,7 +72,7 @@ void writeLockFile(const fs::path& dir) {
     if ((err == EACCES || err == EROFS || err == EPERM) && ::access(dir.c_str(), W_OK) != 0) {
       return;
     }
-    throw ProcessingError::fromErrno(err, "open", file.string());
+    throw ProcessingError::fromErrno(err, "Öffnen von", file.string());
   }
   const std::string text = std::to_string(::getpid()) + "\n";
   int err = injectedFileFault(FileStep::write, file);
@@ -72,7 +83,7 @@ void writeLockFile(const fs::path& dir) {
   if (err != 0) {
     // Made by this process under the directory's lock: no other program's.
     ::unlink(file.c_str());
-    throw ProcessingError::fromErrno(err, "write", file.string());
+    throw ProcessingError::fromErrno(err, "Schreiben von", file.string());
   }
 }
 
@@ -90,16 +101,28 @@ InterruptedFileSet lockDataDirectory() {
   // The lock is on the directory itself, which no one can remove while it
   // is held; the lock file only tells the next program who holds it.
   UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dirFd) throw ProcessingError::fromErrno(errno, "open", dir.string());
+  if (!dirFd) throw ProcessingError::fromErrno(errno, "Öffnen von", dir.string());
   if (::flock(dirFd.get(), LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     if (err == EWOULDBLOCK) throw DataDirectoryInUse(dir.string(), holderNamedInLockFile(dir));
-    throw ProcessingError::fromErrno(err, "lock", dir.string());
+    throw ProcessingError::fromErrno(err, "Sperren von", dir.string());
   }
-  writeLockFile(dir);
-  lockFd = std::move(dirFd);
-  lockedDir = dir;
+  held.fd = std::move(dirFd);
+  held.dir = dir;
+  // A read-only run holds the flock alone: no lock file, and a journal
+  // stays for a run that may write (the data may be partly old, partly
+  // new until then).
+  if (isReadOnlyRun()) {
+    InterruptedFileSet pending;
+    struct stat st;
+    if (::lstat((dir / std::string(fileSetJournalName)).c_str(), &st) == 0) {
+      pending.outcome = InterruptedFileSet::Outcome::pending;
+    }
+    return pending;
+  }
   try {
+    writeLockFile(dir);
+    held.ownLockFile = true;
     InterruptedFileSet interrupted = finishInterruptedFileSet();
     removeStaleTemporaryFiles(dir, true);
     return interrupted;
@@ -117,10 +140,11 @@ DataDirectoryLock::~DataDirectoryLock() {
 }
 
 void unlockDataDirectory() {
-  if (!lockFd) return;
+  if (!held.fd) return;
   // Removed while still held, so that no other program's file goes.
-  ::unlink((lockedDir / std::string(lockFileName)).c_str());
-  lockFd.reset();
+  if (held.ownLockFile) ::unlink((held.dir / std::string(lockFileName)).c_str());
+  held.ownLockFile = false;
+  held.fd.reset();
 }
 
 }  // namespace vendrax

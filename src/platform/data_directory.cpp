@@ -1,6 +1,7 @@
 #include "platform/data_directory.h"
 
 #include <system_error>
+#include <utility>
 
 namespace vendrax {
 
@@ -8,9 +9,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The directory and the reason a run does not write it (empty: it does).
+struct RunDirectory {
+  fs::path dir = ".";
+  std::string readOnlyReason;
+};
+
+RunDirectory& runDirectory() {
+  static RunDirectory run;
+  return run;
+}
+
 fs::path& dataDir() {
-  static fs::path dir = ".";
-  return dir;
+  return runDirectory().dir;
 }
 
 }  // namespace
@@ -21,6 +32,18 @@ void setDataDirectory(const fs::path& dir) {
 
 const fs::path& dataDirectory() {
   return dataDir();
+}
+
+void setReadOnlyRun(std::string reason) {
+  runDirectory().readOnlyReason = std::move(reason);
+}
+
+bool isReadOnlyRun() {
+  return !runDirectory().readOnlyReason.empty();
+}
+
+const std::string& readOnlyReason() {
+  return runDirectory().readOnlyReason;
 }
 
 std::string shownPath(const fs::path& path) {

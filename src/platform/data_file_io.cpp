@@ -9,6 +9,7 @@
 
 #include "platform/directory_index.h"
 #include "platform/errors.h"
+#include "platform/read_only.h"
 
 namespace vendrax {
 
@@ -29,8 +30,8 @@ bool isInside(const fs::path& inner, const fs::path& dir) {
 
 off_t recordOffset(long recordNo, std::size_t length, std::string_view name) {
   if (recordNo < 1) {
-    throw ProcessingError(errorcode::illegalCall,
-                          "record " + std::to_string(recordNo) + " of " + std::string(name));
+    throw ProcessingError(errorcode::illegalCall, "Satz " + std::to_string(recordNo) + " von " +
+                                                      std::string(name) + " gibt es nicht");
   }
   return static_cast<off_t>(recordNo - 1) * static_cast<off_t>(length);
 }
@@ -57,7 +58,7 @@ std::optional<UniqueFd> openForReading(std::string_view name, fs::path& path, st
     }
     if (fd >= 0) {
       UniqueFd guard(fd);
-      if (::fstat(fd, &st) != 0) failFileOperation(errno, "stat", path);
+      if (::fstat(fd, &st) != 0) failFileOperation(errno, "Prüfen von", path);
       if (S_ISREG(st.st_mode)) return guard;
     }
     // A link, another spelling or no file: the general way decides.
@@ -75,7 +76,7 @@ std::optional<UniqueFd> openForReading(std::string_view name, fs::path& path, st
   struct stat entry;
   if (!plain && ::lstat(path.c_str(), &entry) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    failFileOperation(errno, "stat", path);
+    failFileOperation(errno, "Prüfen von", path);
   }
   return openFile(path, O_RDONLY, plain, &st);
 }
@@ -90,7 +91,7 @@ std::optional<std::string> readWhole(std::string_view name, std::size_t maxBytes
   const auto tooLarge = [&] {
     throw ProcessingError(
         errorcode::pathFileAccessError,
-        "read " + path.string() + ": Datei größer als " + std::to_string(maxBytes) + " Bytes",
+        "Lesen von " + path.string() + ": Datei größer als " + std::to_string(maxBytes) + " Bytes",
         path.string());
   };
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge();
@@ -101,7 +102,7 @@ std::optional<std::string> readWhole(std::string_view name, std::size_t maxBytes
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failFileOperation(errno, "read", path);
+      failFileOperation(errno, "Lesen von", path);
     }
     if (n == 0) break;
     // The file may grow while it is read.
@@ -124,31 +125,35 @@ void failFileOperation(int errnum, const char* operation, const fs::path& file) 
 }
 
 void failNotRegular(const fs::path& file, const char* why) {
-  throw ProcessingError(errorcode::pathFileAccessError, "open " + file.string() + ": " + why,
-                        file.string());
+  throw ProcessingError(errorcode::pathFileAccessError, "Öffnen von " + file.string() + ": " + why,
+                        file.string(),
+                        "Die Datei " + file.filename().string() + " im Datenverzeichnis ist " +
+                            why + ": legen Sie dort die Datei selbst ab (etwa aus der Sicherung).");
 }
 
 void closeChecked(UniqueFd& fd, const fs::path& path) {
-  if (const int err = fd.close()) failFileOperation(err, "close", path);
+  if (const int err = fd.close()) failFileOperation(err, "Schließen von", path);
 }
 
 fs::path regularFileBehind(const fs::path& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return path;
-    failFileOperation(errno, "open", path);
+    failFileOperation(errno, "Öffnen von", path);
   }
   if (S_ISREG(st.st_mode)) return path;
-  if (!S_ISLNK(st.st_mode)) failNotRegular(path, "not a regular file");
+  if (!S_ISLNK(st.st_mode)) failNotRegular(path, "keine gewöhnliche Datei");
   std::error_code ec;
   const fs::path target = fs::canonical(path, ec);
-  if (ec) failNotRegular(path, "symbolic link to nothing");
+  if (ec) failNotRegular(path, "eine symbolische Verknüpfung ins Leere");
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   const fs::path base = fs::canonical(dir, ec);
-  if (ec || !isInside(target, base)) failNotRegular(path, "symbolic link out of the directory");
-  if (::stat(target.c_str(), &st) != 0) failFileOperation(errno, "open", path);
-  if (!S_ISREG(st.st_mode)) failNotRegular(path, "symbolic link to a file that is not regular");
+  if (ec || !isInside(target, base))
+    failNotRegular(path, "eine symbolische Verknüpfung aus dem Verzeichnis hinaus");
+  if (::stat(target.c_str(), &st) != 0) failFileOperation(errno, "Öffnen von", path);
+  if (!S_ISREG(st.st_mode))
+    failNotRegular(path, "eine symbolische Verknüpfung auf keine gewöhnliche Datei");
   return target;
 }
 
@@ -165,25 +170,25 @@ UniqueFd openFile(const fs::path& path, int flags, bool plain, struct stat* open
     fd = ::open(real.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (errno == ELOOP || errno == ENXIO) failNotRegular(path, "not a regular file");
-    failFileOperation(errno, "open", path);
+    if (errno == ELOOP || errno == ENXIO) failNotRegular(path, "keine gewöhnliche Datei");
+    failFileOperation(errno, "Öffnen von", path);
   }
   UniqueFd guard(fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0) failFileOperation(errno, "stat", path);
-  if (!S_ISREG(st.st_mode)) failNotRegular(path, "not a regular file");
+  if (::fstat(fd, &st) != 0) failFileOperation(errno, "Prüfen von", path);
+  if (!S_ISREG(st.st_mode)) failNotRegular(path, "keine gewöhnliche Datei");
   if (opened) *opened = st;
   return guard;
 }
 
 void writeAll(int fd, std::string_view bytes, off_t offset, const fs::path& path) {
   if (const int injected = injectedFileFault(FileStep::write, path))
-    failFileOperation(injected, "write", path);
+    failFileOperation(injected, "Schreiben von", path);
   while (!bytes.empty()) {
     const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failFileOperation(errno, "write", path);
+      failFileOperation(errno, "Schreiben von", path);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
     offset += n;
@@ -200,7 +205,7 @@ std::optional<std::string> readStoredRecord(std::string_view name, long recordNo
   fs::path path;
   struct stat st;
   std::optional<UniqueFd> opened = openForReading(name, path, st);
-  if (!opened) failFileOperation(ENOENT, "open", path);
+  if (!opened) failFileOperation(ENOENT, "Öffnen von", path);
   UniqueFd fd = std::move(*opened);
   if (offset >= st.st_size) {
     closeChecked(fd, path);
@@ -212,7 +217,7 @@ std::optional<std::string> readStoredRecord(std::string_view name, long recordNo
     const ssize_t n = ::pread(fd.get(), record.data() + got, length - got, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failFileOperation(errno, "read", path);
+      failFileOperation(errno, "Lesen von", path);
     }
     if (n == 0) break;  // the rest stays blank
     got += static_cast<std::size_t>(n);
@@ -224,6 +229,7 @@ std::optional<std::string> readStoredRecord(std::string_view name, long recordNo
 
 void writeRecord(std::string_view name, long recordNo, std::string_view record,
                  std::string_view gapRecord) {
+  refuseReadOnlyName(name);
   bool plain;
   const fs::path path = resolveForOpen(name, plain);
   const off_t offset = recordOffset(recordNo, record.size(), name);
@@ -246,8 +252,8 @@ void writeRecord(std::string_view name, long recordNo, std::string_view record,
   // A record written in place is on the disk before the screen says it is
   // stored, as a replaced file is.
   if (const int injected = injectedFileFault(FileStep::sync, path))
-    failFileOperation(injected, "sync", path);
-  if (::fdatasync(fd.get()) != 0) failFileOperation(errno, "sync", path);
+    failFileOperation(injected, "Festschreiben von", path);
+  if (::fdatasync(fd.get()) != 0) failFileOperation(errno, "Festschreiben von", path);
   closeChecked(fd, path);
   noteEntry(path, true);
 }

@@ -17,6 +17,7 @@
 #include "platform/data_directory.h"
 #include "platform/errors.h"
 #include "platform/program_log.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -172,8 +173,10 @@ void takeDirectoryEvents(IndexState& state) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;  // nothing waiting
     if (n <= 0) {
-      logWarning(std::string("Die Änderungsmeldungen des Verzeichnisses fallen aus (Meldung: ") +
-                 std::strerror(n < 0 ? errno : EIO) + ").");
+      logWarning(
+          "Die Änderungsmeldungen des Verzeichnisses fallen aus; Vendrax liest die "
+          "Dateien bei Bedarf neu (Meldung: " +
+          systemErrorText(n < 0 ? errno : EIO) + ").");
       stopWatching(state);
       return;
     }
@@ -442,8 +445,9 @@ fs::path resolveDosFile(std::string_view name) {
 }
 
 void removeDosFile(const DosDirEntry& entry) {
+  refuseReadOnlyWrite(entry.path);
   if (::unlink(entry.path.c_str()) != 0 && errno != ENOENT) {
-    throw ProcessingError::fromErrno(errno, "remove", entry.path.string());
+    throw ProcessingError::fromErrno(errno, "Entfernen von", entry.path.string());
   }
   noteEntry(entry.path, false);
 }

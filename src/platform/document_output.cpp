@@ -13,6 +13,7 @@
 #include "platform/data_file_io.h"
 #include "platform/errors.h"
 #include "platform/file_replacement.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -114,11 +115,12 @@ struct DocumentOutput::File {
 DocumentOutput::DocumentOutput(const fs::path& target, std::ostream& standardOutput)
     : standardOutput_(&standardOutput) {
   if (target == standardOutputName) return;
+  refuseReadOnlyWrite(target);
   refuseUnlessReplaceable(target);
   // A rename ignores the old file's own rights: a write-protected file must
   // refuse the change as an ordinary write would.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-    failFileOperation(errno, "write", target);
+    failFileOperation(errno, "Schreiben von", target);
   }
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
@@ -129,7 +131,7 @@ DocumentOutput::DocumentOutput(const fs::path& target, std::ostream& standardOut
   if (::fchmod(made.fd.get(), mode) != 0) {
     const int err = errno;
     ::unlink(made.path.c_str());
-    failFileOperation(err, "chmod", target);
+    failFileOperation(err, "Setzen der Rechte von", target);
   }
   file_ = std::make_unique<File>(target, std::move(made));
 }
@@ -149,25 +151,26 @@ bool DocumentOutput::toStandardOutput() const {
 void DocumentOutput::commit() {
   if (!file_) {
     standardOutput_->flush();
-    if (!*standardOutput_) throw ProcessingError::fromErrno(EIO, "write", standardOutputName);
+    if (!*standardOutput_)
+      throw ProcessingError::fromErrno(EIO, "Schreiben von", standardOutputName);
     return;
   }
   File& f = *file_;
   f.stream.flush();
-  if (f.buffer.error() != 0) failFileOperation(f.buffer.error(), "write", f.target);
-  if (!f.stream) failFileOperation(EIO, "write", f.target);
+  if (f.buffer.error() != 0) failFileOperation(f.buffer.error(), "Schreiben von", f.target);
+  if (!f.stream) failFileOperation(EIO, "Schreiben von", f.target);
   if (const int injected = injectedFileFault(FileStep::sync, f.target)) {
-    failFileOperation(injected, "sync", f.target);
+    failFileOperation(injected, "Festschreiben von", f.target);
   }
-  if (::fsync(f.temp.fd.get()) != 0) failFileOperation(errno, "sync", f.target);
+  if (::fsync(f.temp.fd.get()) != 0) failFileOperation(errno, "Festschreiben von", f.target);
   closeChecked(f.temp.fd, f.target);
   // Put in place meanwhile: a FIFO or a link is still not replaced.
   refuseUnlessReplaceable(f.target);
   if (const int injected = injectedFileFault(FileStep::rename, f.target)) {
-    failFileOperation(injected, "rename", f.target);
+    failFileOperation(injected, "Umbenennen nach", f.target);
   }
   if (::rename(f.temp.path.c_str(), f.target.c_str()) != 0) {
-    failFileOperation(errno, "rename", f.target);
+    failFileOperation(errno, "Umbenennen nach", f.target);
   }
   f.committed = true;
   const fs::path dir = f.target.parent_path();

@@ -47,7 +47,8 @@ class ProcessingError : public std::runtime_error {
   const std::string& advice() const { return advice_; }
 
   // A failure of a system call on a file: the number from errno, the
-  // message naming the operation, the file and the system's text.
+  // message naming the operation (German, e.g. "Schreiben von"), the file
+  // and systemErrorText. A full disk brings its advice along.
   static ProcessingError fromErrno(int errnum, const std::string& operation,
                                    const std::string& file);
 
@@ -56,6 +57,15 @@ class ProcessingError : public std::runtime_error {
   std::string file_;
   std::string advice_;
 };
+
+// What a system error (errno value) means, in German (UTF-8), with the
+// system's own text after it in parentheses: "Der Datenträger ist voll (No
+// space left on device)". The one place that words a full disk.
+std::string systemErrorText(int errnum);
+
+// True when the system error means that the disk (or the user's quota) is
+// full.
+bool isDiskFull(int errnum);
 
 // The German name of an error number ("Datenträger voll"), in UTF-8.
 std::string_view errorName(int code);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -16,6 +15,7 @@
 #include "platform/directory_index.h"
 #include "platform/errors.h"
 #include "platform/program_log.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -36,7 +36,7 @@ void flushDirectoryEntry(const fs::path& dir, const fs::path& target) {
     logWarning(target.string() + " ist gespeichert, aber das Verzeichnis " + dir.string() +
                " konnte nicht auf den Datenträger geschrieben werden; prüfen Sie den "
                "Datenträger (Meldung: " +
-               std::strerror(err) + ")");
+               systemErrorText(err) + ")");
   }
 }
 
@@ -47,16 +47,18 @@ mode_t newFileMode() {
 }
 
 void createNewFile(std::string_view name, std::string_view contents) {
+  refuseReadOnlyName(name);
   const fs::path path = resolveDosFile(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) failNotRegular(path, "not a regular file");
-    failFileOperation(EEXIST, "create", path);
+    if (!S_ISREG(st.st_mode)) failNotRegular(path, "keine gewöhnliche Datei");
+    failFileOperation(EEXIST, "Anlegen von", path);
   }
   replaceFileAtomically(name, contents);
 }
 
 void createRecordFile(std::string_view name, long count, std::string_view record) {
+  refuseReadOnlyName(name);
   std::string contents;
   contents.reserve(static_cast<std::size_t>(std::max(count, 0L)) * record.size());
   for (long i = 0; i < count; ++i) contents += record;
@@ -64,6 +66,7 @@ void createRecordFile(std::string_view name, long count, std::string_view record
 }
 
 void replaceFileAtomically(std::string_view name, std::string_view contents, bool ownerOnly) {
+  refuseReadOnlyName(name);
   // A link to a regular file in the directory replaces that file and keeps
   // the link; anything else that is not a regular file is refused.
   const fs::path target = regularFileBehind(resolveDosFile(name));
@@ -72,7 +75,7 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
   // A rename ignores the old file's own rights: a write-protected file must
   // refuse the change as an ordinary write would.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
-    failFileOperation(errno, "write", target);
+    failFileOperation(errno, "Schreiben von", target);
   }
 
   // A dot name: never an 8.3 name, so directory queries do not see it, and
@@ -88,16 +91,17 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
     const mode_t mode = ownerOnly                            ? 0600
                         : ::lstat(target.c_str(), &old) == 0 ? (old.st_mode & 07777)
                                                              : newFileMode();
-    if (::fchmod(fd.get(), mode) != 0) failFileOperation(errno, "chmod", target);
+    if (::fchmod(fd.get(), mode) != 0) failFileOperation(errno, "Setzen der Rechte von", target);
     writeAll(fd.get(), contents, 0, target);
     if (const int injected = injectedFileFault(FileStep::sync, target))
-      failFileOperation(injected, "sync", target);
-    if (::fsync(fd.get()) != 0) failFileOperation(errno, "sync", target);
+      failFileOperation(injected, "Festschreiben von", target);
+    if (::fsync(fd.get()) != 0) failFileOperation(errno, "Festschreiben von", target);
     closeChecked(fd, target);
     if (const int injected = injectedFileFault(FileStep::rename, target)) {
-      failFileOperation(injected, "rename", target);
+      failFileOperation(injected, "Umbenennen nach", target);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) failFileOperation(errno, "rename", target);
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+      failFileOperation(errno, "Umbenennen nach", target);
     renamed = true;
     noteEntry(target, true);
     flushDirectoryEntry(dir, target);
@@ -109,19 +113,21 @@ void replaceFileAtomically(std::string_view name, std::string_view contents, boo
 
 fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(int)>& name,
                           std::string_view contents) {
+  refuseReadOnlyWrite(dir);
   std::error_code ec;
   if (fs::create_directories(dir, ec)) noteEntry(dir.lexically_normal(), true);
-  if (ec) failFileOperation(ec.value(), "create", dir);
+  if (ec) failFileOperation(ec.value(), "Anlegen von", dir);
   TemporaryFile made = createTemporaryIn(dir, dir / name(1));
   const fs::path temp = made.path;
   try {
     UniqueFd& fd = made.fd;
-    if (::fchmod(fd.get(), newFileMode()) != 0) failFileOperation(errno, "chmod", temp);
+    if (::fchmod(fd.get(), newFileMode()) != 0)
+      failFileOperation(errno, "Setzen der Rechte von", temp);
     writeAll(fd.get(), contents, 0, dir / name(1));
     if (const int injected = injectedFileFault(FileStep::sync, temp)) {
-      failFileOperation(injected, "sync", temp);
+      failFileOperation(injected, "Festschreiben von", temp);
     }
-    if (::fsync(fd.get()) != 0) failFileOperation(errno, "sync", temp);
+    if (::fsync(fd.get()) != 0) failFileOperation(errno, "Festschreiben von", temp);
     closeChecked(fd, temp);
     // link() refuses an existing name: the next attempt's name is tried.
     for (int attempt = 1;; ++attempt) {
@@ -132,7 +138,7 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
         flushDirectoryEntry(dir, target);
         return target;
       }
-      if (errno != EEXIST || attempt >= 999) failFileOperation(errno, "link", target);
+      if (errno != EEXIST || attempt >= 999) failFileOperation(errno, "Verknüpfen nach", target);
     }
   } catch (...) {
     ::unlink(temp.c_str());
@@ -141,6 +147,7 @@ fs::path createUniqueFile(const fs::path& dir, const std::function<std::string(i
 }
 
 void writeScratchFile(std::string_view name, std::string_view contents) {
+  refuseReadOnlyName(name);
   std::string_view last;
   const fs::path dir = resolveDirectory(name, last);
   if (isDosName(last)) {
@@ -159,7 +166,7 @@ void writeScratchFile(std::string_view name, std::string_view contents) {
         return;
       }
       // Made meanwhile by someone else: the general way takes it.
-      if (errno != EEXIST) failFileOperation(errno, "create", path);
+      if (errno != EEXIST) failFileOperation(errno, "Anlegen von", path);
     }
   }
   bool plain;
@@ -202,11 +209,12 @@ std::optional<long> temporaryFileOwner(std::string_view name) {
 }
 
 TemporaryFile createTemporaryIn(const fs::path& dir, const fs::path& target) {
+  refuseReadOnlyWrite(dir / target.filename());
   std::string name =
       (dir / (std::string(temporaryPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
   TemporaryFile temp;
   temp.fd = UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
-  if (!temp.fd) failFileOperation(errno, "create", target);
+  if (!temp.fd) failFileOperation(errno, "Anlegen von", target);
   temp.path = name;
   // The lock says "being written" also to a program of another process
   // namespace, to which the id means nothing.
@@ -226,6 +234,8 @@ bool processRuns(long pid) {
 
 int removeStaleTemporaryFiles(const fs::path& dir, bool withUnnamed) {
   int removed = 0;
+  // A read-only run removes nothing there: they wait for a run that writes.
+  if (isReadOnlyPath(dir)) return removed;
   // The set a killed run left is finished from its temporary files.
   struct stat journal;
   if (::lstat((dir / std::string(fileSetJournalName)).c_str(), &journal) == 0 || errno != ENOENT) {

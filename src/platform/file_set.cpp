@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/program_log.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -45,12 +47,13 @@ std::string upperName(std::string_view name) {
 }
 
 void writeAll(int fd, std::string_view bytes, const fs::path& file) {
-  if (const int injected = injectedFileFault(FileStep::write, file)) fail(injected, "write", file);
+  if (const int injected = injectedFileFault(FileStep::write, file))
+    fail(injected, "Schreiben von", file);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, "write", file);
+      fail(errno, "Schreiben von", file);
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -58,17 +61,18 @@ void writeAll(int fd, std::string_view bytes, const fs::path& file) {
 
 UniqueFd openDirectory(const fs::path& dir) {
   UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) fail(errno, "open", dir);
+  if (!fd) fail(errno, "Öffnen von", dir);
   return fd;
 }
 
 // File systems that cannot flush a directory say so with EINVAL.
 void syncDirectory(const fs::path& dir) {
   if (const int injected = injectedFileFault(FileStep::directorySync, dir)) {
-    fail(injected, "sync", dir);
+    fail(injected, "Festschreiben von", dir);
   }
   const UniqueFd fd = openDirectory(dir);
-  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno, "sync", dir);
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP)
+    fail(errno, "Festschreiben von", dir);
 }
 
 // A new temporary file in dir: its descriptor and name.
@@ -112,7 +116,8 @@ bool parseInode(const std::string& text, ino_t& inode) {
 // renamed: the user decides, with the backup at hand.
 [[noreturn]] void untrustedJournal(const fs::path& journal, const std::string& why) {
   throw ProcessingError(
-      errorcode::pathFileAccessError, "read " + journal.string() + ": " + why, journal.string(),
+      errorcode::pathFileAccessError, "Lesen von " + journal.string() + ": " + why,
+      journal.string(),
       "Die Datei " + std::string(fileSetJournalName) +
           " einer unterbrochenen Wiederherstellung ist beschädigt oder stammt nicht von diesem "
           "Benutzer; es wurde nichts umbenannt und nichts entfernt. Entfernen Sie die Datei und "
@@ -120,7 +125,7 @@ bool parseInode(const std::string& text, ino_t& inode) {
 }
 
 std::vector<JournalEntry> parseJournal(const std::string& text, const fs::path& file) {
-  const auto damaged = [&] { untrustedJournal(file, "damaged"); };
+  const auto damaged = [&] { untrustedJournal(file, "beschädigt"); };
   std::set<std::string> temps;
   std::set<std::string> targets;  // upper-case names of the renames' targets
   std::set<std::string> renamed;  // the renames' targets as spelt
@@ -187,18 +192,42 @@ void storeJournal(const fs::path& dir, const std::vector<JournalEntry>& entries)
   try {
     writeAll(fd.get(), journalText(entries), journal);
     if (const int injected = injectedFileFault(FileStep::sync, journal)) {
-      fail(injected, "sync", journal);
+      fail(injected, "Festschreiben von", journal);
     }
-    if (::fsync(fd.get()) != 0) fail(errno, "sync", journal);
-    if (const int err = fd.close()) fail(err, "close", journal);
+    if (::fsync(fd.get()) != 0) fail(errno, "Festschreiben von", journal);
+    if (const int err = fd.close()) fail(err, "Schließen von", journal);
     if (const int injected = injectedFileFault(FileStep::rename, journal)) {
-      fail(injected, "rename", journal);
+      fail(injected, "Umbenennen nach", journal);
     }
-    if (::rename(temp.c_str(), journal.c_str()) != 0) fail(errno, "rename", journal);
+    if (::rename(temp.c_str(), journal.c_str()) != 0) fail(errno, "Umbenennen nach", journal);
   } catch (...) {
     ::unlink(temp.c_str());
     throw;
   }
+}
+
+// A new file the journal cannot rename into place: the advice names what
+// stands under the target's name and what to do. The data files stay as
+// they are until then; the next lock of the directory tries again.
+[[noreturn]] void renameBlocked(int errnum, const fs::path& target) {
+  struct stat st;
+  const bool folder = ::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const std::string name = target.filename().string();
+  throw ProcessingError(
+      errorCodeFromErrno(errnum),
+      "Umbenennen nach " + target.string() + ": " + systemErrorText(errnum), target.string(),
+      "Die neue Datei " + name + " kann nicht an ihren Platz, weil " +
+          (folder ? "dort ein Ordner " + name + " steht"
+           : isDiskFull(errnum)
+               ? std::string("der Datenträger voll ist")
+               : "der Name " + name + " nicht frei ist (" + systemErrorText(errnum) + ")") +
+          ": " +
+          (folder ? "nehmen Sie den Ordner aus dem Datenverzeichnis"
+           : isDiskFull(errnum)
+               ? std::string("schaffen Sie Platz")
+               : "prüfen Sie " + name + " und die Rechte des Datenverzeichnisses") +
+          " und starten Sie Vendrax erneut; dann wird die unterbrochene Wiederherstellung "
+          "abgeschlossen. Bis dahin bleiben die Dateien, wie sie sind.");
 }
 
 // The renames of a stored journal, then its removals (after every rename,
@@ -212,9 +241,9 @@ void applyJournal(const fs::path& dir, const std::vector<JournalEntry>& entries)
     struct stat st;
     if (::lstat(temp.c_str(), &st) != 0) continue;  // renamed already
     if (const int injected = injectedFileFault(FileStep::rename, target)) {
-      fail(injected, "rename", target);
+      fail(injected, "Umbenennen nach", target);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, "rename", target);
+    if (::rename(temp.c_str(), target.c_str()) != 0) renameBlocked(errno, target);
   }
   syncDirectory(dir);
   bool removedAny = false;
@@ -228,14 +257,14 @@ void applyJournal(const fs::path& dir, const std::vector<JournalEntry>& entries)
       continue;
     }
     if (const int injected = injectedFileFault(FileStep::remove, target)) {
-      fail(injected, "remove", target);
+      fail(injected, "Entfernen von", target);
     }
-    if (::unlink(target.c_str()) != 0 && errno != ENOENT) fail(errno, "remove", target);
+    if (::unlink(target.c_str()) != 0 && errno != ENOENT) fail(errno, "Entfernen von", target);
     removedAny = true;
   }
   if (removedAny) syncDirectory(dir);
   const fs::path journal = dir / std::string(fileSetJournalName);
-  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) fail(errno, "remove", journal);
+  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) fail(errno, "Entfernen von", journal);
   // Every file is in place: a journal that a crash brings back finds
   // nothing left to do, so a failed flush is no failure of the set.
   try {
@@ -251,15 +280,16 @@ void applyJournal(const fs::path& dir, const std::vector<JournalEntry>& entries)
 }  // namespace
 
 FileSet::FileSet() : dir_(dataDirectory()) {
+  refuseReadOnlyWrite(dir_);
   std::error_code ec;
   fs::directory_iterator it(dir_, ec);
-  if (ec) fail(ec.value(), "read", dir_);
+  if (ec) fail(ec.value(), "Lesen von", dir_);
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) fail(ec.value(), "read", dir_);
+    if (ec) fail(ec.value(), "Lesen von", dir_);
     const std::string name = it->path().filename().string();
     if (isDosName(name)) names_[upperName(name)].push_back(name);
   }
-  if (ec) fail(ec.value(), "read", dir_);
+  if (ec) fail(ec.value(), "Lesen von", dir_);
   // The first in byte order wins where several spellings exist.
   for (auto& [upper, spellings] : names_) std::sort(spellings.begin(), spellings.end());
 }
@@ -273,7 +303,7 @@ std::vector<std::string> FileSet::removeOthers(const std::set<std::string>& kept
   std::set<std::string> written;
   for (const auto& f : files_) written.insert(f.target);
   struct stat dirStat;
-  if (::stat(dir_.c_str(), &dirStat) != 0) fail(errno, "stat", dir_);
+  if (::stat(dir_.c_str(), &dirStat) != 0) fail(errno, "Prüfen von", dir_);
   std::vector<std::string> names;
   for (const auto& [upper, spellings] : names_) {
     if (kept.count(upper) != 0 || upper == upperName(logFileName)) continue;
@@ -283,7 +313,7 @@ std::vector<std::string> FileSet::removeOthers(const std::set<std::string>& kept
       struct stat st;
       if (::lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) continue;
-        fail(errno, "stat", path);
+        fail(errno, "Prüfen von", path);
       }
       // What a backup leaves out (folders, links, devices) stays.
       if (!S_ISREG(st.st_mode)) continue;
@@ -291,8 +321,8 @@ std::vector<std::string> FileSet::removeOthers(const std::set<std::string>& kept
       // this user's (or the directory owner's), and no write protection.
       if (st.st_nlink != 1) {
         throw ProcessingError(
-            errorcode::pathFileAccessError, "remove " + path.string() + ": a file with more names",
-            path.string(),
+            errorcode::pathFileAccessError,
+            "Entfernen von " + path.string() + ": die Datei hat mehrere Namen", path.string(),
             "Die Datei " + name +
                 " fehlt im Archiv und hat noch einen zweiten Namen (harte Verknüpfung): "
                 "entfernen Sie einen der beiden Namen und spielen Sie die Sicherung noch einmal "
@@ -302,7 +332,9 @@ std::vector<std::string> FileSet::removeOthers(const std::set<std::string>& kept
           ::access(path.c_str(), W_OK) != 0) {
         throw ProcessingError(
             errorCodeFromErrno(EACCES),
-            "remove " + path.string() + ": write-protected or another user's", path.string(),
+            "Entfernen von " + path.string() +
+                ": schreibgeschützt oder Datei eines anderen Benutzers",
+            path.string(),
             "Die Datei " + name +
                 " fehlt im Archiv und ist schreibgeschützt oder gehört einem anderen Benutzer: "
                 "heben Sie den Schreibschutz auf oder nehmen Sie die Datei aus dem "
@@ -328,23 +360,28 @@ const std::string* FileSet::realName(std::string_view name) const {
 void FileSet::add(std::string_view name, std::string_view contents, std::time_t mtime,
                   long mtimeNsec, bool ownerOnly) {
   if (!isDosName(name)) {
-    throw ProcessingError(errorcode::illegalCall, "no DOS file name: " + std::string(name));
+    throw ProcessingError(errorcode::illegalCall, "kein DOS-Dateiname: " + std::string(name));
   }
   const std::string* real = realName(name);
   const fs::path target = dir_ / (real ? *real : std::string(name));
   if (!added_.insert(upperName(name)).second) {
-    throw ProcessingError(errorcode::illegalCall, "twice in one set: " + target.string(),
-                          target.string());
+    throw ProcessingError(errorcode::illegalCall,
+                          "zweimal in einem Satz von Dateien: " + target.string(), target.string());
   }
   struct stat old;
   const bool replaces = real && ::lstat(target.c_str(), &old) == 0;
   if (replaces && !S_ISREG(old.st_mode)) {
     throw ProcessingError(errorcode::pathFileAccessError,
-                          "replace " + target.string() + ": not a regular file", target.string());
+                          "Ersetzen von " + target.string() + ": keine gewöhnliche Datei",
+                          target.string(),
+                          "Unter dem Namen " + target.filename().string() +
+                              " steht im Datenverzeichnis keine gewöhnliche Datei (ein Ordner, "
+                              "eine Verknüpfung oder ein Gerät): nehmen Sie sie heraus und "
+                              "wiederholen Sie den Vorgang.");
   }
   // A rename ignores the old file's own rights: a write-protected file
   // refuses the change as an ordinary write would.
-  if (replaces && ::access(target.c_str(), W_OK) != 0) fail(errno, "write", target);
+  if (replaces && ::access(target.c_str(), W_OK) != 0) fail(errno, "Schreiben von", target);
 
   NewFile file{target.filename().string(), {}};
   UniqueFd fd = createTemporary(dir_, file.temp, target);
@@ -356,11 +393,12 @@ void FileSet::add(std::string_view name, std::string_view contents, std::time_t 
   const mode_t mode = ownerOnly ? 0600 : replaces ? (old.st_mode & 07777) : newMode_;
   // The temporary file is created readable and writable by its owner, less
   // the umask: a change only where the file is to have other rights.
-  if (mode != (newMode_ & 0600) && ::fchmod(fd.get(), mode) != 0) fail(errno, "chmod", target);
+  if (mode != (newMode_ & 0600) && ::fchmod(fd.get(), mode) != 0)
+    fail(errno, "Setzen der Rechte von", target);
   writeAll(fd.get(), contents, target);
   const struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, mtimeNsec}};
-  if (::futimens(fd.get(), times) != 0) fail(errno, "touch", target);
-  if (const int err = fd.close()) fail(err, "close", target);
+  if (::futimens(fd.get(), times) != 0) fail(errno, "Setzen der Zeit von", target);
+  if (const int err = fd.close()) fail(err, "Schließen von", target);
   if (!real) names_[upperName(name)].push_back(std::string(name));
 }
 
@@ -372,17 +410,17 @@ void FileSet::commit() {
     const UniqueFd dir = openDirectory(dir_);
     for (const auto& f : files_) {
       if (const int injected = injectedFileFault(FileStep::sync, dir_ / f.target)) {
-        fail(injected, "sync", dir_ / f.target);
+        fail(injected, "Festschreiben von", dir_ / f.target);
       }
     }
-    if (::syncfs(dir.get()) != 0) fail(errno, "sync", dir_);
+    if (::syncfs(dir.get()) != 0) fail(errno, "Festschreiben von", dir_);
   }
   std::vector<JournalEntry> entries;
   entries.reserve(files_.size());
   for (const auto& f : files_) {
     struct stat st;
     const fs::path temp = dir_ / f.temp;
-    if (::lstat(temp.c_str(), &st) != 0) fail(errno, "stat", temp);
+    if (::lstat(temp.c_str(), &st) != 0) fail(errno, "Prüfen von", temp);
     entries.push_back({f.temp, st.st_ino, f.target});
   }
   for (const auto& r : removals_) entries.push_back({{}, r.inode, r.target});
@@ -395,90 +433,120 @@ void FileSet::commit() {
   applyJournal(dir_, entries);
 }
 
-InterruptedFileSet finishInterruptedFileSet() {
-  const fs::path dir = dataDirectory();
-  const fs::path journal = dir / std::string(fileSetJournalName);
-  InterruptedFileSet result;
-  // Files of this user, or of the directory's owner (a file system without
-  // owners, such as a DOS one, shows that owner for every file); never
-  // another user's in a directory others may write to.
-  struct stat dirStat;
-  if (::stat(dir.c_str(), &dirStat) != 0) fail(errno, "stat", dir);
-  const auto ownOrDirectorys = [&](uid_t uid) {
-    return uid == ::geteuid() || uid == dirStat.st_uid;
-  };
-  std::string text;
-  {
-    UniqueFd fd(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) {
-      if (errno == ENOENT) return result;
-      if (errno == ELOOP) untrustedJournal(journal, "a link");
-      fail(errno, "open", journal);
-    }
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", journal);
-    if (!S_ISREG(st.st_mode)) untrustedJournal(journal, "not a regular file");
-    if (!ownOrDirectorys(st.st_uid)) untrustedJournal(journal, "owned by another user");
-    if (static_cast<std::size_t>(st.st_size) > maxJournalBytes)
-      untrustedJournal(journal, "damaged");
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail(errno, "read", journal);
-      }
-      if (n == 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-      if (text.size() > maxJournalBytes) break;
-    }
+namespace {
+
+// Who may own the files a journal names: this user, or the directory's
+// owner (a file system without owners, such as a DOS one, shows that owner
+// for every file); never another user in a directory others may write to.
+struct JournalOwners {
+  uid_t user;
+  uid_t directoryOwner;
+  bool allowed(uid_t uid) const { return uid == user || uid == directoryOwner; }
+};
+
+// The journal's text, or nullopt when there is none. Only a regular file
+// of an allowed owner, within maxJournalBytes, is read.
+std::optional<std::string> readJournal(const fs::path& journal, const JournalOwners& owners) {
+  UniqueFd fd(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) {
+    if (errno == ENOENT) return std::nullopt;
+    if (errno == ELOOP) untrustedJournal(journal, "eine symbolische Verknüpfung");
+    fail(errno, "Öffnen von", journal);
   }
-  const std::vector<JournalEntry> entries = parseJournal(text, journal);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) fail(errno, "Prüfen von", journal);
+  if (!S_ISREG(st.st_mode)) untrustedJournal(journal, "keine gewöhnliche Datei");
+  if (!owners.allowed(st.st_uid)) untrustedJournal(journal, "Datei eines anderen Benutzers");
+  if (static_cast<std::size_t>(st.st_size) > maxJournalBytes) {
+    untrustedJournal(journal, "beschädigt");
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno, "Lesen von", journal);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > maxJournalBytes) break;
+  }
+  return text;
+}
+
+// True when st is the file a journal entry means: a regular file of an
+// allowed owner with the journal's inode and no other name.
+bool isJournalsFile(const struct stat& st, const JournalEntry& e, const JournalOwners& owners) {
+  return S_ISREG(st.st_mode) && st.st_ino == e.inode && st.st_nlink == 1 &&
+         owners.allowed(st.st_uid);
+}
+
+// How far the set got, counted into result; true when a change is in place
+// already (a new file renamed, or a file removed), which is no longer taken
+// back. A file still to be renamed or removed that is not the one the set
+// chose makes the journal untrusted.
+bool takeStockOfJournal(const fs::path& dir, const fs::path& journal,
+                        const std::vector<JournalEntry>& entries, const JournalOwners& owners,
+                        InterruptedFileSet& result) {
   bool anyInPlace = false;
   for (const auto& e : entries) {
+    struct stat st;
     if (e.removal()) {
       ++result.removed;
-      // A file still to be removed is the one the set chose: a regular file
-      // of this user with the journal's inode and no other name. One that is
-      // gone counts as a change made, which is no longer taken back.
-      struct stat target;
-      if (::lstat((dir / e.target).c_str(), &target) != 0) {
-        if (errno != ENOENT) fail(errno, "stat", dir / e.target);
+      if (::lstat((dir / e.target).c_str(), &st) != 0) {
+        if (errno != ENOENT) fail(errno, "Prüfen von", dir / e.target);
         anyInPlace = true;
-      } else if (!S_ISREG(target.st_mode) || target.st_ino != e.inode || target.st_nlink != 1 ||
-                 !ownOrDirectorys(target.st_uid)) {
-        untrustedJournal(journal, e.target + " is not the file the journal removes");
+      } else if (!isJournalsFile(st, e, owners)) {
+        untrustedJournal(journal, e.target + " ist nicht die Datei, die das Journal entfernt");
       }
       continue;
     }
     ++result.files;
-    struct stat temp;
-    if (::lstat((dir / e.temp).c_str(), &temp) == 0) {
-      // A new file still to be renamed is the one the set wrote: a regular
-      // file of this user with the journal's inode and no other name.
-      if (!S_ISREG(temp.st_mode) || temp.st_ino != e.inode || temp.st_nlink != 1 ||
-          !ownOrDirectorys(temp.st_uid)) {
-        untrustedJournal(journal, e.temp + " is not the file the journal names");
+    if (::lstat((dir / e.temp).c_str(), &st) == 0) {
+      if (!isJournalsFile(st, e, owners)) {
+        untrustedJournal(journal, e.temp + " ist nicht die Datei, die das Journal nennt");
       }
       continue;
     }
-    struct stat target;
-    if (::lstat((dir / e.target).c_str(), &target) == 0 && target.st_ino == e.inode) {
+    if (::lstat((dir / e.target).c_str(), &st) == 0 && st.st_ino == e.inode) {
       anyInPlace = true;
     } else {
       result.missing.push_back(e.target);
     }
   }
+  return anyInPlace;
+}
+
+// Nothing renamed and nothing removed yet while a new file is missing: the
+// new files and the journal go, and the old files stay.
+void rollBackJournal(const fs::path& dir, const fs::path& journal,
+                     const std::vector<JournalEntry>& entries) {
+  for (const auto& e : entries) {
+    if (!e.removal()) ::unlink((dir / e.temp).c_str());
+  }
+  if (::unlink(journal.c_str()) != 0) fail(errno, "Entfernen von", journal);
+  syncDirectory(dir);
+}
+
+}  // namespace
+
+InterruptedFileSet finishInterruptedFileSet() {
+  const fs::path dir = dataDirectory();
+  const fs::path journal = dir / std::string(fileSetJournalName);
+  InterruptedFileSet result;
+  struct stat dirStat;
+  if (::stat(dir.c_str(), &dirStat) != 0) fail(errno, "Prüfen von", dir);
+  const JournalOwners owners{::geteuid(), dirStat.st_uid};
+  const std::optional<std::string> text = readJournal(journal, owners);
+  if (!text) return result;
+  const std::vector<JournalEntry> entries = parseJournal(*text, journal);
+  const bool anyInPlace = takeStockOfJournal(dir, journal, entries, owners, result);
   if (result.missing.empty()) {
     applyJournal(dir, entries);
     result.outcome = InterruptedFileSet::Outcome::finished;
   } else if (!anyInPlace) {
-    // Nothing renamed and nothing removed yet: the new files go.
-    for (const auto& e : entries) {
-      if (!e.removal()) ::unlink((dir / e.temp).c_str());
-    }
-    if (::unlink(journal.c_str()) != 0) fail(errno, "remove", journal);
-    syncDirectory(dir);
+    rollBackJournal(dir, journal, entries);
     result.outcome = InterruptedFileSet::Outcome::rolledBack;
   } else {
     applyJournal(dir, entries);
@@ -504,6 +572,10 @@ std::string InterruptedFileSet::notice() const {
       return "Eine unterbrochene Wiederherstellung wurde zurückgenommen (" +
              std::to_string(missing.size()) +
              " neue Dateien fehlten); das Datenverzeichnis ist unverändert.";
+    case Outcome::pending:
+      return "Nur lesen: Eine Wiederherstellung wurde unterbrochen und kann in dieser Kopie nicht "
+             "abgeschlossen werden; die Daten können teils alt, teils neu sein. Der nächste Start, "
+             "der schreiben darf, schließt sie ab.";
     case Outcome::incomplete: {
       std::string names;
       for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;

@@ -89,6 +89,7 @@ struct InterruptedFileSet {
     finished,    // every new file is in place now
     rolledBack,  // a new file was missing before any was in place: all old
     incomplete,  // a new file was missing after others were in place
+    pending,     // a read-only run found a journal and left it
   };
   Outcome outcome = Outcome::none;
   std::size_t files = 0;             // the new files of the set

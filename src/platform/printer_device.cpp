@@ -7,9 +7,11 @@
 #include <linux/lp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -25,12 +27,25 @@ UniqueFd openDevice(const std::string& path) {
 }
 
 // The printer errors by their DOS numbers: paper out and device fault
-// are what the lp driver reports with ENOSPC and EIO.
-[[noreturn]] void failPrinter(int errnum, const std::string& path) {
+// are what the lp driver reports with ENOSPC and EIO. A printer setting
+// that names a file on a full disk gets the full disk.
+[[noreturn]] void failPrinter(int errnum, const std::string& path, bool device = true) {
   int code = errorCodeFromErrno(errnum);
-  if (errnum == ENOSPC) code = errorcode::outOfPaper;
-  if (errnum == EIO) code = errorcode::deviceFault;
-  throw ProcessingError(code, "printer " + path + ": " + std::strerror(errnum), path);
+  std::string advice;
+  if (errnum == ENOSPC && device) {
+    code = errorcode::outOfPaper;
+    advice = "Der Drucker " + path +
+             " hat kein Papier mehr: Papier einlegen und den Druck "
+             "wiederholen.";
+  } else if (errnum == EIO && device) {
+    code = errorcode::deviceFault;
+    advice = "Der Drucker " + path +
+             " meldet einen Fehler: Drucker und Kabel prüfen und den "
+             "Druck wiederholen.";
+  } else if (isDiskFull(errnum)) {
+    advice = std::string(errorAdvice(errorcode::diskFull));
+  }
+  throw ProcessingError(code, "Drucken auf " + path + ": " + systemErrorText(errnum), path, advice);
 }
 
 }  // namespace
@@ -41,7 +56,7 @@ PrinterDeviceStatus printerDeviceStatus(const std::string& path) {
     return {printerStatusNoDevice,
             "Der Drucker " + path +
                 " kann nicht geöffnet werden; prüfen Sie die Einstellung printer (Meldung: " +
-                std::strerror(errno) + ")"};
+                systemErrorText(errno) + ")"};
   }
   int status = 0;
   if (::ioctl(fd.get(), LPGETSTATUS, &status) != 0) {
@@ -50,14 +65,18 @@ PrinterDeviceStatus printerDeviceStatus(const std::string& path) {
     return {printerStatusNoDevice, "Der Drucker " + path +
                                        " meldet keinen Zustand; prüfen Sie Drucker und Kabel "
                                        "(Meldung: " +
-                                       std::strerror(err) + ")"};
+                                       systemErrorText(err) + ")"};
   }
   return {status & 0xFF, {}};
 }
 
 void writePrinterDevice(const std::string& path, std::string_view bytes, int timeoutMs) {
+  // A "device" that is a file in the data directory of a read-only run.
+  refuseReadOnlyWrite(path);
   UniqueFd fd = openDevice(path);
   if (!fd) failPrinter(errno, path);
+  struct stat st;
+  const bool device = ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
     if (n > 0) {
@@ -65,7 +84,7 @@ void writePrinterDevice(const std::string& path, std::string_view bytes, int tim
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) failPrinter(errno, path);
+    if (n < 0 && errno != EAGAIN) failPrinter(errno, path, device);
     // The printer's buffer is full: wait until it takes data again.
     pollfd p{fd.get(), POLLOUT, 0};
     int ready;
@@ -74,11 +93,14 @@ void writePrinterDevice(const std::string& path, std::string_view bytes, int tim
     } while (ready < 0 && errno == EINTR);
     if (ready == 0) {
       throw ProcessingError(errorcode::deviceTimeout,
-                            "printer " + path + " takes no data (timeout)", path);
+                            "Drucken auf " + path + ": der Drucker nimmt keine Daten an", path,
+                            "Der Drucker " + path +
+                                " nimmt keine Daten an: prüfen Sie, ob er eingeschaltet und "
+                                "bereit ist, und wiederholen Sie den Druck.");
     }
     if (ready < 0) failPrinter(errno, path);
   }
-  if (const int err = fd.close()) failPrinter(err, path);
+  if (const int err = fd.close()) failPrinter(err, path, device);
 }
 
 }  // namespace vendrax

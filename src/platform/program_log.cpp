@@ -1,6 +1,8 @@
 #include "platform/program_log.h"
 
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 
 #include "platform/data_directory.h"
 #include "platform/errors.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -80,18 +83,44 @@ std::string logLine(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The log's file: in the data directory, or for a read-only run in the
+// state folder (made with rights for the owner only); empty when there is
+// none.
+std::filesystem::path logPath() {
+  if (!isReadOnlyRun()) return dataDirectory() / logFileName;
+  const std::filesystem::path folder = stateFolder();
+  // A state folder inside the data directory is no place for it either.
+  if (folder.empty() || isReadOnlyPath(folder)) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return {};
+  ::chmod(folder.c_str(), 0700);
+  return folder / logFileName;
+}
+
+}  // namespace
+
 void appendLog(std::string_view message) {
-  const std::string path = (dataDirectory() / logFileName).string();
-  // Like the data files: a regular file only, so a FIFO cannot hang the write.
-  const UniqueFd fd(::open(
-      path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
-  if (!fd) return;
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   const std::time_t now = std::time(nullptr);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
   const std::string line = logLine(std::string(stamp) + " " + std::string(message)) + "\n";
+  const std::filesystem::path path = logPath();
+  // Like the data files: a regular file only, so a FIFO cannot hang the write.
+  const UniqueFd fd(
+      path.empty()
+          ? -1
+          : ::open(path.c_str(),
+                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  struct stat st;
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A read-only run without a state folder: standard error has it.
+    if (isReadOnlyRun()) [[maybe_unused]]
+      const ssize_t shown = ::write(2, line.data(), line.size());
+    return;
+  }
   [[maybe_unused]] const ssize_t written = ::write(fd.get(), line.data(), line.size());
 }
 

@@ -1,5 +1,7 @@
-// The program's log, "vendrax.log" in the data directory: full messages of
-// failures and warnings that the screen shows only briefly or not at all.
+// The program's log, "vendrax.log" in the data directory (in a read-only run
+// in the state folder, see read_only.h, else on standard error): full
+// messages of failures and warnings that the screen shows only briefly or
+// not at all.
 #pragma once
 
 #include <cstddef>

@@ -432,7 +432,7 @@ std::optional<Delivery> printContributionStatements(RunState& run) {
   if (month == 0) return std::nullopt;
   showPleaseWait();
   const ContributionStatements statements = computeContributionStatements(
-      run.client.number, run.today.year, month, {}, run.settings.maxEmployees);
+      run.client.number, run.today.year, month, run.scratchFolder, run.settings.maxEmployees);
   if (statements.leviesUnassigned) levyNotAssignedNotice();
   if (statements.statements.empty()) {
     noStatementsNotice();

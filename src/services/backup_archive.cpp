@@ -23,6 +23,7 @@
 #include "platform/errors.h"
 #include "platform/file_set.h"
 #include "platform/program_log.h"
+#include "platform/read_only.h"
 #include "platform/unique_fd.h"
 
 namespace vendrax {
@@ -37,7 +38,7 @@ namespace {
 
 [[noreturn]] void driveNotReady(const fs::path& target, const std::string& why,
                                 const std::string& advice) {
-  throw ProcessingError(errorcode::diskNotReady, "backup to " + target.string() + ": " + why,
+  throw ProcessingError(errorcode::diskNotReady, "Sichern nach " + target.string() + ": " + why,
                         target.string(), advice);
 }
 
@@ -105,16 +106,16 @@ std::vector<DataFile> dataFiles() {
   std::error_code ec;
   const fs::path dir = dataDirectory();
   fs::directory_iterator it(dir, ec);
-  if (ec) fail(ec.value(), "read", dir);
+  if (ec) fail(ec.value(), "Lesen von", dir);
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) fail(ec.value(), "read", dir);
+    if (ec) fail(ec.value(), "Lesen von", dir);
     const fs::path path = it->path();
     struct stat st;
     if (!isDosName(path.filename().string())) continue;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     files.push_back({path, static_cast<std::uintmax_t>(st.st_size)});
   }
-  if (ec) fail(ec.value(), "read", dir);
+  if (ec) fail(ec.value(), "Lesen von", dir);
   std::sort(files.begin(), files.end(),
             [](const DataFile& a, const DataFile& b) { return a.path < b.path; });
   std::uintmax_t total = 0;
@@ -126,15 +127,15 @@ std::vector<DataFile> dataFiles() {
         *std::max_element(files.begin(), files.end(),
                           [](const DataFile& a, const DataFile& b) { return a.size < b.size; });
     const std::string name = largest.path.filename().string();
-    throw ProcessingError(errorcode::pathFileAccessError,
-                          "backup: the data files take " + std::to_string(total) +
-                              " bytes, more than the " + std::to_string(maxArchiveDataBytes) +
-                              " a restore takes; the largest is " + largest.path.string(),
-                          largest.path.string(),
-                          "Die Datei " + name +
-                              " ist zu groß für die Sicherung (alle Dateien zusammen höchstens " +
-                              std::to_string(maxArchiveDataBytes >> 20) +
-                              " MB): entfernen Sie sie aus dem Datenverzeichnis.");
+    throw ProcessingError(
+        errorcode::pathFileAccessError,
+        "Sichern: die Datendateien haben zusammen " + std::to_string(total) +
+            " Bytes, mehr als die " + std::to_string(maxArchiveDataBytes) +
+            ", die eine Wiederherstellung nimmt; die größte ist " + largest.path.string(),
+        largest.path.string(),
+        "Die Datei " + name + " ist zu groß für die Sicherung (alle Dateien zusammen höchstens " +
+            std::to_string(maxArchiveDataBytes >> 20) +
+            " MB): entfernen Sie sie aus dem Datenverzeichnis.");
   }
   return files;
 }
@@ -143,19 +144,23 @@ std::vector<DataFile> dataFiles() {
 // archive file failed.
 [[noreturn]] void archiveFailure(archive* a, const Sink& sink, const fs::path& file) {
   const int err = sink.error != 0 ? sink.error : archive_errno(a);
-  if (err > 0) fail(err, "write", file);
+  if (err > 0) fail(err, "Schreiben von", file);
+  const char* why = archive_error_string(a);
   throw ProcessingError(errorcode::deviceIoError,
-                        "write " + file.string() + ": " + archive_error_string(a), file.string());
+                        "Schreiben von " + file.string() +
+                            ": Fehler beim Packen (Meldung: " + (why ? why : "?") + ")",
+                        file.string());
 }
 
 void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path& archivePath) {
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) fail(errno, "open", path);
+  if (!fd) fail(errno, "Öffnen von", path);
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) fail(errno, "stat", path);
+  if (::fstat(fd.get(), &st) != 0) fail(errno, "Prüfen von", path);
   if (!S_ISREG(st.st_mode)) {
     throw ProcessingError(errorcode::pathFileAccessError,
-                          "open " + path.string() + ": not a regular file", path.string());
+                          "Öffnen von " + path.string() + ": keine gewöhnliche Datei",
+                          path.string());
   }
   std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
   archive_entry_set_pathname(entry.get(), path.filename().c_str());
@@ -170,7 +175,7 @@ void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path&
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, "read", path);
+      fail(errno, "Lesen von", path);
     }
     if (n == 0) break;
     total += n;
@@ -182,20 +187,25 @@ void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path&
   // The size is in the header already: a file that changed meanwhile would
   // make a wrong archive.
   if (total != st.st_size) {
-    throw ProcessingError(errorcode::deviceIoError,
-                          "read " + path.string() + ": the file changed during the backup",
-                          path.string());
+    throw ProcessingError(
+        errorcode::deviceIoError,
+        "Lesen von " + path.string() + ": die Datei hat sich während der Sicherung geändert",
+        path.string(),
+        "Die Datei " + path.filename().string() +
+            " hat sich während der Sicherung geändert: wiederholen Sie die "
+            "Sicherung.");
   }
 }
 
 // Flushes the directory entry of the archive just published.
 void syncDirectory(const fs::path& dir, const fs::path& archive) {
   if (const int injected = injectedFileFault(FileStep::directorySync, archive)) {
-    fail(injected, "sync", dir);
+    fail(injected, "Festschreiben von", dir);
   }
   const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) fail(errno, "open", dir);
-  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno, "sync", dir);
+  if (!fd) fail(errno, "Öffnen von", dir);
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOTSUP)
+    fail(errno, "Festschreiben von", dir);
 }
 
 // "vendrax-YYYYMMDD-HHMMSS.tar.gz", and for the n-th archive of the same
@@ -213,18 +223,18 @@ std::string archiveName(std::time_t now, int n) {
 // mount point).
 void checkTarget(const fs::path& target) {
   if (target.empty()) {
-    driveNotReady(target, "the drive is not set up",
+    driveNotReady(target, "das Laufwerk ist nicht eingerichtet",
                   "Das Laufwerk ist nicht eingerichtet: vendrax setup --drive-a ORDNER");
   }
   struct stat st;
   if (::stat(target.c_str(), &st) != 0) {
-    driveNotReady(target, std::string("the folder cannot be reached: ") + std::strerror(errno),
+    driveNotReady(target, "der Ordner ist nicht erreichbar: " + systemErrorText(errno),
                   "Der Sicherungsordner " + target.string() +
                       " fehlt: Datenträger einlegen oder mit vendrax setup einen anderen "
                       "Ordner einrichten.");
   }
   if (!S_ISDIR(st.st_mode)) {
-    driveNotReady(target, "not a folder",
+    driveNotReady(target, "kein Ordner",
                   "Der Sicherungsordner " + target.string() +
                       " ist kein Ordner: mit vendrax setup einen Ordner einrichten.");
   }
@@ -245,8 +255,9 @@ void removeStaleTemporaries(const fs::path& target) {
     }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
     if (::unlink(path.c_str()) != 0) {
-      logWarning("Die unvollständige Sicherung " + path.string() + " kann nicht entfernt werden (" +
-                 std::strerror(errno) + ").");
+      logWarning("Die unvollständige Sicherung " + path.string() +
+                 " kann nicht entfernt werden; entfernen Sie sie selbst (Meldung: " +
+                 systemErrorText(errno) + ").");
     }
   }
 }
@@ -257,18 +268,18 @@ fs::path publish(const fs::path& temp, const fs::path& target, std::time_t now) 
   for (int n = 1;; ++n) {
     const fs::path path = target / archiveName(now, n);
     if (const int injected = injectedFileFault(FileStep::rename, path)) {
-      fail(injected, "rename", path);
+      fail(injected, "Umbenennen nach", path);
     }
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
       return path;
     }
     if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) fail(errno, "rename", path);
+    if (errno != EINVAL && errno != ENOSYS) fail(errno, "Umbenennen nach", path);
     // A file system without the no-replace rename: the name is checked
     // first (the data directory's lock keeps this program the only writer).
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) continue;
-    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno, "rename", path);
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno, "Umbenennen nach", path);
     return path;
   }
 }
@@ -300,12 +311,16 @@ TemporaryArchive createTemporary(const fs::path& target, const fs::path& shownPa
     TemporaryArchive temporary{UniqueFd(::mkostemp(name.data(), O_CLOEXEC)), {}, name};
     if (!temporary.fd) {
       const int err = errno;
-      throw ProcessingError(errorCodeFromErrno(err),
-                            "create " + shownPath.string() + ": " + std::strerror(err),
-                            shownPath.string(),
-                            "In den Sicherungsordner " + target.string() +
-                                " kann nicht geschrieben werden: Schreibschutz und Rechte prüfen "
-                                "oder mit vendrax setup einen anderen Ordner einrichten.");
+      throw ProcessingError(
+          errorCodeFromErrno(err),
+          "Anlegen von " + shownPath.string() + ": " + systemErrorText(err), shownPath.string(),
+          isDiskFull(err) ? "Der Datenträger des Sicherungsordners " + target.string() +
+                                " ist voll: Platz schaffen oder mit vendrax setup einen "
+                                "anderen Ordner einrichten."
+                          : "In den Sicherungsordner " + target.string() +
+                                " kann nicht geschrieben werden: Schreibschutz und Rechte "
+                                "prüfen oder mit vendrax setup einen anderen Ordner "
+                                "einrichten.");
     }
     temporary.held = UniqueFd(::fcntl(temporary.fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!temporary.held || ::flock(temporary.held.get(), LOCK_EX) != 0) return temporary;
@@ -325,11 +340,12 @@ constexpr std::size_t maxUncompressedBytes = std::size_t{1} << 30;
 // limits raised as ProcessingErrors naming the archive.
 class ArchiveReader {
  public:
-  explicit ArchiveReader(const fs::path& path) : path_(path), a_(archive_read_new()) {
-    if (!a_) throw ProcessingError(errorcode::illegalCall, "archive: out of memory");
+  explicit ArchiveReader(const fs::path& path)
+      : path_(path), fd_(openArchiveFile(path)), a_(archive_read_new()) {
+    if (!a_) throw ProcessingError(errorcode::illegalCall, "Archiv: der Speicher reicht nicht");
     archive_read_support_filter_gzip(a_.get());
     archive_read_support_format_tar(a_.get());
-    if (archive_read_open_filename(a_.get(), path.c_str(), 65536) != ARCHIVE_OK) failure();
+    if (archive_read_open_fd(a_.get(), fd_.get(), 65536) != ARCHIVE_OK) failure();
   }
 
   // The next entry's header; nullptr at the end.
@@ -351,9 +367,14 @@ class ArchiveReader {
   std::string data(archive_entry* entry, std::size_t limit) {
     const auto tooMuch = [&] {
       throw ProcessingError(errorcode::pathFileAccessError,
-                            "read " + path_.string() + ": " + entryName(entry) + ": more than " +
-                                std::to_string(maxArchiveDataBytes) + " bytes of data",
-                            path_.string());
+                            "Lesen von " + path_.string() + ": " + entryName(entry) +
+                                ": mehr als " + std::to_string(maxArchiveDataBytes) +
+                                " Bytes Daten",
+                            path_.string(),
+                            "Das Archiv enthält mit " + entryName(entry) +
+                                " mehr Daten, als eine Sicherung von Vendrax hat (höchstens " +
+                                std::to_string(maxArchiveDataBytes >> 20) +
+                                " MB): geben Sie eine Sicherung von Vendrax an.");
     };
     if (archive_entry_size_is_set(entry) &&
         static_cast<std::uintmax_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) > limit) {
@@ -391,22 +412,41 @@ class ArchiveReader {
     const std::size_t total = std::max(read_, stream > 0 ? static_cast<std::size_t>(stream) : 0);
     if (more > maxUncompressedBytes || total > maxUncompressedBytes - more) {
       throw ProcessingError(errorcode::pathFileAccessError,
-                            "read " + path_.string() +
+                            "Lesen von " + path_.string() +
                                 ": mehr als 1 GiB entpackte Daten, das "
                                 "Lesen wurde abgebrochen",
-                            path_.string());
+                            path_.string(),
+                            "Das Archiv entpackt zu mehr als 1 GiB und ist keine Sicherung von "
+                            "Vendrax: geben Sie eine Sicherung von Vendrax an.");
     }
   }
 
+  // A system error (a full disk, a read error) is named as such; any other
+  // is the archive's: damaged, cut short, or no backup at all.
   [[noreturn]] void failure() {
     const int err = archive_errno(a_.get());
     const char* why = archive_error_string(a_.get());
-    throw ProcessingError(err > 0 ? errorCodeFromErrno(err) : errorcode::deviceIoError,
-                          "read " + path_.string() + ": " + (why ? why : "damaged"),
-                          path_.string());
+    const std::string library = why ? std::string(" (Meldung: ") + why + ")" : std::string();
+    // The library reports a format error with a number of its own (EILSEQ,
+    // EINVAL, -1); these are the system's.
+    constexpr int systemErrors[] = {EIO, EACCES, EPERM, ENOENT, ENOMEM, EISDIR, ENXIO, ENODEV};
+    if (std::find(std::begin(systemErrors), std::end(systemErrors), err) !=
+        std::end(systemErrors)) {
+      ProcessingError e = ProcessingError::fromErrno(err, "Lesen von", path_.string());
+      throw ProcessingError(e.code(), e.what() + library, path_.string(), e.advice());
+    }
+    throw ProcessingError(errorcode::deviceIoError,
+                          "Lesen von " + path_.string() +
+                              ": das Archiv ist beschädigt, unvollständig oder keine Sicherung "
+                              "von Vendrax" +
+                              library,
+                          path_.string(),
+                          "Das Archiv ist beschädigt, unvollständig oder keine Sicherung von "
+                          "Vendrax (vendrax-….tar.gz): geben Sie eine andere Sicherung an.");
   }
 
   fs::path path_;
+  UniqueFd fd_;
   std::unique_ptr<archive, ArchiveReadFree> a_;
   std::size_t read_ = 0;
 };
@@ -423,6 +463,7 @@ std::optional<SkippedBecause> reasonToSkip(archive_entry* entry, const std::stri
   }
   const std::string key = upperName(name);
   if (!seen.insert(key).second) return SkippedBecause::duplicate;
+  if (key == upperName(std::string(logFileName))) return SkippedBecause::logKept;
   if (key == "VENDRAX.CFG" && settings == RestoredSettings::keep) {
     return SkippedBecause::settingsKept;
   }
@@ -431,8 +472,30 @@ std::optional<SkippedBecause> reasonToSkip(archive_entry* entry, const std::stri
 
 }  // namespace
 
+UniqueFd openArchiveFile(const fs::path& archive) {
+  // Without blocking: a FIFO or a device must not hold the open.
+  UniqueFd fd(::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd) fail(errno, "Öffnen von", archive);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) fail(errno, "Prüfen von", archive);
+  if (!S_ISREG(st.st_mode)) {
+    throw ProcessingError(errorcode::pathFileAccessError,
+                          "Öffnen von " + archive.string() + ": keine gewöhnliche Datei",
+                          archive.string(),
+                          "Das Archiv " + archive.string() +
+                              " ist keine gewöhnliche Datei (ein Ordner, eine Pipe oder ein "
+                              "Gerät): geben Sie die Datei der Sicherung an (vendrax-….tar.gz).");
+  }
+  // A regular file reads the same either way; the flag goes so that the
+  // library sees an ordinary descriptor.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
   checkTarget(target);
+  refuseReadOnlyWrite(target);
   removeStaleTemporaries(target);
   const std::vector<DataFile> files = dataFiles();
 
@@ -443,9 +506,9 @@ WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
   Sink sink{fd.get(), shownPath};
   WrittenBackup written;
   try {
-    if (::fchmod(fd.get(), 0600) != 0) fail(errno, "chmod", shownPath);
+    if (::fchmod(fd.get(), 0600) != 0) fail(errno, "Setzen der Rechte von", shownPath);
     std::unique_ptr<archive, ArchiveWriteFree> a(archive_write_new());
-    if (!a) throw ProcessingError(errorcode::illegalCall, "archive: out of memory");
+    if (!a) throw ProcessingError(errorcode::illegalCall, "Archiv: der Speicher reicht nicht");
     // No padding of the compressed stream to tape blocks.
     if (archive_write_set_format_ustar(a.get()) != ARCHIVE_OK ||
         archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK ||
@@ -456,10 +519,10 @@ WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
     for (const DataFile& file : files) addFile(a.get(), sink, file.path, shownPath);
     if (archive_write_close(a.get()) != ARCHIVE_OK) archiveFailure(a.get(), sink, shownPath);
     if (const int injected = injectedFileFault(FileStep::sync, shownPath)) {
-      fail(injected, "sync", shownPath);
+      fail(injected, "Festschreiben von", shownPath);
     }
-    if (::fsync(fd.get()) != 0) fail(errno, "sync", shownPath);
-    if (const int err = fd.close()) fail(err, "close", shownPath);
+    if (::fsync(fd.get()) != 0) fail(errno, "Festschreiben von", shownPath);
+    if (const int err = fd.close()) fail(err, "Schließen von", shownPath);
     written.archive = publish(temp, target, now);
     written.files = files.size();
   } catch (...) {
@@ -470,12 +533,14 @@ WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
   return written;
 }
 
-RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings settings) {
+RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings settings,
+                                   const BeforeRestoreWrites& beforeWrites) {
   ArchiveReader reader(archivePath);
   FileSet files;
   RestoreReport report;
   std::set<std::string> seen;
   std::size_t kept = 0;
+  std::optional<std::string> settingsText;
   while (archive_entry* entry = reader.nextEntry()) {
     const std::string name = entryName(entry);
     const std::optional<SkippedBecause> skip = reasonToSkip(entry, name, seen, settings);
@@ -488,9 +553,11 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
     const std::string contents =
         reader.data(entry, static_cast<std::size_t>(maxArchiveDataBytes) - kept);
     kept += contents.size();
+    const bool isSettings = upperName(name) == "VENDRAX.CFG";
+    if (isSettings) settingsText = contents;
     // The settings hold the password's hash: readable by the owner only.
     files.add(name, contents, archive_entry_mtime(entry), archive_entry_mtime_nsec(entry),
-              upperName(name) == "VENDRAX.CFG");
+              isSettings);
     report.restored.push_back(name);
   }
   // The directory then holds the archive's files only: what the backup
@@ -515,6 +582,11 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
   if (!anyData && !report.removed.empty()) {
     report.removed.clear();
     report.noDataFile = true;
+    return report;
+  }
+  if (beforeWrites && !beforeWrites(report, settingsText ? &*settingsText : nullptr)) {
+    report.removed.clear();
+    report.stopped = true;
     return report;
   }
   files.commit();

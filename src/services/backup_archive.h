@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/unique_fd.h"
 
 namespace vendrax {
 
@@ -39,7 +42,9 @@ struct WrittenBackup {
 WrittenBackup writeBackupArchive(const std::filesystem::path& target, std::time_t now);
 
 // Why an entry of an archive was not put back.
-enum class SkippedBecause { notDosName, notRegularFile, duplicate, settingsKept };
+// The log of the data directory is never taken from an archive: it holds
+// what happened since the backup.
+enum class SkippedBecause { notDosName, notRegularFile, duplicate, settingsKept, logKept };
 
 // Whether the archive's settings file replaces the one in the data
 // directory, which decides among other things what program prints.
@@ -62,7 +67,22 @@ struct RestoreReport {
   // The settings were to be taken but the archive holds none: the current
   // settings file stayed (with the owner and the password).
   bool settingsNotInArchive = false;
+  // The caller's check before the writes said no: nothing was changed.
+  bool stopped = false;
 };
+
+// Called once the whole archive is read and checked and every new file is
+// written under its temporary name, before anything in the data directory
+// changes: with the report so far and the text of the settings file the
+// archive brings (nullptr when it brings none or they are kept). Returning
+// false changes nothing (RestoreReport::stopped).
+using BeforeRestoreWrites =
+    std::function<bool(const RestoreReport& report, const std::string* settings)>;
+
+// The archive file opened for reading without blocking (a FIFO or device
+// never holds the open): a regular file only, else a ProcessingError with
+// German advice.
+UniqueFd openArchiveFile(const std::filesystem::path& archive);
 
 // Puts the data files of an archive back into the data directory: top-level
 // regular files with DOS names only (no folders, no paths, no links or
@@ -71,7 +91,8 @@ struct RestoreReport {
 // whatever its case and gets its modification time. Every other file that
 // a backup takes (a regular file with a DOS name) is removed, but the log,
 // and the settings file unless settings says take and the archive holds one:
-// the directory then holds the archive's data files only. An archive that puts back no file but
+// the directory then holds the archive's data files only. The archive's
+// log is never taken. An archive that puts back no file but
 // would remove some changes nothing (noDataFile). All of it is done together or none
 // (FileSet), so a damaged archive, a full disk or a name that a link, a
 // device or a folder takes in the data directory (refused, never written
@@ -79,6 +100,7 @@ struct RestoreReport {
 // 1 GiB of uncompressed data, and the files taken may hold
 // maxArchiveDataBytes in all.
 // The caller holds the data directory's lock.
-RestoreReport restoreBackupArchive(const std::filesystem::path& archive, RestoredSettings settings);
+RestoreReport restoreBackupArchive(const std::filesystem::path& archive, RestoredSettings settings,
+                                   const BeforeRestoreWrites& beforeWrites = {});
 
 }  // namespace vendrax

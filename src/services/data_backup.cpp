@@ -39,8 +39,8 @@ std::string backupData(const RunSettings& settings) {
   const fs::path target = settings.backupDrive(letter);
   if (target.empty()) {
     throw ProcessingError(errorcode::diskNotReady,
-                          std::string("backup drive ") + letter + ": not set up (drive_" + letter +
-                              " in vendrax.cfg)",
+                          std::string("Sicherungslaufwerk ") + letter +
+                              ": nicht eingerichtet (drive_" + letter + " in vendrax.cfg)",
                           {},
                           std::string("Laufwerk ") + letter +
                               ": ist nicht eingerichtet: vendrax setup --drive-" + letter +

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "data/client_file.h"
 #include "data/fixed_record.h"
 #include "data/number_text.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/read_only.h"
 #include "platform/version.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -94,7 +96,7 @@ void showActiveClient(const RunState& run) {
   printAt(17, 8, "Ort   :" + shown(rec.postcodeTown()), 112);
 
   // All seven lines, each time: screens use lines 1 to 5 for their help.
-  const std::array<std::string, 7> lines = {
+  std::array<std::string, 7> lines = {
       std::string(43, ' '),
       fitText(std::string("              Vendrax V") + versionText, 42),
       "                 1993                     ",
@@ -104,6 +106,12 @@ void showActiveClient(const RunState& run) {
                          : fitText("  Nicht eingerichtet: vendrax setup", 42),
       fitText("  Daten: " + shownDirectory(utf8ToCp437(dataDirectory().string(), '?')), 42),
   };
+  // A read-only run says so, and where its printouts go.
+  if (isReadOnlyRun()) {
+    lines[4] = fitText("  Nur lesen: es wird nichts gespeichert", 42);
+    lines[5] = lines[6];
+    lines[6] = fitText("  Druck: " + shownDirectory(utf8ToCp437(run.settings.printPlace, '?')), 42);
+  }
   drawWindow(16, 12, 45, 9, "", 27, 112, 4, 1);
   for (int i = 0; i < 7; ++i) printAt(17, 13 + i, lines[static_cast<std::size_t>(i)], 112);
 }

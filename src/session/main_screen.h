@@ -22,7 +22,8 @@ void drawMainScreen(std::string_view bar, const RunState& run);
 
 // Saves the rectangle (16, 4, 46, 20) and shows the active-client and the
 // program window (seven lines: the program, whether it is set up, and the
-// data directory); the caller removes them with restoreRect(16, 4, 46, 20).
+// data directory; for a read-only run "Nur lesen" and where printouts go);
+// the caller removes them with restoreRect(16, 4, 46, 20).
 void showActiveClient(const RunState& run);
 
 }  // namespace vendrax

@@ -29,6 +29,9 @@ struct RunSettings {
   std::filesystem::path backupDriveB;
   // The drive map for DOS paths named in other programs' files.
   DriveMap drives;
+  // Where printouts go (UTF-8: a folder, a device or a command), as the
+  // program window of a read-only run shows it.
+  std::string printPlace;
 
   // The folder of drive letter "a"/"A" or "b"/"B"; empty when it is not set
   // up or for any other letter.
@@ -81,6 +84,9 @@ struct RunState {
   // What the last action left for the next main screen's bottom row (where
   // an archive or a document went), code page 437.
   std::string actionNotice;
+  // The folder of the contribution statement's accumulator files: empty
+  // for the data directory; a read-only run's private temporary folder.
+  std::filesystem::path scratchFolder;
 };
 
 // The process back to its state before start-up, for every layer up to

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* commandName = "vendrax check";
-constexpr const char* checkUsage = "Aufruf: vendrax check [--data DIR]\n";
+constexpr const char* checkUsage = "Aufruf: vendrax check [--data DIR] [--read-only]\n";
 constexpr int highest = 99;
 // A data file is small; one larger than this is reported, not read.
 constexpr std::uintmax_t largestFile = std::uintmax_t{16} << 20;
@@ -506,6 +506,7 @@ int runCheckCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   try {
     const CommandOptions options(args, {"--data"});
     if (const auto dir = options.dataDirectory()) d.dir = *dir;
+    chooseReadOnlyRun(d.dir);
   } catch (const UsageError& e) {
     return reportUsageError(err, commandName, e, checkUsage);
   }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <utility>
 
 #include "data/number_text.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "platform/read_only.h"
 #include "shell/dates.h"
 
 namespace vendrax {
@@ -51,7 +53,11 @@ CommandOptions::CommandOptions(const CommandArgs& args,
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
     std::string value;
-    if (contains(flags, name)) {
+    if (name == readOnlyFlag) {
+      // Every command takes it: the run writes nothing into the data
+      // directory from here on.
+      setReadOnlyRun(readOnlyOptionReason);
+    } else if (contains(flags, name)) {
       // a flag stands alone
     } else if (contains(valueOptions, name)) {
       if (i + 1 >= args.size()) throw UsageError{"Wert fehlt nach " + name};
@@ -186,6 +192,23 @@ int reportUsageError(std::ostream& err, std::string_view command, const UsageErr
                      std::string_view usage) {
   err << command << ": " << error.message << '\n' << usage;
   return 2;
+}
+
+void chooseReadOnlyRun(const std::filesystem::path& dataDir) {
+  if (isReadOnlyRun()) return;
+  if (std::string reason = unwritableReason(dataDir); !reason.empty()) {
+    setReadOnlyRun(std::move(reason));
+  }
+}
+
+std::optional<std::string> readOnlyRefusal(const std::filesystem::path& dataDir) {
+  // Missing rights alone are the command's own failure, with its advice;
+  // a read-only medium is refused here.
+  if (!isReadOnlyRun() && unwritableReason(dataDir) == readOnlyMediumReason) {
+    setReadOnlyRun(readOnlyMediumReason);
+  }
+  if (!isReadOnlyRun()) return std::nullopt;
+  return "Nur lesen: " + readOnlyReason() + "; es wird nichts geändert.";
 }
 
 std::string processingErrorText(const ProcessingError& error) {

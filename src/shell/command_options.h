@@ -24,11 +24,15 @@ struct UsageError {
   std::string message;  // German, UTF-8
 };
 
+// The flag every command takes: the run writes nothing into the data
+// directory (platform/read_only.h). Parsing it makes the run read-only.
+inline constexpr std::string_view readOnlyFlag = "--read-only";
+
 class CommandOptions {
  public:
   // Every argument must be a known option followed by its value, or a known
-  // flag; each may be given once. Up to maxOperands arguments that are not
-  // options (a file name) are taken in order.
+  // flag (readOnlyFlag always is one); each may be given once. Up to maxOperands arguments that are
+  // not options (a file name) are taken in order.
   CommandOptions(const CommandArgs& args, std::initializer_list<std::string_view> valueOptions,
                  std::initializer_list<std::string_view> flags = {}, std::size_t maxOperands = 0);
 
@@ -95,5 +99,15 @@ std::optional<int> refuseDataDirectory(std::ostream& err, std::string_view comma
 // A processing error as the sub-commands report it: the German text with
 // the error number first, the system's message after it in brackets.
 std::string processingErrorText(const ProcessingError& error);
+
+// Makes the run read-only when the data directory cannot be written (a
+// read-only medium or mount, no write permission); a run that is read-only
+// already stays so.
+void chooseReadOnlyRun(const std::filesystem::path& dataDir);
+
+// For the commands that write into the data directory (restore, setup,
+// demo): the German "Nur lesen: …" refusal when the run is read-only or the
+// directory lies on a read-only medium; nullopt when they may go on.
+std::optional<std::string> readOnlyRefusal(const std::filesystem::path& dataDir);
 
 }  // namespace vendrax

@@ -209,7 +209,7 @@ FolderContents folderContents(const std::filesystem::path& dir) {
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     names.push_back(it->path().filename().string());
   }
-  if (ec) throw ProcessingError::fromErrno(ec.value(), "list", dir.string());
+  if (ec) throw ProcessingError::fromErrno(ec.value(), "Lesen von", dir.string());
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (isRunLeftover(name)) continue;
@@ -263,7 +263,7 @@ void writeDemoInstallation() {
   const std::filesystem::path backupFolder = dataDirectory() / demoBackupFolder;
   std::error_code ec;
   std::filesystem::create_directory(backupFolder, ec);
-  if (ec) throw ProcessingError::fromErrno(ec.value(), "create", backupFolder.string());
+  if (ec) throw ProcessingError::fromErrno(ec.value(), "Anlegen von", backupFolder.string());
   Settings settings;
   settings.ownerName = demoOwner();
   // A day of 1993, so that payrolls, year files and statements are of the
@@ -304,6 +304,10 @@ int runDemoCommand(const CommandArgs& args, std::ostream& out, std::ostream& err
     if (const auto value = options.text("--data")) {
       if (value->empty()) throw UsageError{"leeres Verzeichnis für --data"};
       dir = *value;
+    }
+    if (const auto refusal = readOnlyRefusal(dir)) {
+      err << commandName << ": " << *refusal << "\n";
+      return 1;
     }
     // Looked at before anything is written, the lock file included, and
     // again once the lock has finished an interrupted file set (whose

@@ -32,7 +32,7 @@ namespace {
 constexpr const char* commandName = "vendrax export";
 constexpr const char* exportUsage =
     "Aufruf: vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
-    "                       [--output DATEI]\n";
+    "                       [--output DATEI] [--read-only]\n";
 constexpr int highestNumber = 99;
 
 enum class ExportFormat { csv, json };
@@ -225,6 +225,7 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
                                                  static_cast<int>(ExportFormat::csv)));
     output = options.text("--output");
     if (const auto dir = options.dataDirectory()) setDataDirectory(*dir);
+    chooseReadOnlyRun(dataDirectory());
   } catch (const UsageError& e) {
     return reportUsageError(err, commandName, e, exportUsage);
   }
@@ -239,8 +240,9 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
   } catch (const OutputRefused& e) {
     err << commandName << ": " << e.what() << "\n";
     return 2;
-  } catch (const ProcessingError&) {
-    err << commandName << ": " << outputName << " kann nicht geschrieben werden\n";
+  } catch (const ProcessingError& e) {
+    err << commandName << ": " << outputName
+        << " kann nicht geschrieben werden: " << processingErrorText(e) << "\n";
     return 1;
   }
   DocumentOutput& document = *opened;
@@ -250,7 +252,7 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
     forEachStoredMonth(year, client, warnings, [&](const ExportRow& r) {
       writer.row(r);
       if (!document.stream()) {
-        throw ProcessingError(errorcode::deviceIoError, "write " + outputName, outputName,
+        throw ProcessingError(errorcode::deviceIoError, "Schreiben von " + outputName, outputName,
                               "Die Ausgabe kann nicht geschrieben werden.");
       }
     });
@@ -265,8 +267,9 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
     } catch (const OutputRefused& e) {
       err << commandName << ": " << e.what() << "\n";
       return 2;
-    } catch (const ProcessingError&) {
-      err << commandName << ": " << outputName << " kann nicht geschrieben werden\n";
+    } catch (const ProcessingError& e) {
+      err << commandName << ": " << outputName
+          << " kann nicht geschrieben werden: " << processingErrorText(e) << "\n";
       return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "shell/main_loop.h"
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/program_log.h"
+#include "platform/read_only.h"
 #include "platform/terminal_render.h"
 #include "session/main_screen.h"
 #include "shell/password_gate.h"
@@ -64,6 +66,22 @@ bool contributionStatementNotice() {
       std::string("                Esc = abbrechen"_cp),
   };
   return messageBox(" Hinweis", lines) != keyEsc;
+}
+
+// True, after the notice, when a read-only run refuses the action: before
+// its first dialog, and the program goes on.
+bool refusedAsReadOnly(const char* what) {
+  if (what == nullptr || !isReadOnlyRun()) return false;
+  std::string reason = readOnlyReason();
+  if (!reason.empty())
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  const std::vector<std::string> lines = {
+      " " + utf8ToCp437(std::string("Nur lesen: ") + what + ".", '?') + " ",
+      " " + utf8ToCp437(reason + ".", '?') + " ",
+      std::string(" Drücken Sie eine beliebige Taste"_cp),
+  };
+  messageBox(" Nur lesen ", lines);
+  return true;
 }
 
 void runMenuItem(const MenuItem* chosen, RunState& run) {
@@ -130,6 +148,7 @@ void mainLoopPass(RunState& run, const MainMenu& mainMenu, const std::string& ba
     const std::string key = console().readKey(-1);
     if (key.empty()) continue;
     if (key == keyF[8]) {
+      if (refusedAsReadOnly("Der Notizblock speichert die Notizen")) return;
       if (mainMenu.notesPad) mainMenu.notesPad(run);
       continue;
     }
@@ -153,6 +172,7 @@ void mainLoopPass(RunState& run, const MainMenu& mainMenu, const std::string& ba
   }
   restoreRect(16, 4, 46, 20);
   const MenuItem* chosen = mainMenu.item(menu, item);
+  if (chosen && refusedAsReadOnly(chosen->writes)) return;
   if (chosen && chosen->needsClient && !run.client.chosen()) {
     freeClientWarning();
     return;
@@ -212,6 +232,12 @@ void startUp(RunState& run) {
   const int clientNo = run.client.number;
   // One listing of the directory at most before the main screen.
   const DirectoryIndexScope lookups;
+  // A read-only run creates nothing: without a client file the active
+  // client is a free record.
+  if (isReadOnlyRun()) {
+    if (countFiles(clientFileName, 0) != 0) run.client.record = readClient(clientNo);
+    return;
+  }
   // Each data file is created only when the directory does not have it.
   if (countFiles(fundFileName, 0) == 0) createFundFile();
   if (countFiles(companyNumberFileName, 0) == 0) createCompanyNumberFile();

@@ -27,8 +27,9 @@ struct MenuItem {
   bool needsClient = false;
   // Runs only when the contribution statement's notice is not left with Esc.
   bool noticeFirst = false;
-  // Changes the data directory.
-  bool writes = false;
+  // What the item changes in the data directory (German, UTF-8), for the
+  // refusal of a read-only run; nullptr for an item that only reads.
+  const char* writes = nullptr;
 
   bool isSeparator() const { return label == "-"; }
 };

@@ -43,6 +43,9 @@ void passOn(RunState& run, const std::optional<Delivery>& delivery) {
   if (delivery) run.actionNotice = deliveryNotice(*delivery);
 }
 
+// What the employee pages change, for a read-only run's refusal.
+constexpr const char* employeesChange = "Die Erfassung der Arbeitnehmer ändert Daten";
+
 // A pull-down's separator line.
 MenuItem separator() {
   return {.label = "-"};
@@ -68,11 +71,13 @@ MainMenu mainMenu() {
             .name = "payroll",
             .action = [](RunState& run) { passOn(run, runPayroll(run, payrollServices(run))); },
             .needsClient = true,
-            .writes = true},
+            .writes = "Die Lohnabrechnung speichert den Monat"},
            {.label = "Kassenmeldung drucken ",
             .name = "contributionStatement",
             .action = [](RunState& run) { passOn(run, printContributionStatements(run)); },
             .needsClient = true,
+            // Writes only its accumulator files, which a read-only run keeps
+            // in a private folder: no refusal.
             .noticeFirst = true},
            separator(),
            {.label = "Lohnkonto drucken ",
@@ -89,22 +94,22 @@ MainMenu mainMenu() {
             .name = "employeePersonal",
             .action = [](RunState& run) { employeePageAction(run, 1); },
             .needsClient = true,
-            .writes = true},
+            .writes = employeesChange},
            {.label = std::string("Zugehörigkeit Kasse "_cp),
             .name = "employeeFund",
             .action = [](RunState& run) { employeePageAction(run, 2); },
             .needsClient = true,
-            .writes = true},
+            .writes = employeesChange},
            {.label = "Berechnungs-Grundlagen",
             .name = "employeeBasis",
             .action = [](RunState& run) { employeePageAction(run, 3); },
             .needsClient = true,
-            .writes = true},
+            .writes = employeesChange},
            {.label = std::string("sonstige Zulagen/Abzüge"_cp),
             .name = "employeeExtras",
             .action = [](RunState& run) { employeePageAction(run, 4); },
             .needsClient = true,
-            .writes = true},
+            .writes = employeesChange},
            separator(),
            {.label = "Liste Arbeitnehmer drucken",
             .name = "employeeList",
@@ -116,7 +121,7 @@ MainMenu mainMenu() {
            {.label = std::string("Erfassen/Ändern Daten    "_cp),
             .name = "fundEntry",
             .action = [](RunState& run) { fundEntry(run.client.record); },
-            .writes = true},
+            .writes = "Die Erfassung der Krankenkassen ändert Daten"},
            separator(),
            {.label = "Liste Kassen drucken",
             .name = "fundList",
@@ -130,7 +135,7 @@ MainMenu mainMenu() {
            {.label = std::string("Erfassen/ändern "_cp),
             .name = "clientEntry",
             .action = [](RunState& run) { clientDialogAction(run, ClientDialogMode::enter); },
-            .writes = true},
+            .writes = "Die Erfassung der Mandanten ändert Daten"},
        }},
       {"  Dienste",
        {
@@ -140,7 +145,7 @@ MainMenu mainMenu() {
            {.label = std::string("Jahr löschen"_cp),
             .name = "yearDeletion",
             .action = [](RunState& run) { deleteResults(run); },
-            .writes = true},
+            .writes = "\"Jahr löschen\" ändert Daten"},
        }},
   };
   menu.notesPad = [](RunState& run) { showNotesPad(run.editor); };

@@ -62,7 +62,9 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
     try {
       renderPrintStreamPdf(in, document.stream(), paper);
     } catch (const ProcessingError& e) {
-      err << "vendrax print: " << (document.stream() ? std::string(e.what()) : cannotWrite) << "\n";
+      // A write that failed: the commit raises its reason (a full disk).
+      if (!document.stream()) document.commit();
+      err << "vendrax print: " << processingErrorText(e) << "\n";
       return 1;
     }
     if (in.bad()) {
@@ -73,8 +75,9 @@ int runPrintCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   } catch (const OutputRefused& e) {
     err << "vendrax print: " << e.what() << "\n";
     return 2;
-  } catch (const ProcessingError&) {
-    err << "vendrax print: " << cannotWrite << "\n";
+  } catch (const ProcessingError& e) {
+    // The reason (a full disk, a read-only run) follows in German.
+    err << "vendrax print: " << cannotWrite << ": " << processingErrorText(e) << "\n";
     return 1;
   }
   if (toStandardOutput) return 0;

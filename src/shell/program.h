@@ -17,7 +17,15 @@ struct ProgramOptions {
   Date today;
   // The installation settings, read by the caller before the console starts.
   Settings settings;
+  // --print-dir: the folder of PDF and raw printouts; empty when not given.
+  std::string printDir = {};
 };
+
+// The folder PDF and raw printouts go to: --print-dir, else the setting
+// print_dir (relative to the data directory), else for a read-only run whose
+// printer folder lies in the data directory the default outside it; empty
+// for the printer setting's own folder.
+std::filesystem::path chosenPrintFolder(const ProgramOptions& options);
 
 struct ProgramResult {
   int status = 0;

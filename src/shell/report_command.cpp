@@ -26,6 +26,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/read_only.h"
 #include "print/print_destination.h"
 #include "reports/contribution_statement.h"
 #include "reports/master_data_lists.h"
@@ -33,6 +34,7 @@
 #include "reports/payslip.h"
 #include "session/run_state.h"
 #include "shell/command_options.h"
+#include "shell/program.h"
 #include "shell/settings.h"
 #include "ui/directory.h"
 #include "ui/strings.h"
@@ -138,6 +140,7 @@ ReportRequest parseRequest(const CommandArgs& args) {
     r.output = *dir;
   }
   if (const auto dir = options.dataDirectory()) setDataDirectory(fs::absolute(*dir));
+  chooseReadOnlyRun(dataDirectory());
   return r;
 }
 
@@ -148,7 +151,7 @@ class PrivateFolder {
   PrivateFolder() {
     std::string pattern = (fs::temp_directory_path() / "vendrax-report-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
-      throw ProcessingError::fromErrno(errno, "mkdtemp", pattern);
+      throw ProcessingError::fromErrno(errno, "Anlegen von", pattern);
     }
     path_ = pattern;
   }
@@ -410,8 +413,18 @@ std::optional<std::string> outputFolderProblem(const fs::path& output) {
   return std::nullopt;
 }
 
+// A folder of documents, made when missing (for its owner only).
+void makeDocumentFolder(const fs::path& folder) {
+  if (fs::exists(folder)) return;
+  fs::create_directories(folder.parent_path());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw ProcessingError::fromErrno(errno, "Anlegen von", folder.string());
+  }
+}
+
 // The destination of the settings, or the folder of --output in the
-// settings' file form.
+// settings' file form; a read-only run without --output prints where the
+// interactive one does, outside the data directory.
 void useDestination(const Settings& settings, const std::optional<fs::path>& output) {
   PrinterSetting printer = parsePrinterSetting(settings.printer);
   printer.paper.leftMarginMm = settings.pdfMargin;
@@ -420,6 +433,14 @@ void useDestination(const Settings& settings, const std::optional<fs::path>& out
                      printer.kind == PrinterKind::commandRaw;
     printer.kind = raw ? PrinterKind::file : PrinterKind::pdf;
     printer.folder = fs::absolute(*output).string();
+  } else if (isReadOnlyRun() &&
+             (printer.kind == PrinterKind::pdf || printer.kind == PrinterKind::file)) {
+    setPrinterSetting(printer);
+    if (const fs::path folder = chosenPrintFolder({dataDirectory(), Date{}, settings});
+        !folder.empty() && !isReadOnlyPath(folder)) {
+      makeDocumentFolder(folder);
+      printer.folder = folder.string();
+    }
   }
   if (settings.printerTimeout > 0) {
     setPrinterCommandTimeout(settings.printerTimeout * 1000);

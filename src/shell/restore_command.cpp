@@ -81,6 +81,8 @@ const char* reasonText(SkippedBecause reason) {
       return "mehrfach im Archiv";
     case SkippedBecause::settingsKept:
       return "Einstellungen nicht übernommen; übernehmen mit --settings";
+    case SkippedBecause::logKept:
+      return "das Protokoll des Datenverzeichnisses bleibt";
   }
   return "";
 }
@@ -101,10 +103,25 @@ std::optional<RestoreRequest> parseRequest(const CommandArgs& args, std::ostream
   }
 }
 
-// The archive can be opened: checked before anything is created.
-void checkArchiveReadable(const fs::path& archive) {
-  const UniqueFd fd(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) throw ProcessingError::fromErrno(errno, "open", archive.string());
+// Skipped entries that are no fault of the archive: the kept settings and
+// the kept log.
+bool isKeptOnPurpose(SkippedBecause reason) {
+  return reason == SkippedBecause::settingsKept || reason == SkippedBecause::logKept;
+}
+
+// The archive's settings read by the reader the program starts with (which
+// checks the printer setting too); the German reason when it refuses them.
+std::optional<std::string> settingsFault(const std::string& text, const fs::path& archive) {
+  const std::string file = archive.string() + ": " + std::string(settingsFileName);
+  if (text.size() > maxSettingsFileSize) {
+    return file + " ist größer als " + std::to_string(maxSettingsFileSize) + " Bytes";
+  }
+  try {
+    parseSettings(text, file);
+  } catch (const SettingsError& e) {
+    return e.what();
+  }
+  return std::nullopt;
 }
 
 // Data files in the directory that a restore would mix with the archive's:
@@ -145,13 +162,11 @@ void printReport(const RestoreRequest& request, const RestoreReport& report, boo
   for (const auto& name : report.restored) out << "wiederhergestellt: " << name << "\n";
   for (const auto& name : report.removed) out << "entfernt: " << printable(name) << "\n";
   for (const auto& skipped : report.skipped) {
-    std::ostream& stream = skipped.reason == SkippedBecause::settingsKept ? out : err;
+    std::ostream& stream = isKeptOnPurpose(skipped.reason) ? out : err;
     stream << "übersprungen: " << printable(skipped.name) << " (" << reasonText(skipped.reason)
            << ")\n";
     if (skipped.reason == SkippedBecause::settingsKept) {
-      stream << (hadSettings ? "Die bisherigen Einstellungen bleiben.\n"
-                             : "Das Datenverzeichnis hat damit keine Einstellungen (kein Inhaber, "
-                               "kein Paßwort); einrichten mit vendrax setup.\n");
+      stream << "Die bisherigen Einstellungen bleiben.\n";
     }
   }
   bool settingsRestored = false;
@@ -159,15 +174,16 @@ void printReport(const RestoreRequest& request, const RestoreReport& report, boo
     if (isSettingsFile(name)) settingsRestored = true;
   }
   if (settingsRestored) {
-    std::string printer;
-    try {
-      printer = loadSettings().printer;
-    } catch (const SettingsError& e) {
-      err << commandName << ": Die Einstellungen aus dem Archiv sind fehlerhaft: " << e.what()
-          << "\n";
+    // Checked before anything was written: they read as they did then.
+    const Settings settings = loadSettings();
+    if (!hadSettings) {
+      out << "Das Datenverzeichnis hatte keine Einstellungen: die des Archivs sind übernommen"
+          << (settings.date.empty() ? std::string(" (ohne Arbeitsdatum)")
+                                    : " (Arbeitsdatum " + settings.date + ")")
+          << ".\n";
     }
     out << "Druckerausgabe aus dem Archiv: printer = "
-        << (printer.empty() ? "pdf (Vorgabe)" : cp437ToUtf8(printer)) << "\n";
+        << (settings.printer.empty() ? "pdf (Vorgabe)" : cp437ToUtf8(settings.printer)) << "\n";
   }
   out << report.restored.size() << " Dateien aus " << request.archive.string() << " nach "
       << request.dataDir.string() << " wiederhergestellt.\n";
@@ -186,30 +202,53 @@ void printReport(const RestoreRequest& request, const RestoreReport& report, boo
 }
 
 // The restore in the locked directory: the refusal of a directory with
-// data, the safety archive, the files.
+// data; then, once the whole archive is read and checked, the check of its
+// settings and the safety archive; then the files.
 int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream& err) {
+  const bool holdsData = holdsFilesToReplace();
+  if (holdsData && !request.replace) {
+    err << commandName << ": Das Datenverzeichnis " << request.dataDir.string()
+        << " enthält schon Daten; nichts wiederhergestellt. Mit --replace werden sie ersetzt "
+           "(vorher wird eine Sicherung des bisherigen Stands geschrieben).\n";
+    return 1;
+  }
+  const bool hadSettings = findDosFile(std::string(settingsFileName)).has_value();
+  // A directory without settings takes the archive's: the working date and
+  // the printer come back with the data.
+  const bool takeSettings = request.settings || !hadSettings;
   bool safetyWritten = false;
-  if (holdsFilesToReplace()) {
-    if (!request.replace) {
-      err << commandName << ": Das Datenverzeichnis " << request.dataDir.string()
-          << " enthält schon Daten; nichts wiederhergestellt. Mit --replace werden sie ersetzt "
-             "(vorher wird eine Sicherung des bisherigen Stands geschrieben).\n";
-      return 1;
+  const auto beforeWrites = [&](const RestoreReport&, const std::string* settings) {
+    if (settings) {
+      if (const auto fault = settingsFault(*settings, request.archive)) {
+        err << commandName
+            << ": Die Einstellungen aus dem Archiv sind fehlerhaft; nichts "
+               "wiederhergestellt, nichts geändert: "
+            << *fault << "\n"
+            << (hadSettings ? "Ohne --settings bleiben die bisherigen Einstellungen, und die "
+                              "Daten werden wiederhergestellt.\n"
+                            : "Richten Sie das Datenverzeichnis erst mit vendrax setup ein; dann "
+                              "bleiben dessen Einstellungen, und die Daten werden "
+                              "wiederhergestellt.\n");
+        return false;
+      }
     }
+    if (!holdsData) return true;
     const fs::path folder = safetyArchiveFolder(request.dataDir);
     try {
       const fs::path safety = writeBackupArchive(folder, std::time(nullptr)).archive;
       out << "Sicherung des bisherigen Stands: " << safety.string() << "\n";
       safetyWritten = true;
+      return true;
     } catch (const ProcessingError& e) {
       err << commandName << ": Die Sicherung des bisherigen Stands nach " << folder.string()
           << " ist fehlgeschlagen; nichts wiederhergestellt: " << processingErrorText(e) << "\n";
-      return 1;
+      return false;
     }
-  }
-  const bool hadSettings = findDosFile(std::string(settingsFileName)).has_value();
+  };
   const RestoreReport report = restoreBackupArchive(
-      request.archive, request.settings ? RestoredSettings::take : RestoredSettings::keep);
+      request.archive, takeSettings ? RestoredSettings::take : RestoredSettings::keep,
+      beforeWrites);
+  if (report.stopped) return 1;
   if (report.noDataFile) {
     for (const auto& skipped : report.skipped) {
       err << "übersprungen: " << printable(skipped.name) << " (" << reasonText(skipped.reason)
@@ -223,7 +262,7 @@ int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream
   printReport(request, report, hadSettings, safetyWritten, out, err);
   bool passedOver = false;
   for (const auto& skipped : report.skipped) {
-    if (skipped.reason != SkippedBecause::settingsKept) passedOver = true;
+    if (!isKeptOnPurpose(skipped.reason)) passedOver = true;
   }
   return passedOver ? 1 : 0;
 }
@@ -232,21 +271,18 @@ int restoreLocked(const RestoreRequest& request, std::ostream& out, std::ostream
 void reportFailure(const RestoreRequest& request, const ProcessingError& e, std::ostream& err) {
   err << commandName << ": ";
   const fs::path journal = dataDirectory() / std::string(fileSetJournalName);
-  if (e.file() == journal.string()) {
-    // The lock found a journal it cannot finish: it stays for the user.
-    err << "Eine unterbrochene Wiederherstellung kann nicht abgeschlossen werden; nichts "
-           "wiederhergestellt: "
-        << processingErrorText(e) << "\n";
-    return;
-  }
+  struct stat st;
+  const bool interrupted = ::lstat(journal.c_str(), &st) == 0;
   if (e.file() == request.archive.string()) {
     err << "Das Archiv " << request.archive.string() << " kann nicht gelesen werden";
+  } else if (e.code() == errorcode::diskFull && !interrupted) {
+    err << "Der Datenträger des Datenverzeichnisses " << request.dataDir.string()
+        << " ist voll; es wurde nichts geändert";
   } else {
     err << "Die Dateien können nicht ins Datenverzeichnis " << request.dataDir.string()
         << " geschrieben werden";
   }
-  struct stat st;
-  if (::lstat(journal.c_str(), &st) == 0) {
+  if (interrupted) {
     err << "; die Wiederherstellung wurde unterbrochen, der nächste Start von Vendrax schließt sie "
            "ab: ";
   } else {
@@ -255,13 +291,44 @@ void reportFailure(const RestoreRequest& request, const ProcessingError& e, std:
   err << processingErrorText(e) << "\n";
 }
 
+// The lock of the directory, which first finishes an interrupted restore:
+// false, with the German line, when it cannot.
+bool lockForRestore(std::ostream& out, std::ostream& err) {
+  try {
+    const InterruptedFileSet interrupted = lockDataDirectory();
+    if (!interrupted.notice().empty()) out << interrupted.notice() << "\n";
+    return true;
+  } catch (const DataDirectoryInUse& e) {
+    err << commandName << ": " << e.what() << " Es wurde nichts wiederhergestellt.\n";
+  } catch (const ProcessingError& e) {
+    const fs::path journal = dataDirectory() / std::string(fileSetJournalName);
+    struct stat st;
+    if (::lstat(journal.c_str(), &st) == 0) {
+      // The journal stays for the next try; its advice names what blocks it.
+      err << commandName
+          << ": Eine unterbrochene Wiederherstellung kann nicht abgeschlossen "
+             "werden; nichts wiederhergestellt: "
+          << processingErrorText(e) << "\n";
+    } else {
+      err << commandName << ": Das Datenverzeichnis " << dataDirectory().string()
+          << " kann nicht gesperrt werden; nichts wiederhergestellt: " << processingErrorText(e)
+          << "\n";
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int runRestoreCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
   const std::optional<RestoreRequest> request = parseRequest(args, err);
   if (!request) return 2;
+  if (const auto refusal = readOnlyRefusal(request->dataDir)) {
+    err << commandName << ": " << *refusal << "\n";
+    return 1;
+  }
   try {
-    checkArchiveReadable(request->archive);
+    openArchiveFile(request->archive);
   } catch (const ProcessingError& e) {
     err << commandName << ": Das Archiv " << request->archive.string()
         << " kann nicht gelesen werden; nichts wiederhergestellt: " << processingErrorText(e)
@@ -284,14 +351,12 @@ int runRestoreCommand(const CommandArgs& args, std::ostream& out, std::ostream& 
   }
   setDataDirectory(request->dataDir);
   int status = 1;
-  try {
-    const InterruptedFileSet interrupted = lockDataDirectory();
-    if (!interrupted.notice().empty()) out << interrupted.notice() << "\n";
-    status = restoreLocked(*request, out, err);
-  } catch (const DataDirectoryInUse& e) {
-    err << commandName << ": " << e.what() << " Es wurde nichts wiederhergestellt.\n";
-  } catch (const ProcessingError& e) {
-    reportFailure(*request, e, err);
+  if (lockForRestore(out, err)) {
+    try {
+      status = restoreLocked(*request, out, err);
+    } catch (const ProcessingError& e) {
+      reportFailure(*request, e, err);
+    }
   }
   unlockDataDirectory();
   if (status == 0) directory.keep();

@@ -22,7 +22,9 @@ namespace vendrax {
 namespace {
 
 void ensureSodium() {
-  if (sodium_init() < 0) throw ProcessingError(errorcode::illegalCall, "libsodium cannot start");
+  if (sodium_init() < 0)
+    throw ProcessingError(errorcode::illegalCall,
+                          "Die Verschlüsselungsbibliothek libsodium startet nicht");
 }
 
 std::string inQuotes(std::string_view cp437) {
@@ -149,6 +151,18 @@ const std::vector<KeyRule>& keyRules() {
          [](const Settings& s) -> std::optional<std::string> {
            if (s.pdfMargin == 20) return std::nullopt;
            return std::to_string(s.pdfMargin);
+         }},
+        {"print_dir", ValueText::system,
+         [](Settings& s, const std::string& v) {
+           const std::string dir = trim(v);
+           if (dir.empty()) {
+             throw InvalidSettingValue(inQuotes("print_dir") + " braucht einen Ordner");
+           }
+           s.printDir = dir;
+         },
+         [](const Settings& s) -> std::optional<std::string> {
+           if (s.printDir.empty()) return std::nullopt;
+           return s.printDir;
          }},
     };
     for (char letter = 'a'; letter <= 'z'; ++letter) {
@@ -370,7 +384,7 @@ std::string hashPassword(std::string_view normalised, bool minimumCost) {
   const auto mem = minimumCost ? crypto_pwhash_MEMLIMIT_MIN : passwordHashMemory;
   if (crypto_pwhash_str_alg(hash, normalised.data(), normalised.size(), ops, mem,
                             crypto_pwhash_ALG_ARGON2ID13) != 0) {
-    throw ProcessingError(errorcode::illegalCall, "password hashing ran out of memory");
+    throw ProcessingError(errorcode::illegalCall, "Für das Paßwort reicht der Speicher nicht");
   }
   return hash;
 }

@@ -41,6 +41,11 @@ struct Settings {
   // The day of the run when no --date is given ("date", dd.mm.yyyy); empty
   // for the system date.
   std::string date;
+  // The folder of PDF and raw printouts instead of the printer setting's
+  // ("print_dir"; a relative one lies in the data directory); empty when not
+  // set. A read-only run prints there, or to a folder outside the data
+  // directory.
+  std::string printDir;
 
   bool operator==(const Settings&) const = default;
 };

@@ -399,6 +399,10 @@ int runSetupCommand(const CommandArgs& args, std::ostream& out, std::ostream& er
   } catch (const UsageError& e) {
     return reportUsageError(err, commandName, e, setupUsage);
   }
+  if (const auto refusal = readOnlyRefusal(request.dataDir)) {
+    err << commandName << ": " << *refusal << "\n";
+    return 1;
+  }
   try {
     const SetupChanges changes = checkRequest(request);
     // What is made here goes again on the way out unless the settings are

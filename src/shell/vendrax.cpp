@@ -15,6 +15,8 @@
 #include "platform/data_dir_lock.h"
 #include "platform/dos_files.h"
 #include "platform/errors.h"
+#include "platform/file_set.h"
+#include "platform/read_only.h"
 #include "platform/terminal_console.h"
 #include "platform/version.h"
 #include "shell/command_options.h"
@@ -28,7 +30,7 @@
 namespace {
 
 constexpr const char* usageText =
-    "Aufruf: vendrax [--data DIR] [--date TT.MM.JJJJ]\n"
+    "Aufruf: vendrax [--data DIR] [--date TT.MM.JJJJ] [--read-only] [--print-dir ORDNER]\n"
     "        vendrax setup [--data DIR] [--owner NAME]\n"
     "                      [--password | --password-stdin | --no-password]\n"
     "                      [--date TT.MM.JJJJ | --no-date]\n"
@@ -41,9 +43,9 @@ constexpr const char* usageText =
     "                        [--format items|table|json]\n"
     "        vendrax compute [--data DIR] [--date TT.MM.JJJJ] --table DATEI|-\n"
     "        vendrax print DATEI.prn [--output DATEI.pdf] [--margin MM]\n"
-    "        vendrax view DATEI.prn\n"
+    "        vendrax view DATEI.prn [--read-only]\n"
     "        vendrax export --year JJJJ [--client C] [--data DIR] [--format csv|json]\n"
-    "                       [--output DATEI]\n"
+    "                       [--output DATEI] [--read-only]\n"
     "        vendrax report statement --month M [--year JJJJ] [--client N|all]\n"
     "        vendrax report account [--employee E|all] [--year JJJJ] [--client N|all]\n"
     "        vendrax report payslip --employee E|all --month M|all [--year JJJJ]\n"
@@ -51,7 +53,7 @@ constexpr const char* usageText =
     "        vendrax report employees [--cards] [--client N|all]\n"
     "        vendrax report funds\n"
     "                       (report jeweils mit [--output DIR] [--data DIR])\n"
-    "        vendrax check [--data DIR]\n"
+    "        vendrax check [--data DIR] [--read-only]\n"
     "        vendrax restore ARCHIV [--data DIR] [--replace] [--settings]\n"
     "        vendrax demo [--data DIR]\n"
     "        vendrax --help | --version\n"
@@ -59,6 +61,10 @@ constexpr const char* usageText =
     "  --data DIR    Datenverzeichnis (Vorgabe: das aktuelle Verzeichnis)\n"
     "  --date DATUM  Tagesdatum statt des Systemdatums, z. B. 15.03.1993 (Vorgabe:\n"
     "                \"date\" in vendrax.cfg, sonst das Systemdatum)\n"
+    "  --read-only   nichts ins Datenverzeichnis schreiben (so auch von selbst, wenn es\n"
+    "                schreibgeschützt ist); Aktionen, die Daten ändern, werden abgelehnt\n"
+    "  --print-dir ORDNER  Ordner der Ausdrucke (PDF, Druckdatei) statt Druck/ (Vorgabe\n"
+    "                beim Nur-lesen: \"print_dir\" in vendrax.cfg, sonst ~/vendrax-druck)\n"
     "\n"
     "report: Ausdrucke der Menüs aus den gespeicherten Daten, ohne Bildschirm.\n"
     "  statement  Beitragsnachweise eines Monats    account   Lohnkonten des Jahres\n"
@@ -104,16 +110,20 @@ int usageError(const std::string& message) {
 }
 
 // The interactive program on the terminal.
-int runInteractive(const std::filesystem::path& dataDir, const std::optional<std::string>& date) {
+int runInteractive(const std::filesystem::path& dataDir, const std::optional<std::string>& date,
+                   const std::string& printDir) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::create_directories(dataDir, ec);
+  // A read-only run makes no data directory either.
+  if (!vendrax::isReadOnlyRun()) fs::create_directories(dataDir, ec);
+  if (!ec && !fs::is_directory(dataDir, ec))
+    ec = std::make_error_code(std::errc::no_such_file_or_directory);
   if (ec) {
     std::fprintf(stderr,
                  "vendrax: Das Datenverzeichnis %s kann nicht angelegt werden; prüfen Sie "
                  "den Namen und die Rechte des Ordners darüber, oder wählen Sie "
                  "mit --data ein anderes Verzeichnis (%s)\n",
-                 dataDir.c_str(), ec.message().c_str());
+                 dataDir.c_str(), vendrax::systemErrorText(ec.value()).c_str());
     return 1;
   }
   // A working directory that has been deleted has no absolute path.
@@ -122,11 +132,12 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
     std::fprintf(stderr,
                  "vendrax: Das Datenverzeichnis %s ist nicht erreichbar; wechseln Sie in ein "
                  "bestehendes Verzeichnis oder geben Sie --data mit vollem Pfad an (%s)\n",
-                 dataDir.c_str(), ec.message().c_str());
+                 dataDir.c_str(), vendrax::systemErrorText(ec.value()).c_str());
     return 1;
   }
   absolute = absolute.lexically_normal();
   vendrax::setDataDirectory(absolute);
+  vendrax::chooseReadOnlyRun(absolute);
   std::optional<vendrax::DataDirectoryLock> lock;
   try {
     lock.emplace();
@@ -134,6 +145,14 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
     std::fprintf(stderr, "vendrax: %s\n", e.what());
     return 1;
   } catch (const vendrax::ProcessingError& e) {
+    if (fs::exists(absolute / std::string(vendrax::fileSetJournalName), ec)) {
+      // The advice names the file that blocks it and what to do.
+      std::fprintf(stderr,
+                   "vendrax: Eine unterbrochene Wiederherstellung in %s kann nicht abgeschlossen "
+                   "werden; die Dateien bleiben, wie sie sind: %s\n",
+                   absolute.c_str(), vendrax::processingErrorText(e).c_str());
+      return 1;
+    }
     // The error's own advice, where it has one, says what to do.
     std::fprintf(stderr, "vendrax: Das Datenverzeichnis %s kann nicht gesperrt werden%s: %s\n",
                  absolute.c_str(),
@@ -155,8 +174,8 @@ int runInteractive(const std::filesystem::path& dataDir, const std::optional<std
     options.bell = settings.bell;
     options.mouse = settings.mouse;
     vendrax::TerminalConsole terminal(options);
-    result = vendrax::runProgram(terminal, {absolute, *today, settings}, vendrax::mainMenu(),
-                                 lock->interrupted().notice());
+    result = vendrax::runProgram(terminal, {absolute, *today, settings, printDir},
+                                 vendrax::mainMenu(), lock->interrupted().notice());
   } catch (const vendrax::SettingsError& e) {
     result = {1, std::string("vendrax: ") + e.what()};
   } catch (const vendrax::ProcessingError& e) {
@@ -188,7 +207,8 @@ int runCommandLine(int argc, char** argv) {
     return command->run(rest, std::cout, std::cerr);
   }
   try {
-    const vendrax::CommandOptions options(args, {"--data", "--date"}, {"--help", "--version"});
+    const vendrax::CommandOptions options(args, {"--data", "--date", "--print-dir"},
+                                          {"--help", "--version"});
     if (options.has("--help")) {
       printUsage(stdout);
       return 0;
@@ -198,7 +218,11 @@ int runCommandLine(int argc, char** argv) {
       return 0;
     }
     const std::filesystem::path dataDir = options.dataDirectory().value_or(".");
-    return runInteractive(dataDir, options.date());
+    const std::string printDir = options.text("--print-dir").value_or("");
+    if (options.has("--print-dir") && printDir.empty()) {
+      throw vendrax::UsageError{"leerer Ordner für --print-dir"};
+    }
+    return runInteractive(dataDir, options.date(), printDir);
   } catch (const vendrax::UsageError& e) {
     return usageError(e.message);
   }

@@ -22,7 +22,7 @@ namespace vendrax {
 
 namespace {
 
-constexpr const char* viewUsage = "Aufruf: vendrax view DATEI.prn\n";
+constexpr const char* viewUsage = "Aufruf: vendrax view DATEI.prn [--read-only]\n";
 
 // A file's bytes, read into memory that is not cleared first.
 struct FileBytes {

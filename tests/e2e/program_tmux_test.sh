@@ -2,7 +2,8 @@
 # The real program in tmux: installation set-up, start, the menu, the
 # password gate, the end by Esc with the terminal back in its normal mode;
 # Esc after a burst of keys at the gate; clicks and a held button in the
-# menu; then a start on a directory the user may not write to.
+# menu; then a start on a directory the user may not write to, which opens
+# read-only.
 set -uo pipefail
 
 bin=$1
@@ -109,9 +110,18 @@ fi
 tm kill-server 2>/dev/null
 server=4
 start_shell
-tm send-keys -t e2e "$run; echo EXIT=\$?" Enter
-wait_for "EXIT=1"
-screen=$(tm capture-pane -p -J -t e2e)
-echo "$screen" | grep -q "Der Start ist fehlgeschlagen (Fehlercode 70)" || fail "no start-up message"
-echo "$screen" | grep -q "kasse.dat" || fail "the message does not name the file"
+# It opens read-only: it says so, creates nothing, and the payroll run is
+# refused with the reason; Esc ends it as usual.
+tm send-keys -t e2e "$run --print-dir $work/druck; echo EXIT=\$?" Enter
+wait_for "Nur lesen: es wird nichts gespeichert"
+tm send-keys -t e2e x
+wait_for "Lohnabrechnung drucken"
+tm send-keys -t e2e Enter
+wait_for "Nur lesen: Die Lohnabrechnung speichert den Monat."
+wait_for "In das Datenverzeichnis darf dieser Benutzer nicht schreiben."
+tm send-keys -t e2e q
+wait_for "Mit einer beliebigen Taste"
+tm send-keys -t e2e Escape
+wait_for "EXIT=0"
+[ -z "$(ls -A "$work/readonly")" ] || fail "the read-only directory got files: $(ls -A "$work/readonly")"
 echo "PASS"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/errors.h"
@@ -22,6 +24,29 @@ std::vector<std::string> logLines(const test::TempDir& dir) {
     start = end + 1;
   }
   return lines;
+}
+
+// A system error reads German first, the system's own text in parentheses;
+// a full disk (a quota's included) is named as such with its advice.
+TEST(SystemErrors, AreGermanAndAFullDiskIsNamed) {
+  const struct {
+    int errnum;
+    int code;
+    const char* meaning;
+    bool full;
+  } cases[] = {
+      {ENOSPC, errorcode::diskFull, "Der Datenträger ist voll", true},
+      {EDQUOT, errorcode::diskFull, "Der Datenträger ist voll", true},
+      {EACCES, errorcode::permissionDenied, "Zugriff verweigert", false},
+      {ENOENT, errorcode::fileNotFound, "Datei oder Ordner nicht gefunden", false},
+  };
+  for (const auto& c : cases) {
+    const ProcessingError e = ProcessingError::fromErrno(c.errnum, "Schreiben von", "ja9312.dat");
+    EXPECT_EQ(e.code(), c.code) << c.errnum;
+    EXPECT_EQ(std::string(e.what()), std::string("Schreiben von ja9312.dat: ") + c.meaning + " (" +
+                                         std::strerror(c.errnum) + ")");
+    EXPECT_EQ(e.advice().find("Der Datenträger ist voll") == 0, c.full) << e.advice();
+  }
 }
 
 // Bytes a terminal would act on never reach the log; German text stays.
@@ -74,10 +99,12 @@ TEST_F(ProgramLog, AFailureIsLoggedInGermanWithTheSystemsTextLast) {
                       "Laufwerk b: ist nicht eingerichtet: vendrax setup --drive-b ORDNER"));
   const auto lines = logLines(dir);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0],
-            "Fehlercode 61 (Datenträger voll), Datei ja9312.dat: Schaffen Sie Platz auf dem "
-            "Datenträger und wiederholen Sie den Vorgang. (Meldung: write ja9312.dat: No space "
-            "left on device)");
+  EXPECT_EQ(
+      lines[0],
+      "Fehlercode 61 (Datenträger voll), Datei ja9312.dat: Der Datenträger ist voll: schaffen "
+      "Sie Platz auf dem Datenträger und wiederholen Sie den Vorgang. (Meldung: write ja9312.dat: "
+      "No space "
+      "left on device)");
   EXPECT_EQ(lines[1],
             "Fehlercode 71 (Laufwerk nicht bereit): Laufwerk b: ist nicht eingerichtet: vendrax "
             "setup --drive-b ORDNER (Meldung: backup drive b: not set up)");

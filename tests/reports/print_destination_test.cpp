@@ -224,7 +224,8 @@ TEST_F(Destinations, CommandsGetTheStreamOnStandardInput) {
     deliverPrintJob(sampleJob(), "Liste");
     FAIL() << "no error";
   } catch (const ProcessingError& e) {
-    EXPECT_NE(std::string(e.what()).find("status 3: Warteschlange voll"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("Status 3 (Meldung: Warteschlange voll)"),
+              std::string::npos)
         << e.what();
   }
 
@@ -297,7 +298,7 @@ TEST_F(Destinations, APrinterCommandThatNeverEndsIsEndedAtItsTimeLimit) {
     ADD_FAILURE() << "no error";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::deviceTimeout);
-    EXPECT_NE(std::string(e.what()).find("did not end within 300 ms"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("hat nach 300 ms nicht geendet"), std::string::npos)
         << e.what();
   }
   const pid_t shell = pidIn(dir, "shell");
@@ -380,7 +381,8 @@ TEST_F(Destinations, EscStopsAPrinterCommandAndTheWarningOffersAnotherTry) {
     ADD_FAILURE() << "no error";
   } catch (const ProcessingError& e) {
     EXPECT_EQ(e.code(), errorcode::deviceTimeout);
-    EXPECT_NE(std::string(e.what()).find("stopped with Esc"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("wurde mit Esc abgebrochen"), std::string::npos)
+        << e.what();
   }
   EXPECT_TRUE(screen.scriptDone());
   EXPECT_EQ(screen.tones().size(), 2u);

@@ -295,7 +295,7 @@ TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedByName) {
   fs::create_directory(restored.path() / "GROSS.DAT");
   setDataDirectory(restored.path());
   for (const auto& [archive, refusal] :
-       {std::pair{fs::path(over), "bytes of data"}, {atLimit, "not a regular file"}}) {
+       {std::pair{fs::path(over), "Bytes Daten"}, {atLimit, "keine gewöhnliche Datei"}}) {
     try {
       restoreBackupArchive(archive, RestoredSettings::take);
       ADD_FAILURE() << archive;
@@ -427,10 +427,15 @@ TEST_F(BackupArchive, RestoresIntoAnEmptyDirectoryIdentically) {
   test::TempDir restored;
   setDataDirectory(restored.path());
   const RestoreReport report = restoreBackupArchive(archive, RestoredSettings::take);
-  EXPECT_TRUE(report.skipped.empty());
-  EXPECT_EQ(report.restored.size(), expected.size());
-  EXPECT_EQ(filesIn(restored.path()), expected);
-  EXPECT_EQ(namesIn(restored.path()).size(), expected.size());
+  // The archive's log is never taken: it is the only entry passed over.
+  auto withoutLog = expected;
+  withoutLog.erase("vendrax.log");
+  ASSERT_EQ(report.skipped.size(), 1u);
+  EXPECT_EQ(report.skipped[0].name, "vendrax.log");
+  EXPECT_EQ(report.skipped[0].reason, SkippedBecause::logKept);
+  EXPECT_EQ(report.restored.size(), withoutLog.size());
+  EXPECT_EQ(filesIn(restored.path()), withoutLog);
+  EXPECT_EQ(namesIn(restored.path()).size(), withoutLog.size());
   EXPECT_EQ(fs::last_write_time(restored.path() / "mandant.dat"),
             fs::last_write_time(dir.path() / "mandant.dat"));
   struct stat st {};
@@ -777,7 +782,7 @@ TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedBeforeItIsRead) {
       restoreBackupArchive(target.path() / "gross.tar", RestoredSettings::take);
       ADD_FAILURE() << "read to the end";
     } catch (const ProcessingError& e) {
-      EXPECT_NE(std::string(e.what()).find("GROSS.DAT: more than 268435456 bytes"),
+      EXPECT_NE(std::string(e.what()).find("GROSS.DAT: mehr als 268435456 Bytes"),
                 std::string::npos)
           << e.what();
     }

@@ -170,7 +170,7 @@ TEST_F(DemoInstallation, AFailureIsReportedInGermanWithTheSystemTextAfterIt) {
   EXPECT_EQ(demo(err), 1);
   setFileFaultHook(nullptr);
   EXPECT_EQ(err.rfind("vendrax demo: Verarbeitungsfehler 70: Zugriff verweigert: ", 0), 0u) << err;
-  EXPECT_NE(err.find("(write "), std::string::npos) << err;
+  EXPECT_NE(err.find("(Schreiben von "), std::string::npos) << err;
 }
 
 TEST_F(DemoInstallation, RefusesADirectoryThatTheProgramHolds) {

@@ -27,6 +27,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
+#include "support/english_words.h"
 #include "ui/menu.h"
 #include "ui/strings.h"
 #include "ui/window_stack.h"
@@ -371,6 +372,7 @@ TEST_F(Program, BackupFailuresSayWhatToDo) {
   EXPECT_NE(log.find("Fehlercode 71 (Laufwerk nicht bereit): Laufwerk b: ist nicht eingerichtet"),
             std::string::npos)
       << log;
+  EXPECT_EQ(test::englishWords(log), std::vector<std::string>{}) << log;
 }
 
 TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
@@ -389,10 +391,13 @@ TEST_F(Program, ProcessingErrorShowsTheNumberAndTheLoopGoesOn) {
   EXPECT_NE(dump().find(" Fehlercode: 61|"), std::string::npos) << dump();
   // The log line is German: number, name and what to do, then the system's text.
   const std::string log = dir.read("vendrax.log");
-  EXPECT_NE(log.find(" Fehlercode 61 (Datenträger voll): Schaffen Sie Platz auf dem Datenträger "
-                     "und wiederholen Sie den Vorgang. (Meldung: write kasse.dat: No space left "
-                     "on device)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find(
+          " Fehlercode 61 (Datenträger voll): Der Datenträger ist voll: schaffen Sie Platz auf dem "
+          "Datenträger "
+          "und wiederholen Sie den Vorgang. (Meldung: write kasse.dat: No space left "
+          "on device)\n"),
+      std::string::npos)
       << log;
 
   calls = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include "platform/file_set.h"
 #include "services/backup_archive.h"
 #include "shell/demo_command.h"
+#include "shell/settings.h"
 #include "support/data_dir_test.h"
 #include "support/lock_holder.h"
 #include "support/temp_dir.h"
@@ -376,19 +379,27 @@ TEST_F(RestoreCommand, AFailureAfterTheJournalIsNamedAsAnInterruptedRestore) {
   const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
   dir.write("mandant.dat", "alt");
   dir.write("vendrax.cfg", "drive_a = " + backups.path().string() + "\n");
-  setFileFaultHook([](FileStep step, const fs::path& file) {
-    return step == FileStep::rename && file.filename() == "mandant.dat" ? EACCES : 0;
-  });
-  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
-  setFileFaultHook(nullptr);
-  EXPECT_NE(errors.find("die Wiederherstellung wurde unterbrochen, der nächste Start von Vendrax "
-                        "schließt sie ab: Verarbeitungsfehler 70"),
-            std::string::npos)
-      << errors;
-  EXPECT_EQ(errors.find("nichts wiederhergestellt"), std::string::npos) << errors;
-  EXPECT_EQ(lockDataDirectory().outcome, InterruptedFileSet::Outcome::finished);
-  unlockDataDirectory();
-  EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
+  // A full disk after the journal is no "nothing changed" either.
+  static int fault = 0;
+  for (const auto& [err, code] : {std::pair{EACCES, 70}, std::pair{ENOSPC, 61}}) {
+    dir.write("mandant.dat", "alt");
+    fault = err;
+    setFileFaultHook([](FileStep step, const fs::path& file) {
+      return step == FileStep::rename && file.filename() == "mandant.dat" ? fault : 0;
+    });
+    EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
+    setFileFaultHook(nullptr);
+    EXPECT_NE(errors.find("die Wiederherstellung wurde unterbrochen, der nächste Start von Vendrax "
+                          "schließt sie ab: Verarbeitungsfehler " +
+                          std::to_string(code)),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("nichts wiederhergestellt"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("nichts geändert"), std::string::npos) << errors;
+    EXPECT_EQ(lockDataDirectory().outcome, InterruptedFileSet::Outcome::finished);
+    unlockDataDirectory();
+    EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
+  }
 
   dir.write(std::string(fileSetJournalName), "vendrax-journal 1\n.vendrax-abc123\t1\tNotiz\n");
   EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
@@ -398,6 +409,163 @@ TEST_F(RestoreCommand, AFailureAfterTheJournalIsNamedAsAnInterruptedRestore) {
       << errors;
   EXPECT_TRUE(fs::exists(dir.path() / std::string(fileSetJournalName)));
   EXPECT_EQ(dir.read("mandant.dat"), "aus der Sicherung");
+}
+
+// A directory without settings takes the archive's (the working date comes
+// back); one with settings keeps them unless --settings. Broken settings
+// are refused before anything changes, no safety archive written. The
+// current log always stays, and an archive's log never comes in.
+TEST_F(RestoreCommand, SettingsComeBackWhereNoneAreAndBrokenOnesChangeNothing) {
+  source.write("vendrax.log", "Protokoll der Sicherung\n");
+  source.write("Notiz", "Termin");
+  const fs::path archive = archiveOf("vendrax.cfg", "date = 15.03.1993\nprinter = file\n");
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string()}), 0) << errors;
+  EXPECT_EQ(dir.read("vendrax.cfg"), "date = 15.03.1993\nprinter = file\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "vendrax.log"));
+  EXPECT_NE(printed.find("übersprungen: vendrax.log (das Protokoll des Datenverzeichnisses "
+                         "bleibt)"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("die des Archivs sind übernommen (Arbeitsdatum 15.03.1993)"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Druckerausgabe aus dem Archiv: printer = file"), std::string::npos)
+      << printed;
+
+  dir.write("vendrax.log", "Protokoll seit der Sicherung\n");
+  dir.write("Notiz", "neuer");
+  const fs::path broken = archiveOf("vendrax.cfg", "date = 31.02.1993\n", "kaputt.tar.gz");
+  const fs::path badPrinter = archiveOf("vendrax.cfg", "printer = laser\n", "drucker.tar.gz");
+  for (const fs::path& bad : {broken, badPrinter}) {
+    const auto before = realNames();
+    EXPECT_EQ(restore({bad.string(), "--data", dir.path().string(), "--replace", "--settings"}), 1)
+        << bad;
+    EXPECT_NE(errors.find("Die Einstellungen aus dem Archiv sind fehlerhaft; nichts "
+                          "wiederhergestellt, nichts geändert: Die Einstellungsdatei " +
+                          bad.string() + ": vendrax.cfg, Zeile 1: "),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(printed.find("Sicherung des bisherigen Stands"), std::string::npos) << printed;
+    EXPECT_EQ(realNames(), before);
+    EXPECT_EQ(dir.read("vendrax.cfg"), "date = 15.03.1993\nprinter = file\n");
+    EXPECT_EQ(dir.read("Notiz"), "neuer");
+  }
+  // Without --settings the broken ones are no matter: the current stay.
+  EXPECT_EQ(restore({broken.string(), "--data", dir.path().string(), "--replace"}), 0) << errors;
+  EXPECT_EQ(dir.read("Notiz"), "Termin");
+  EXPECT_EQ(dir.read("vendrax.cfg"), "date = 15.03.1993\nprinter = file\n");
+  EXPECT_EQ(dir.read("vendrax.log"), "Protokoll seit der Sicherung\n");
+}
+
+// What is not an archive is refused in German before anything is written,
+// a safety archive included: garbage, a cut archive, another compression,
+// a FIFO (at once, never waiting for a writer) and a folder.
+TEST_F(RestoreCommand, WhatIsNoArchiveIsRefusedBeforeTheSafetyArchive) {
+  std::string noise;
+  unsigned seed = 7;
+  for (int i = 0; i < 100000; ++i)
+    noise += static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  const fs::path good = archiveOf("mandant.dat", noise);
+  backups.write("kurz.tar.gz", backups.read("sicherung.tar.gz").substr(0, 50000));
+  backups.write("muell.tar.gz", "Das ist kein Archiv, nur Text.\n");
+  const fs::path xz = backups.path() / "sicherung.tar.xz";
+  ASSERT_EQ(std::system(("tar -cJf '" + xz.string() + "' -C '" + source.path().string() +
+                         "' mandant.dat 2>/dev/null")
+                            .c_str()),
+            0);
+  const fs::path fifo = backups.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  dir.write("mandant.dat", "bisher");
+  dir.write("vendrax.cfg", "drive_a = " + backups.path().string() + "\n");
+  const std::vector<std::string> archives = {"kurz.tar.gz", "muell.tar.gz", "sicherung.tar.xz",
+                                             "fifo", "."};
+  for (const std::string& name : archives) {
+    const fs::path archive = backups.path() / name;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << name;
+    EXPECT_EQ(errors.rfind("vendrax restore: Das Archiv " + archive.string() +
+                               " kann nicht gelesen werden; nichts wiederhergestellt: ",
+                           0),
+              0u)
+        << errors;
+    EXPECT_EQ(dir.read("mandant.dat"), "bisher") << name;
+    for (const auto& entry : fs::directory_iterator(backups.path())) {
+      EXPECT_EQ(entry.path().filename().string().rfind("vendrax-", 0), std::string::npos)
+          << name << ": " << entry.path();
+    }
+  }
+  EXPECT_NE(errors.find("ist keine gewöhnliche Datei"), std::string::npos) << errors;
+  ASSERT_TRUE(fs::exists(good));
+}
+
+// Settings up to the reader's size limit come back; one byte more is
+// refused as the program's reader would refuse it, and nothing changes.
+TEST_F(RestoreCommand, ArchiveSettingsAreTakenUpToTheReadersSizeLimit) {
+  source.write("Notiz", "Termin");
+  const std::string head = "date = 15.03.1993\n#";
+  for (const std::size_t size : {maxSettingsFileSize, maxSettingsFileSize + 1}) {
+    const std::string text = head + std::string(size - head.size() - 1, 'x') + "\n";
+    const fs::path archive = archiveOf("vendrax.cfg", text);
+    const bool fits = size <= maxSettingsFileSize;
+    EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace", "--settings"}),
+              fits ? 0 : 1)
+        << size << errors;
+    EXPECT_EQ(errors.find("größer als " + std::to_string(maxSettingsFileSize) + " Bytes") ==
+                  std::string::npos,
+              fits)
+        << size << errors;
+    EXPECT_EQ(fs::file_size(dir.path() / "vendrax.cfg"), maxSettingsFileSize) << size;
+  }
+}
+
+// A journal whose rename target became a folder names the folder and what
+// to do, and leaves the files as they are; a full disk while the journal is
+// written says so and changes nothing.
+TEST_F(RestoreCommand, ABlockedJournalAndAFullDiskSayWhatToDo) {
+  const fs::path archive = archiveOf("mandant.dat", "aus der Sicherung");
+  dir.write("mandant.dat", "alt");
+  dir.write("vendrax.cfg", "drive_a = " + backups.path().string() + "\n");
+  setFileFaultHook([](FileStep step, const fs::path& file) {
+    return step == FileStep::write && file.filename() == std::string(fileSetJournalName) ? ENOSPC
+                                                                                         : 0;
+  });
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
+  setFileFaultHook(nullptr);
+  EXPECT_NE(errors.find("Der Datenträger des Datenverzeichnisses " + dir.path().string() +
+                        " ist voll; es wurde nichts geändert; nichts wiederhergestellt: "),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("Der Datenträger ist voll"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("unterbrochen"), std::string::npos) << errors;
+  EXPECT_EQ(dir.read("mandant.dat"), "alt");
+  EXPECT_FALSE(fs::exists(dir.path() / std::string(fileSetJournalName)));
+
+  dir.write(".vendrax-abc123", "neu");
+  struct stat st;
+  ASSERT_EQ(::stat((dir.path() / ".vendrax-abc123").c_str(), &st), 0);
+  fs::create_directory(dir.path() / "NOTIZ");
+  dir.write("NOTIZ/drin", "x");
+  dir.write(std::string(fileSetJournalName),
+            "vendrax-journal 1\n.vendrax-abc123\t" + std::to_string(st.st_ino) + "\tNOTIZ\nend\n");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 1);
+    EXPECT_NE(errors.find("Eine unterbrochene Wiederherstellung kann nicht abgeschlossen werden"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Die neue Datei NOTIZ kann nicht an ihren Platz, weil dort ein Ordner "
+                          "NOTIZ steht: nehmen Sie den Ordner aus dem Datenverzeichnis"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(dir.read("mandant.dat"), "alt");
+    EXPECT_EQ(dir.read(".vendrax-abc123"), "neu");
+    EXPECT_TRUE(fs::exists(dir.path() / std::string(fileSetJournalName)));
+  }
+  fs::remove_all(dir.path() / "NOTIZ");
+  EXPECT_EQ(restore({archive.string(), "--data", dir.path().string(), "--replace"}), 0) << errors;
+  EXPECT_NE(printed.find("Eine unterbrochene Wiederherstellung wurde abgeschlossen"),
+            std::string::npos)
+      << printed;
 }
 
 }  // namespace

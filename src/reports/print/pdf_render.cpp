@@ -69,7 +69,7 @@ const MonoFont& monoFont() {
     MonoFont f;
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
-      throw ProcessingError(errorcode::illegalCall, "FreeType cannot start");
+      throw ProcessingError(errorcode::illegalCall, "Die Schriftbibliothek FreeType startet nicht");
     }
     FT_Face ft = nullptr;
     for (const char* path : fontPaths) {
@@ -78,8 +78,10 @@ const MonoFont& monoFont() {
     }
     if (!ft) {
       FT_Done_FreeType(library);
-      throw ProcessingError(errorcode::fileNotFound,
-                            "font DejaVuSansMono.ttf not found (package fonts-dejavu-core)");
+      throw ProcessingError(errorcode::fileNotFound, "Schrift DejaVuSansMono.ttf nicht gefunden",
+                            "DejaVuSansMono.ttf",
+                            "Die Schrift DejaVuSansMono.ttf fehlt: als root das Paket "
+                            "fonts-dejavu-core installieren.");
     }
     const double em = ft->units_per_EM;
     f.ascent = ft->ascender / em;
@@ -322,8 +324,8 @@ void renderPdf(cairo_write_func_t write, void* closure, const PdfPaper& paper, F
   if (status != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
     throw ProcessingError(
         errorcode::illegalCall,
-        std::string("PDF rendering failed: ") +
-            cairo_status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished));
+        std::string("Das PDF kann nicht erzeugt werden (Meldung: ") +
+            cairo_status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished) + ")");
   }
 }
 

@@ -159,13 +159,13 @@ void runCommand(const std::vector<std::string>& command, std::string_view input)
     // prompt on /dev/tty): the whole screen is drawn again.
     if (hasConsole()) console().invalidate();
     if (outcome.end == ProgramEnd::exited) break;
-    const std::string why = outcome.end == ProgramEnd::timedOut
-                                ? "did not end within " + std::to_string(commandTimeoutMs) + " ms"
-                                : "was stopped with Esc";
-    const std::string ended =
-        outcome.end == ProgramEnd::timedOut
-            ? "hat nach " + std::to_string(commandTimeoutMs / 1000) + " Sekunden nicht geendet"
-            : "wurde mit Esc abgebrochen";
+    const std::string ended = outcome.end == ProgramEnd::timedOut
+                                  ? "hat nach " +
+                                        (commandTimeoutMs % 1000 == 0
+                                             ? std::to_string(commandTimeoutMs / 1000) + " Sekunden"
+                                             : std::to_string(commandTimeoutMs) + " ms") +
+                                        " nicht geendet"
+                                  : "wurde mit Esc abgebrochen";
     std::string processes = "; er wurde beendet";
     if (!outcome.ended.empty()) {
       processes = "; er und " + std::to_string(outcome.ended.size()) +
@@ -178,17 +178,25 @@ void runCommand(const std::vector<std::string>& command, std::string_view input)
     }
     logWarning("Der Druckbefehl " + command[0] + " " + ended + processes +
                ". Drucker prüfen und den Druck wiederholen, "
-               "oder printer_timeout in vendrax.cfg erhöhen (printer command " +
-               command[0] + " " + why + ")");
+               "oder printer_timeout in vendrax.cfg erhöhen.");
     if (hasConsole() && printerFaultRetry("LPT1")) continue;
-    throw ProcessingError(errorcode::deviceTimeout, "printer command " + command[0] + " " + why,
-                          command[0]);
+    throw ProcessingError(errorcode::deviceTimeout, "Druckbefehl " + command[0] + " " + ended,
+                          command[0],
+                          "Der Druckbefehl " + command[0] + " " + ended +
+                              ": Drucker prüfen und den Druck wiederholen, oder printer_timeout "
+                              "in vendrax.cfg erhöhen.");
   }
   if (outcome.exitStatus != 0) {
+    std::string output = trim(outcome.output);
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
     throw ProcessingError(errorcode::deviceFault,
-                          "printer command " + command[0] + " ended with status " +
-                              std::to_string(outcome.exitStatus) + ": " + trim(outcome.output),
-                          command[0]);
+                          "Druckbefehl " + command[0] + " endete mit Status " +
+                              std::to_string(outcome.exitStatus) +
+                              (output.empty() ? std::string() : " (Meldung: " + output + ")"),
+                          command[0],
+                          "Der Druckbefehl " + command[0] +
+                              " meldet einen Fehler: Drucker und die Einstellung printer "
+                              "prüfen und den Druck wiederholen.");
   }
 }
 
@@ -334,7 +342,7 @@ fs::path stampRejectedPdf(const fs::path& printed, const fs::path& rejected, con
       },
       renderPrintStreamPdf(job.bytes(), paper));
   if (::unlink(printed.c_str()) != 0 && errno != ENOENT) {
-    throw ProcessingError::fromErrno(errno, "remove", printed.string());
+    throw ProcessingError::fromErrno(errno, "Entfernen von", printed.string());
   }
   return written;
 }
@@ -354,7 +362,7 @@ Delivery rejectDelivery(const Delivery& delivery, const PrintJob& job) {
                          RENAME_NOREPLACE) != 0) {
     // Never over another file: the name is the printed one's with a suffix,
     // so a file of that name can only be one the user made.
-    throw ProcessingError::fromErrno(errno, "rename to " + rejected.file.string(),
+    throw ProcessingError::fromErrno(errno, "Umbenennen nach " + rejected.file.string() + " von",
                                      delivery.file.string());
   }
   rejected.where = shownPath(rejected.file);
