@@ -1,6 +1,7 @@
 #include "shell/command_options.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <utility>
 
@@ -166,6 +167,25 @@ std::optional<std::string> CommandOptions::dataDirectory() const {
   if (!value) return std::nullopt;
   if (value->empty()) refuse("--data", "ein Verzeichnis");
   return *value;
+}
+
+std::optional<std::string> directoryProblem(const std::filesystem::path& dir) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(dir, ec);
+  if (ec || !std::filesystem::exists(status)) return "gibt es nicht";
+  if (!std::filesystem::is_directory(status)) return "ist kein Ordner";
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return "kann nicht gelesen werden (" + ec.message() + ")";
+  return std::nullopt;
+}
+
+std::optional<int> refuseDataDirectory(std::ostream& err, std::string_view command,
+                                       const std::filesystem::path& dir) {
+  const auto problem = directoryProblem(dir);
+  if (!problem) return std::nullopt;
+  err << command << ": Das Datenverzeichnis " << dir.string() << " " << *problem
+      << ". Geben Sie mit --data das Verzeichnis der Daten an.\n";
+  return 2;
 }
 
 int reportUsageError(std::ostream& err, std::string_view command, const UsageError& error,

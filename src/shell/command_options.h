@@ -87,6 +87,15 @@ class CommandOptions {
 int reportUsageError(std::ostream& err, std::string_view command, const UsageError& error,
                      std::string_view usage);
 
+// The data directory's own failure, as "check" reports it: "gibt es
+// nicht", "ist kein Ordner" or "kann nicht gelesen werden (...)"; nullopt
+// when it can be listed.
+std::optional<std::string> directoryProblem(const std::filesystem::path& dir);
+// The German line of that failure, and status 2, for a sub-command that
+// needs the directory: nullopt when there is none.
+std::optional<int> refuseDataDirectory(std::ostream& err, std::string_view command,
+                                       const std::filesystem::path& dir);
+
 // A processing error as the sub-commands report it: the German text with
 // the error number first, the system's message after it in brackets.
 std::string processingErrorText(const ProcessingError& error);

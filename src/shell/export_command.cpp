@@ -207,18 +207,6 @@ class RowWriter {
   long rows_ = 0;
 };
 
-// The data directory's own failure, as "check" reports it: missing, no
-// folder, or not readable.
-std::optional<std::string> directoryProblem(const std::filesystem::path& dir) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(dir, ec);
-  if (ec || !std::filesystem::exists(status)) return "gibt es nicht";
-  if (!std::filesystem::is_directory(status)) return "ist kein Ordner";
-  std::filesystem::directory_iterator it(dir, ec);
-  if (ec) return "kann nicht gelesen werden (" + ec.message() + ")";
-  return std::nullopt;
-}
-
 }  // namespace
 
 int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& err) {
@@ -241,11 +229,7 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
   } catch (const UsageError& e) {
     return reportUsageError(err, commandName, e, exportUsage);
   }
-  if (const auto problem = directoryProblem(dataDirectory())) {
-    err << commandName << ": Das Datenverzeichnis " << dataDirectory().string() << " " << *problem
-        << ". Geben Sie mit --data das Verzeichnis der Daten an.\n";
-    return 2;
-  }
+  if (const auto refused = refuseDataDirectory(err, commandName, dataDirectory())) return *refused;
   // The directory is listed once for the whole run.
   const DirectoryIndexScope lookups;
   const std::filesystem::path target = output.value_or(standardOutputName);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -395,6 +397,22 @@ void ReportRun::payslipsOf(int clientNo, const ClientRecord& client, int e,
   }
 }
 
+// The folder of --output, made for the owner alone when it is missing;
+// what is wrong with it, or nothing.
+std::optional<std::string> outputFolderProblem(const fs::path& output) {
+  const fs::path folder = fs::absolute(output);
+  std::error_code ec;
+  const fs::file_status status = fs::status(folder, ec);
+  if (fs::is_directory(status)) return std::nullopt;
+  if (fs::exists(status)) return "ist kein Ordner";
+  fs::create_directories(folder.parent_path(), ec);
+  if (ec || (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)) {
+    const std::string reason = ec ? ec.message() : std::string(std::strerror(errno));
+    return "kann nicht angelegt werden (" + reason + ")";
+  }
+  return std::nullopt;
+}
+
 // A folder of documents, made when missing (for its owner only).
 void makeDocumentFolder(const fs::path& folder) {
   if (fs::exists(folder)) return;
@@ -414,9 +432,7 @@ void useDestination(const Settings& settings, const std::optional<fs::path>& out
     const bool raw = printer.kind == PrinterKind::file || printer.kind == PrinterKind::device ||
                      printer.kind == PrinterKind::commandRaw;
     printer.kind = raw ? PrinterKind::file : PrinterKind::pdf;
-    const fs::path folder = fs::absolute(*output);
-    makeDocumentFolder(folder);
-    printer.folder = folder.string();
+    printer.folder = fs::absolute(*output).string();
   } else if (isReadOnlyRun() &&
              (printer.kind == PrinterKind::pdf || printer.kind == PrinterKind::file)) {
     setPrinterSetting(printer);
@@ -442,6 +458,14 @@ int runReportCommand(const CommandArgs& args, std::ostream&, std::ostream& err) 
   } catch (const UsageError& e) {
     return reportUsageError(err, commandName, e, reportUsage);
   }
+  if (const auto refused = refuseDataDirectory(err, commandName, dataDirectory())) return *refused;
+  if (request.output) {
+    if (const auto problem = outputFolderProblem(*request.output)) {
+      err << commandName << ": --output " << fs::absolute(*request.output).string() << " "
+          << *problem << "; geben Sie mit --output einen Ordner an, in den Sie schreiben dürfen.\n";
+      return 2;
+    }
+  }
   try {
     const Settings settings = loadSettings();
     RunState state;
@@ -453,12 +477,13 @@ int runReportCommand(const CommandArgs& args, std::ostream&, std::ostream& err) 
   } catch (const SettingsError& e) {
     err << commandName << ": " << e.what() << "\n";
   } catch (const PrinterSettingError& e) {
-    err << commandName << ": printer in vendrax.cfg: " << e.what() << "\n";
+    err << commandName << ": Die Einstellung printer in vendrax.cfg ist falsch: " << e.what()
+        << "\n";
   } catch (const ProcessingError& e) {
     err << commandName << ": " << processingErrorText(e) << "\n";
   } catch (const fs::filesystem_error& e) {
-    err << commandName << ": Der Ordner " << e.path1().string()
-        << " kann nicht angelegt werden; prüfen Sie den Namen und die Rechte (" << e.what()
+    err << commandName << ": " << e.path1().string()
+        << " kann nicht verwendet werden; prüfen Sie den Ordner und seine Rechte (" << e.what()
         << ")\n";
   }
   return 1;

@@ -34,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* dayOfTheRun = "15.03.1993";
+constexpr int lastClient = 99;
 
 // The lines of a print stream, CR LF taken off.
 std::vector<std::string> lines(const std::string& bytes) {
@@ -48,8 +49,8 @@ std::vector<std::string> lines(const std::string& bytes) {
 
 // The demo installation with raw print files, January to March stored for
 // every employee as the computation gives them (but March of employee 2,
-// left for a payroll run), and a second client with one employee and one
-// month.
+// left for a payroll run), and the last client, 99, with one employee and
+// one month.
 class ReportCommand : public test::ScreenFixture {
  protected:
   void SetUp() override {
@@ -69,12 +70,12 @@ class ReportCommand : public test::ScreenFixture {
       }
     }
     ClientRecord second = readClient(1);
-    second.setNumber("2");
+    second.setNumber("99");
     second.setCompany("Zweite Firma");
-    writeClient(2, second);
-    createEmployeeFile(2);
-    writeEmployee(2, 1, readEmployee(1, 2));
-    store(2, 1, 2);
+    writeClient(lastClient, second);
+    createEmployeeFile(lastClient);
+    writeEmployee(lastClient, 1, readEmployee(1, 2));
+    store(lastClient, 1, 2);
     state.client = {1, readClient(1)};
   }
   void TearDown() override {
@@ -82,7 +83,7 @@ class ReportCommand : public test::ScreenFixture {
     ScreenFixture::TearDown();
   }
 
-  static void store(int client, int e, int month) {
+  static void store(int client, int e, int month, int year = 1993) {
     const EmployeeRecord employee = readEmployee(client, e);
     int n = std::stoi(employee.fundNo());
     const FundRecord fund = readFund(n);
@@ -91,7 +92,7 @@ class ReportCommand : public test::ScreenFixture {
     computePayroll(employee, fund, month, items);
     setEmployeeTextItems(employee, items);
     items[resultitem::fundMarkerText] = fund.fundMarker();
-    storeResultMonth(yearResultFileName(1993, client, e), month, items);
+    storeResultMonth(yearResultFileName(year, client, e), month, items);
   }
 
   // The files of a folder, by name, and the folder emptied.
@@ -191,6 +192,92 @@ TEST_F(ReportCommand, AReprintHoldsEveryLineOfTheRunsPayslip) {
   EXPECT_EQ(reprint[reprint.size() - 2], "Nachdruck vom 15.03.1993");
 }
 
+// A reprint is of the year asked for, and its amounts are those of the
+// stored month even when the record holds others today.
+TEST_F(ReportCommand, AReprintOfAnotherYearShowsTheAmountsOfItsMonth) {
+  EmployeeRecord employee = readEmployee(1, 1);
+  employee.setTaxFreeText1("Fahrgeld");
+  employee.setTaxFreeAmount1("  50.00");
+  employee.setAdjustText1("Vorschuss");
+  employee.setAdjustAmount1(" -20.00");
+  employee.setTaxClass("1");
+  employee.setChildAllowances("0.5");
+  writeEmployee(1, 1, employee);
+  store(1, 1, 2, 1992);
+  employee.setTaxFreeAmount1("  75.00");
+  employee.setAdjustAmount1("   0");
+  employee.setTaxClass("3");
+  employee.setChildAllowances("2");
+  writeEmployee(1, 1, employee);
+
+  ASSERT_EQ(report({"payslip", "--employee", "1", "--month", "2", "--year", "1992"}), 0)
+      << err.str();
+  const auto files = take(dir.path() / "Druck");
+  ASSERT_EQ(files.size(), 1u);
+  const std::vector<std::string> printed = lines(files[0].second);
+  const auto has = [&](const std::string& text) {
+    return std::any_of(printed.begin(), printed.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has(utf8ToCp437("Lohnabrechnung für Monat Februar 1992"))) << files[0].second;
+  EXPECT_TRUE(has("Fahrgeld")) << files[0].second;
+  EXPECT_TRUE(has("50.00 DM")) << files[0].second;
+  EXPECT_FALSE(has("75.00 DM")) << files[0].second;
+  EXPECT_TRUE(has("-20.00 DM")) << files[0].second;
+  // The tax class and child allowances the month was computed with.
+  EXPECT_TRUE(has(std::string(9, ' ') + "1/0.5  ")) << files[0].second;
+}
+
+// An employee whose payslip cannot be laid out (no fund recorded, a
+// contribution group that is none) is named on the standard error; the
+// others are printed.
+TEST_F(ReportCommand, APayslipThatCannotBeMadeIsNamed) {
+  EmployeeRecord noFund = readEmployee(1, 3);
+  noFund.setFundNo(" 0");
+  writeEmployee(1, 3, noFund);
+  EmployeeRecord badGroup = readEmployee(1, 4);
+  badGroup.setContributionGroup("X");
+  writeEmployee(1, 4, badGroup);
+  ASSERT_EQ(report({"payslip", "--employee", "all", "--month", "1"}), 0) << err.str();
+  EXPECT_EQ(take(dir.path() / "Druck").size(), 3u);
+  EXPECT_NE(err.str().find("Die Krankenkasse des Arbeitnehmers 3 ist nicht erfasst"),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("Die Beitragsgruppe \"X\" des Arbeitnehmers 4 ist ungültig"),
+            std::string::npos)
+      << err.str();
+}
+
+// With --output the documents take the file form of the settings' kind
+// of printer: PDF, or raw for the raw destinations; a second run into the
+// same folder replaces nothing.
+TEST_F(ReportCommand, TheOutputFolderTakesTheFileFormOfThePrinter) {
+  const struct {
+    std::string printer;
+    std::string extension;
+  } cases[] = {
+      {"pdf", ".pdf"},
+      {"file", ".prn"},
+      {"device /dev/null", ".prn"},
+      {"command cat", ".pdf"},
+      {"command-raw cat", ".prn"},
+  };
+  for (const auto& c : cases) {
+    Settings settings = loadSettings();
+    settings.printer = c.printer;
+    saveSettings(settings);
+    ASSERT_EQ(report({"funds", "--output", output().string()}), 0) << c.printer << err.str();
+    ASSERT_EQ(report({"funds", "--output", output().string()}), 0) << c.printer << err.str();
+    const auto files = take(output());
+    ASSERT_EQ(files.size(), 2u) << c.printer;
+    for (const auto& [name, contents] : files) {
+      EXPECT_TRUE(name.ends_with("_Liste-Kassen" + c.extension)) << c.printer << " " << name;
+      EXPECT_EQ(contents.starts_with("%PDF"), c.extension == ".pdf") << c.printer;
+    }
+    EXPECT_EQ(files[0].second, files[1].second) << c.printer;
+  }
+}
+
 // Every payslip of a selection a document of its own; every client in
 // use walked with its progress; the folder of --output made for the owner
 // alone.
@@ -203,7 +290,7 @@ TEST_F(ReportCommand, SelectionsClientsAndTheOutputFolder) {
   ASSERT_EQ(::stat(output().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   const auto files = take(output());
-  EXPECT_EQ(files.size(), 15u);  // 5 employees x 3 months but one, and client 2's month
+  EXPECT_EQ(files.size(), 15u);  // 5 employees x 3 months but one, and client 99's month
   EXPECT_NE(err.str().find("Mandant 2 von 2 \xE2\x80\xA6\n"), std::string::npos) << err.str();
   // Client 1's five employees counted, not the 99 places of its file.
   EXPECT_NE(err.str().find("Arbeitnehmer 5 von 5 \xE2\x80\xA6\n"), std::string::npos) << err.str();
@@ -233,7 +320,12 @@ TEST_F(ReportCommand, NothingStoredAndMalformedCommandLines) {
        1,
        "Für März 1993 ist bei Mandant 1 keine Lohnabrechnung gespeichert."},
       {{"statement", "--month", "2", "--year", "1994"}, 1, "Für Februar 1994 ist bei Mandant 1"},
-      {{"account", "--client", "2", "--employee", "2"}, 1, "ist bei Mandant 2 keine"},
+      {{"account", "--client", "99", "--employee", "2"}, 1, "ist bei Mandant 99 keine"},
+      // Employee 1 of client 99 is in use, but has no year file for 1994.
+      {{"account", "--client", "99", "--year", "1994"},
+       1,
+       "Für 1994 ist bei Mandant 99 keine Lohnabrechnung gespeichert."},
+      {{"account", "--client", "100"}, 2, "--client"},
       {{"account", "--client", "7"}, 1, "Mandant 7 ist nicht erfasst"},
       {{}, 2, "der Bericht fehlt"},
       {{"liste"}, 2, "unbekannter Bericht"},
@@ -243,12 +335,27 @@ TEST_F(ReportCommand, NothingStoredAndMalformedCommandLines) {
       {{"account", "--client", "x"}, 2, "--client"},
       {{"funds", "--year", "1993"}, 2, "--year"},
       {{"employees", "--cards", "--cards"}, 2, "--cards"},
+      {{"funds", "--output", (dir.path() / "mandant.dat").string()}, 2, "ist kein Ordner"},
+      {{"funds", "--output", (dir.path() / "mandant.dat" / "aus").string()},
+       2,
+       "kann nicht angelegt werden"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(report(c.args), c.status) << err.str();
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
   }
   EXPECT_FALSE(fs::exists(dir.path() / "Druck"));
+
+  // A data directory that is missing or no folder is named, status 2, and
+  // nothing is made in its place.
+  for (const fs::path& data : {dir.path() / "fehlt", dir.path() / "mandant.dat"}) {
+    const bool existed = fs::exists(data);
+    err.str("");
+    EXPECT_EQ(runReportCommand({"funds", "--data", data.string()}, out, err), 2) << data;
+    EXPECT_NE(err.str().find("Das Datenverzeichnis " + data.string()), std::string::npos)
+        << err.str();
+    EXPECT_EQ(fs::exists(data), existed) << data;
+  }
 }
 
 }  // namespace
