@@ -5,6 +5,9 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+COV_BUILD  ?= build-cov
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
 DATA       ?= daten
 ARGS       ?=
 JOBS       ?= $(shell nproc)
@@ -14,9 +17,9 @@ JOBS       ?= $(shell nproc)
 NINJA = $(if $(shell command -v ninja 2>/dev/null),-G Ninja)
 generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(NINJA))
 
-VENDRAX := ./$(BUILD)/src/shell/vendrax
+VENDRAX := ./$(BUILD)/src/commands/vendrax
 
-.PHONY: run setup test test-sanitize deps build build-asan format check-format bench package
+.PHONY: run setup test test-sanitize coverage fuzz deps build build-asan format check-format bench package
 
 # The demo goes into a directory that holds no data yet: nothing, or only
 # the lock file of a start that ended before the program came up (without a
@@ -42,6 +45,18 @@ test: build
 test-sanitize: build-asan
 	scripts/run-tests $(ASAN_BUILD) -j $(JOBS) -LE e2e
 
+# clang with warnings as errors and source-based coverage: every test, then
+# the line coverage per folder of src/, the last line that of src/.
+coverage: $(COV_BUILD)/CMakeCache.txt
+	cmake --build $(COV_BUILD) -j $(JOBS)
+	scripts/coverage $(COV_BUILD) -j $(JOBS)
+
+# The libFuzzer targets (clang), each run FUZZ_SECONDS over its seed corpus
+# in tests/fuzz/corpus, JOBS at once; a finding fails with its input.
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	scripts/run-fuzzers --seconds $(FUZZ_SECONDS) --jobs $(JOBS) $(FUZZ_BUILD)
+
 # Installs what is missing once per build tree, and again when the list
 # changes.
 %/.deps-installed: scripts/install-deps
@@ -58,6 +73,14 @@ $(BUILD)/CMakeCache.txt: $(BUILD)/.deps-installed
 $(ASAN_BUILD)/CMakeCache.txt: $(ASAN_BUILD)/.deps-installed
 	cmake -S . -B $(ASAN_BUILD) $(call generator,$(ASAN_BUILD)) -DVENDRAX_WERROR=ON \
 	  -DVENDRAX_SANITIZE=ON -DVENDRAX_BENCHMARKS=OFF -DVENDRAX_E2E_TESTS=OFF
+
+$(COV_BUILD)/CMakeCache.txt: $(COV_BUILD)/.deps-installed
+	CXX=clang++ cmake -S . -B $(COV_BUILD) $(call generator,$(COV_BUILD)) -DVENDRAX_WERROR=ON \
+	  -DVENDRAX_COVERAGE=ON -DVENDRAX_BENCHMARKS=OFF
+
+$(FUZZ_BUILD)/CMakeCache.txt: $(FUZZ_BUILD)/.deps-installed
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(call generator,$(FUZZ_BUILD)) -DVENDRAX_WERROR=ON \
+	  -DVENDRAX_FUZZ=ON -DVENDRAX_BENCHMARKS=OFF -DVENDRAX_E2E_TESTS=OFF
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)

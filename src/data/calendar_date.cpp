@@ -37,7 +37,7 @@ std::string Date::yearText() const {
 
 std::optional<Date> parseDate(std::string_view text) {
   if (text.size() != 10 || text[2] != '.' || text[5] != '.') return std::nullopt;
-  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u}) {
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
   }
   const auto number = [&](std::size_t pos, std::size_t len) {

@@ -83,9 +83,10 @@ void roundDecimal(DecimalText& d, std::size_t decimals) {
   if (!up) return;
   std::string all = d.integer + d.fraction;
   int i = static_cast<int>(all.size()) - 1;
-  while (i >= 0 && all[i] == '9') all[i--] = '0';
+  while (i >= 0 && all[static_cast<std::size_t>(i)] == '9')
+    all[static_cast<std::size_t>(i--)] = '0';
   if (i >= 0) {
-    ++all[i];
+    ++all[static_cast<std::size_t>(i)];
   } else {
     all.insert(all.begin(), '1');
   }

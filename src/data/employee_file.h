@@ -85,7 +85,7 @@ namespace detail {
 constexpr std::array<int, employeeFieldCount> employeeOffsets() {
   std::array<int, employeeFieldCount> offsets{};
   offsets[0] = 1;
-  for (int i = 1; i < employeeFieldCount; ++i) {
+  for (std::size_t i = 1; i < employeeFieldCount; ++i) {
     offsets[i] = offsets[i - 1] + employeeFieldWidths[i - 1];
   }
   return offsets;

@@ -59,11 +59,12 @@ class FixedRecord {
   // The width characters from 1-based position pos.
   std::string slice(int pos, int width) const {
     check(pos, width);
-    return text_.substr(pos - 1, width);
+    return text_.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(width));
   }
   void replaceSlice(int pos, int width, std::string_view value) {
     check(pos, width);
-    text_.replace(pos - 1, width, fitText(value, width));
+    const auto n = static_cast<std::size_t>(width);
+    text_.replace(static_cast<std::size_t>(pos - 1), n, fitText(value, n));
   }
 
  private:

@@ -27,7 +27,7 @@ constexpr std::array<int, fundFieldCount> widths = {2,  30, 30, 30, 15, 10, 10, 
 constexpr std::array<int, fundFieldCount> offsets = [] {
   std::array<int, fundFieldCount> out{};
   out[0] = 1;
-  for (int j = 1; j < fundFieldCount; ++j) out[j] = out[j - 1] + widths[j - 1] + 1;
+  for (std::size_t j = 1; j < fundFieldCount; ++j) out[j] = out[j - 1] + widths[j - 1] + 1;
   return out;
 }();
 static_assert(offsets[21] == 281 && offsets[21] + widths[21] == 291);

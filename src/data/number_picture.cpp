@@ -203,7 +203,8 @@ std::string formatGeneral(std::string_view picture, const Field& field,
   if (static_cast<int>(shown.size()) > room) {
     return before + "%" + sign + (integer.empty() ? "0" : integer) + decimals + after;
   }
-  return before + std::string(room - shown.size(), ' ') + shown + decimals + after;
+  return before + std::string(static_cast<std::size_t>(room) - shown.size(), ' ') + shown +
+         decimals + after;
 }
 
 }  // namespace

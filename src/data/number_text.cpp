@@ -44,7 +44,8 @@ Expansion expand(double magnitude, int precision) {
 Expansion expansionFor(double magnitude, int maxDigits) {
   constexpr int guard = 12;
   Expansion e = expand(magnitude, maxDigits + guard - 1);
-  const std::string_view tail = std::string_view(e.digits).substr(maxDigits);
+  const std::string_view tail =
+      std::string_view(e.digits).substr(static_cast<std::size_t>(maxDigits));
   if (!tail.empty() && (tail[0] == '4' || tail[0] == '5')) {
     const std::string_view rest = tail.substr(1);
     if (rest.find_first_not_of('0') == std::string_view::npos ||
@@ -177,15 +178,15 @@ std::string formatDigits(const DecimalDigits& d, int limit) {
   } else if (e >= 1) {
     if (n <= e) {
       out += d.digits;
-      out.append(e - n, '0');
+      out.append(static_cast<std::size_t>(e - n), '0');
     } else {
-      out.append(d.digits, 0, e);
+      out.append(d.digits, 0, static_cast<std::size_t>(e));
       out += '.';
-      out.append(d.digits, e);
+      out.append(d.digits, static_cast<std::size_t>(e));
     }
   } else {
     out += '.';
-    out.append(-e, '0');
+    out.append(static_cast<std::size_t>(-e), '0');
     out += d.digits;
   }
   return out;
@@ -337,19 +338,20 @@ DecimalDigits significantDigits(double value, int maxDigits) {
   int firstPower = 0;
   Expansion slow;
   if (const int length = exactDigits(magnitude, exact.data(), firstPower); length > 0) {
-    all = std::string_view(exact.data(), length);
+    all = std::string_view(exact.data(), static_cast<std::size_t>(length));
   } else {
     slow = expansionFor(magnitude, maxDigits);
     all = slow.digits;
     firstPower = slow.firstPower;
   }
-  std::string digits(all.substr(0, maxDigits));
+  std::string digits(all.substr(0, static_cast<std::size_t>(maxDigits)));
   int exponent = firstPower + 1;
-  if (static_cast<int>(all.size()) > maxDigits && all[maxDigits] >= '5') {
+  if (static_cast<int>(all.size()) > maxDigits && all[static_cast<std::size_t>(maxDigits)] >= '5') {
     int i = static_cast<int>(digits.size()) - 1;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+      digits[static_cast<std::size_t>(i--)] = '0';
     if (i >= 0) {
-      ++digits[i];
+      ++digits[static_cast<std::size_t>(i)];
     } else {
       digits.insert(digits.begin(), '1');
       digits.pop_back();

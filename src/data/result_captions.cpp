@@ -66,7 +66,8 @@ const std::array<ItemNames, captionedResultItems + 1> itemNames = {{
 }};
 
 const ItemNames& entry(int item) {
-  return itemNames.at(item >= 1 && item <= captionedResultItems ? item : 0);
+  return itemNames.at(item >= 1 && item <= captionedResultItems ? static_cast<std::size_t>(item)
+                                                                : 0);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ int opposite(int direction) {
 // True when ch is a box character of the style that joins towards direction.
 bool joinsTowards(char ch, int style, int direction) {
   for (const BoxCharacter& box : boxCharacters) {
-    if (box.styles[style - 1] == ch) {
+    if (box.styles[static_cast<std::size_t>(style - 1)] == ch) {
       return box.connects.find(static_cast<char>('0' + direction)) != std::string_view::npos;
     }
   }
@@ -51,7 +51,8 @@ bool joinsTowards(char ch, int style, int direction) {
 
 // The character at column col (1-based) of a line, blank beyond its end.
 char charAt(std::string_view line, int col) {
-  return col >= 1 && col <= static_cast<int>(line.size()) ? line[col - 1] : ' ';
+  return col >= 1 && col <= static_cast<int>(line.size()) ? line[static_cast<std::size_t>(col - 1)]
+                                                          : ' ';
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ bool EditorSession::drawLineCharacter(std::string& copy, int oldCol, const std::
   }
   const std::optional<char> box = boxCharacterAt(copy, oldCol);
   if (!box) return false;
-  copy[oldCol - 1] = *box;
+  copy[static_cast<std::size_t>(oldCol - 1)] = *box;
   return true;
 }
 
@@ -122,14 +123,15 @@ std::optional<char> EditorSession::boxCharacterAt(const std::string& copy, int c
   };
   std::string joins;
   for (int d = 1; d <= 4; ++d) {
-    if (d == run_.carried.lastDirection || joinsTowards(neighbour[d], lineStyle_, opposite(d))) {
+    if (d == run_.carried.lastDirection ||
+        joinsTowards(neighbour[static_cast<std::size_t>(d)], lineStyle_, opposite(d))) {
       joins += static_cast<char>('0' + d);
     }
   }
   if (joins == "1" || joins == "3") joins = "13";
   if (joins == "2" || joins == "4") joins = "24";
   for (const BoxCharacter& box : boxCharacters) {
-    if (box.connects == joins) return box.styles[lineStyle_ - 1];
+    if (box.connects == joins) return box.styles[static_cast<std::size_t>(lineStyle_ - 1)];
   }
   return std::nullopt;
 }

@@ -40,7 +40,8 @@ void EditorSession::drawFrame(std::string_view title, std::string_view info) {
   std::string label = " " + std::string(info) + " ";
   const int room = textWidth_ - 35;
   if (static_cast<int>(label.size()) > room) {
-    label = room <= 0 ? " ... " : " ..." + label.substr(label.size() - room) + " ";
+    label = room <= 0 ? " ... "
+                      : " ..." + label.substr(label.size() - static_cast<std::size_t>(room)) + " ";
   }
   printAt(textLeft_ + textWidth_ - static_cast<int>(label.size()) - 5, textTop_ - 1, label,
           editFrameAttr());
@@ -63,9 +64,11 @@ void EditorSession::drawLine(int line, int screenRow) {
 
 void EditorSession::drawLineIn(int line, int screenRow, int attr) {
   const std::string& s = text_.lines[line];
-  const std::string_view shown = static_cast<int>(s.size()) >= hScroll_
-                                     ? std::string_view(s).substr(hScroll_ - 1, textWidth_)
-                                     : std::string_view();
+  const std::string_view shown =
+      static_cast<int>(s.size()) >= hScroll_
+          ? std::string_view(s).substr(static_cast<std::size_t>(hScroll_ - 1),
+                                       static_cast<std::size_t>(textWidth_))
+          : std::string_view();
   printAt(textLeft_, screenRow, padRight(shown, textWidth_), attr);
 }
 
@@ -73,12 +76,13 @@ void EditorSession::redrawFrom(int firstRow) {
   int line = curLine_ + (firstRow - cursorRow_);
   for (int row = firstRow; row <= bottomRow_; ++row, ++line) {
     if (line > lastLine_) {
-      const std::string blanks(textWidth_, ' ');
+      const std::string blanks(static_cast<std::size_t>(textWidth_), ' ');
       for (; row <= bottomRow_; ++row) printAt(textLeft_, row, blanks, editTextAttr());
       return;
     }
     if (line < 1) {
-      printAt(textLeft_, row, std::string(textWidth_, ' '), editTextAttr());
+      printAt(textLeft_, row, std::string(static_cast<std::size_t>(textWidth_), ' '),
+              editTextAttr());
     } else {
       drawLine(line, row);
     }
@@ -106,9 +110,12 @@ std::string EditorSession::nextKey() {
 std::string EditorSession::shownCopy(const std::string& copy) const {
   std::string shown = copy;
   if (lineDrawing_) {
-    if (const std::optional<char> box = boxCharacterAt(copy, curCol_)) shown[curCol_ - 1] = *box;
+    if (const std::optional<char> box = boxCharacterAt(copy, curCol_))
+      shown[static_cast<std::size_t>(curCol_ - 1)] = *box;
   }
-  return padRight(std::string_view(shown).substr(hScroll_ - 1, textWidth_), textWidth_);
+  return padRight(std::string_view(shown).substr(static_cast<std::size_t>(hScroll_ - 1),
+                                                 static_cast<std::size_t>(textWidth_)),
+                  textWidth_);
 }
 
 std::string EditorSession::editLine(bool& lineChanged) {

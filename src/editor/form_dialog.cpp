@@ -65,8 +65,8 @@ std::string formDialog(std::string_view title, std::span<FormDialogField> fields
   }
   for (const auto& f : fields) {
     printAt(f.col, f.row, f.label, searchTextAttr());
-    printAt(f.col + labelLength(f), f.row, padRight(f.value, f.visible).substr(0, f.visible),
-            f.attr);
+    printAt(f.col + labelLength(f), f.row,
+            padRight(f.value, f.visible).substr(0, static_cast<std::size_t>(f.visible)), f.attr);
   }
 
   std::vector<FormField> edited;

@@ -66,8 +66,9 @@ void EditorSession::splitLine() {
   indent = std::min(indent, curCol_);
   if (!openLineAtCursor()) return;
 
-  line(curLine_) = current.substr(0, curCol_ - 1);
-  line(curLine_ + 1) = trimRight(std::string(indent - 1, ' ') + current.substr(curCol_ - 1));
+  line(curLine_) = current.substr(0, static_cast<std::size_t>(curCol_ - 1));
+  line(curLine_ + 1) = trimRight(std::string(static_cast<std::size_t>(indent - 1), ' ') +
+                                 current.substr(static_cast<std::size_t>(curCol_ - 1)));
   noteLine(curLine_ + 1);
   curCol_ = indent;
   changed_ = true;
@@ -157,8 +158,9 @@ void EditorSession::tab() {
   if (length + e > maxLineLength_) e = maxLineLength_ - length;
   if (curCol_ + e > maxLineLength_ || length + e > maxLineLength_) return;
   std::string padded = padRight(line(curLine_), maxLineLength_);
-  padded.insert(curCol_ - 1, std::string(e, ' '));
-  std::string result = trimRight(padded.substr(0, maxLineLength_));
+  padded.insert(static_cast<std::size_t>(curCol_ - 1),
+                std::string(static_cast<std::size_t>(e), ' '));
+  std::string result = trimRight(padded.substr(0, static_cast<std::size_t>(maxLineLength_)));
   if (result != line(curLine_)) {
     line(curLine_) = std::move(result);
     changed_ = true;

@@ -201,7 +201,9 @@ void EditorSession::showFoundPlace(std::size_t length) {
   const int first = std::max(curCol_, hScroll_);
   const int end = std::min(curCol_ + static_cast<int>(length), hScroll_ + textWidth_);
   if (end > first) {
-    printAt(textLeft_ + first - hScroll_, cursorRow_, line(curLine_).substr(first - 1, end - first),
+    printAt(textLeft_ + first - hScroll_, cursorRow_,
+            line(curLine_).substr(static_cast<std::size_t>(first - 1),
+                                  static_cast<std::size_t>(end - first)),
             editBlockAttr());
   }
 }

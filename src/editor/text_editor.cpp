@@ -42,7 +42,8 @@ void loadText(EditorText& text, std::string_view fileName, int maxLineLength,
     // The memory is looked at before every eleventh line.
     if ((count + 1) % 11 == 0 && run.textMemoryBudget - used < minFreeLoading) break;
     reader.next(line);
-    if (static_cast<int>(line.size()) > maxLineLength) line.resize(maxLineLength);
+    if (static_cast<int>(line.size()) > maxLineLength)
+      line.resize(static_cast<std::size_t>(maxLineLength));
     used += static_cast<long>(line.size());
     text.lines[++count] = std::move(line);
   }

@@ -74,7 +74,8 @@ constexpr int fieldAttr = 48;
 constexpr int windowStyle = 4;
 
 void showField(int field, const std::string& value) {
-  printAt(23, 13 + field, std::string(fieldLabels[field - 1]) + value, textAttr);
+  printAt(23, 13 + field, std::string(fieldLabels[static_cast<std::size_t>(field - 1)]) + value,
+          textAttr);
 }
 
 // The status line, the information window with the first twenty clients,

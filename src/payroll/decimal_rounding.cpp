@@ -31,10 +31,10 @@ CutDecimal cutAt(float value, int places) {
   // Digit k after the point (k >= 1) is digits[e + k - 1], 0 outside.
   const auto decimal = [&](int k) {
     const int i = e + k - 1;
-    return (i >= 0 && i < n) ? digits[i] : '0';
+    return (i >= 0 && i < n) ? digits[static_cast<std::size_t>(i)] : '0';
   };
   for (int i = 0; i < e + places; ++i) {
-    cut.units = cut.units * 10 + (i < n ? digits[i] - '0' : 0);
+    cut.units = cut.units * 10 + (i < n ? digits[static_cast<std::size_t>(i)] - '0' : 0);
   }
   cut.nextDigit = decimal(places + 1);
   return cut;

@@ -111,7 +111,9 @@ class Console {
   std::string textRow(int row) const;
 
  protected:
-  static int index(int col, int row) { return (row - 1) * screenCols + (col - 1); }
+  static std::size_t index(int col, int row) {
+    return static_cast<std::size_t>((row - 1) * screenCols + (col - 1));
+  }
 
  private:
   std::array<Cell, screenCols * screenRows> cells_{};

@@ -53,7 +53,7 @@ inline constexpr std::array<char32_t, 256> cp437Glyphs = {
 // other code point to the byte whose glyph it is; nullopt when there is none.
 constexpr std::optional<unsigned char> unicodeToCp437(char32_t c) {
   if (c < 0x80) return static_cast<unsigned char>(c);
-  for (int b = 1; b < 256; ++b) {
+  for (std::size_t b = 1; b < 256; ++b) {
     if (b >= 32 && b < 127) continue;
     if (cp437Glyphs[b] == c) return static_cast<unsigned char>(b);
   }
@@ -65,7 +65,7 @@ constexpr std::optional<unsigned char> unicodeToCp437(char32_t c) {
 constexpr std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(pos);
-  int extra = 0;
+  std::size_t extra = 0;
   char32_t cp = 0;
   if (lead < 0x80) {
     ++pos;
@@ -87,7 +87,7 @@ constexpr std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t&
     ++pos;
     return std::nullopt;
   }
-  for (int i = 1; i <= extra; ++i) {
+  for (std::size_t i = 1; i <= extra; ++i) {
     if ((byte(pos + i) & 0xC0) != 0x80) {
       ++pos;
       return std::nullopt;

@@ -65,7 +65,8 @@ std::optional<std::string> letterKey(char final, Modifier mod) {
     case 'Q':
     case 'R':
     case 'S':
-      return mod == Modifier::none ? std::optional(keyF[final - 'P' + 1]) : std::nullopt;
+      return mod == Modifier::none ? std::optional(keyF[static_cast<std::size_t>(final - 'P' + 1)])
+                                   : std::nullopt;
     default:
       return std::nullopt;
   }
@@ -94,8 +95,8 @@ std::optional<std::string> tildeKey(int n, Modifier mod) {
       break;
   }
   if (mod != Modifier::none) return std::nullopt;
-  if (n >= 11 && n <= 15) return keyF[n - 10];
-  if (n >= 17 && n <= 21) return keyF[n - 11];
+  if (n >= 11 && n <= 15) return keyF[static_cast<std::size_t>(n - 10)];
+  if (n >= 17 && n <= 21) return keyF[static_cast<std::size_t>(n - 11)];
   return std::nullopt;
 }
 

@@ -35,7 +35,8 @@ const std::vector<std::pair<std::string, std::string>>& keyNames() {
         {"CtrlPgDn", keyCtrlPgDn},
         {"AltX", keyAltX},
     };
-    for (int i = 1; i <= 10; ++i) table.emplace_back("F" + std::to_string(i), keyF[i]);
+    for (int i = 1; i <= 10; ++i)
+      table.emplace_back("F" + std::to_string(i), keyF[static_cast<std::size_t>(i)]);
     return table;
   }();
   return names;

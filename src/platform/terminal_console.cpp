@@ -102,8 +102,8 @@ void TerminalConsole::Impl::start() {
   haveTermios = true;
   // Eight-bit input, or UTF-8 would lose its high bits.
   struct termios eightBit = savedTermios;
-  eightBit.c_cflag = (eightBit.c_cflag & ~CSIZE) | CS8;
-  eightBit.c_iflag &= ~ISTRIP;
+  eightBit.c_cflag = (eightBit.c_cflag & ~tcflag_t{CSIZE}) | tcflag_t{CS8};
+  eightBit.c_iflag &= ~tcflag_t{ISTRIP};
   ::tcsetattr(options.inputFd, TCSANOW, &eightBit);
 
   // Before the library starts, so that it leaves these signals to us.

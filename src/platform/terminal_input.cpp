@@ -40,7 +40,7 @@ const std::map<int, std::string>& fixedKeyCodes() {
         {KEY_DC, keyDel},      {KEY_SDC, keyDel},      {KEY_BACKSPACE, keyBackspace},
         {KEY_ENTER, keyEnter},
     };
-    for (int i = 1; i <= 10; ++i) m[KEY_F(i)] = keyF[i];
+    for (int i = 1; i <= 10; ++i) m[KEY_F(i)] = keyF[static_cast<std::size_t>(i)];
     return m;
   }();
   return codes;

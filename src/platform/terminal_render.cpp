@@ -17,7 +17,7 @@ constexpr int brightness[8] = {0, 1, 4, 5, 2, 3, 4, 6};
 
 std::size_t utf8Length(std::string_view text) {
   std::size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return n;
 }
 
@@ -61,15 +61,18 @@ TerminalStyle terminalStyle(unsigned char attr, ColourDepth depth) {
 std::vector<CellSpan> changedSpans(const ScreenCells& now, const ScreenCells& shown) {
   std::vector<CellSpan> spans;
   for (int row = 1; row <= screenRows; ++row) {
-    const int base = (row - 1) * screenCols;
+    const auto base = static_cast<std::size_t>((row - 1) * screenCols);
     int col = 1;
     while (col <= screenCols) {
-      if (now[base + col - 1] == shown[base + col - 1]) {
+      if (now[base + static_cast<std::size_t>(col - 1)] ==
+          shown[base + static_cast<std::size_t>(col - 1)]) {
         ++col;
         continue;
       }
       const int start = col;
-      while (col <= screenCols && !(now[base + col - 1] == shown[base + col - 1])) ++col;
+      while (col <= screenCols && !(now[base + static_cast<std::size_t>(col - 1)] ==
+                                    shown[base + static_cast<std::size_t>(col - 1)]))
+        ++col;
       spans.push_back({row, start, col - start});
     }
   }

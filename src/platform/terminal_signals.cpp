@@ -119,7 +119,7 @@ void TerminalSignals::install() {
     struct sigaction act {};
     act.sa_handler = handler;
     sigemptyset(&act.sa_mask);
-    act.sa_flags = handler == onFatal ? (SA_RESETHAND | SA_NODEFER) : SA_RESTART;
+    act.sa_flags = handler == onFatal ? static_cast<int>(SA_RESETHAND | SA_NODEFER) : SA_RESTART;
     ::sigaction(sig, &act, &old);
     savedActions_[sig] = old;
   };

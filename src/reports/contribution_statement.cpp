@@ -141,7 +141,7 @@ namespace {
 // The totals as the accumulator file holds them: one number text a line.
 std::string accumulatorText(const ContributionTotals& totals) {
   std::string text;
-  for (int i = 1; i <= 15; ++i) text += unformattedNumber(totals.total[i]) + "\r\n";
+  for (std::size_t i = 1; i <= 15; ++i) text += unformattedNumber(totals.total[i]) + "\r\n";
   return text;
 }
 
@@ -149,7 +149,7 @@ ContributionTotals parseAccumulator(std::string_view text) {
   ContributionTotals totals;
   // One number per line; the number reader stops at the line end.
   std::size_t pos = 0;
-  for (int i = 1; i <= 15 && pos < text.size(); ++i) {
+  for (std::size_t i = 1; i <= 15 && pos < text.size(); ++i) {
     totals.total[i] = readNumber(text.substr(pos));
     const std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) break;
@@ -165,19 +165,19 @@ void addContributions(ContributionTotals& totals, const EmployeeRecord& employee
   auto& t = totals.total;
   const auto value = [&](int k) { return readNumber(items[k]); };
 
-  const int g = healthGroup(employee.contributionGroup());
+  const auto g = static_cast<std::size_t>(healthGroup(employee.contributionGroup()));
   t[g] = addExactly(t[g], value(ri::healthEmployee), value(ri::healthEmployer));
   // A worker type of 2 is salaried, every other value a worker.
   const bool salaried = readNumber(employee.workerType()) == 2;
   if (value(ri::pensionEmployee) != 0) {
-    const int k = salaried ? 5 : 4;
+    const std::size_t k = salaried ? 5 : 4;
     t[k] = addExactly(t[k], value(ri::pensionEmployee), value(ri::pensionEmployer));
   }
   if (value(ri::unemploymentEmployee) != 0) {
     t[6] = addExactly(t[6], value(ri::unemploymentEmployee), value(ri::unemploymentEmployer));
   }
   if (value(ri::pensionEmployee) == 0) {
-    const int k = salaried ? 8 : 7;
+    const std::size_t k = salaried ? 8 : 7;
     t[k] = addExactly(t[k], value(ri::pensionEmployer));
   }
   if (value(ri::unemploymentEmployee) == 0 && value(ri::unemploymentEmployer) != 0) {
@@ -258,7 +258,7 @@ void printStatement(PrintJob& job, const StatementHeader& header, const Contribu
   };
   // The sum is formed one single-precision addition at a time.
   float sum = 0;
-  for (int i = 1; i <= 9; ++i) {
+  for (std::size_t i = 1; i <= 9; ++i) {
     job.text(utf8ToCp437(groups[i - 1]));
     job.number("#########.##", totals.total[i]);
     job.newLine();
@@ -411,7 +411,7 @@ ContributionStatements computeContributionStatements(int clientNo, int year, int
     // The totals the file holds: those just written, or the file's own.
     const auto kept = c.written.find(f);
     statement.totals = kept != c.written.end() ? kept->second : readAccumulator(file);
-    for (int i = 11; i <= 15; ++i) statement.totals.total[i] = 0;
+    for (std::size_t i = 11; i <= 15; ++i) statement.totals.total[i] = 0;
     statement.levies = f == 1 ? StatementLevies::printed : StatementLevies::omitted;
     result.statements.push_back(std::move(statement));
   }

@@ -40,7 +40,7 @@ const std::array<std::string, lastCodeItem + 1>& captions() {
         "Arb.  AG  ", "Rente AG  ", "Kz.Kasse  ", "St.Klasse ", "Zahl Kfb  ",
     };
     std::array<std::string, lastCodeItem + 1> t;
-    for (int i = 0; i <= lastCodeItem; ++i) t[i] = utf8ToCp437(utf8[i]);
+    for (std::size_t i = 0; i <= lastCodeItem; ++i) t[i] = utf8ToCp437(utf8[i]);
     return t;
   }();
   return table;
@@ -87,7 +87,7 @@ bool confirmOne(const EmployeeRecord& employee) {
 const std::string& accountRowCaption(int item) {
   static const std::string none(10, ' ');
   if (item < 1 || item > lastCodeItem) return none;
-  return captions()[item];
+  return captions()[static_cast<std::size_t>(item)];
 }
 
 void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const FundRecord& fund,
@@ -126,7 +126,7 @@ void printAccountSheet(PrintJob& job, const EmployeeRecord& employee, const Fund
   static const NumberPicture whole(" ########");
   job.condensedPrint();
   job.text(" Art        ");
-  for (int m = 1; m <= 12; ++m) job.text(" " + padRight(monthName[m].substr(0, 8), 8));
+  for (std::size_t m = 1; m <= 12; ++m) job.text(" " + padRight(monthName[m].substr(0, 8), 8));
   job.line("   Summen");
   for (int k = 1; k <= lastAmountItem; ++k) {
     const std::string& caption = accountRowCaption(k);

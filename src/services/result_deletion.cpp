@@ -148,7 +148,10 @@ Step askMonth(Selection& chosen) {
   if (m < 0 || m > 12) return Step::month;
   chosen.month = m;
   writeStatusLine(" Esc = Menü      Cursor Up = Monat wählen "_cp);
-  printAt(28, 12, m == 0 ? std::string("alle Monate") : padRight(monthName[m], 11), 74);
+  printAt(
+      28, 12,
+      m == 0 ? std::string("alle Monate") : padRight(monthName[static_cast<std::size_t>(m)], 11),
+      74);
   return Step::warning;
 }
 

@@ -41,7 +41,7 @@ void passwordGate(RunState& run) {
   for (;;) {
     saveRect(20, 10, 44, 10);
     drawWindow(20, 10, 42, 8, std::string(" Eingabe Paßwort "_cp), 74, 112, 4, 1);
-    for (int i = 1; i <= 5; ++i) printAt(22, 11 + i, lines[i], 112);
+    for (int i = 1; i <= 5; ++i) printAt(22, 11 + i, lines[static_cast<std::size_t>(i)], 112);
 
     // Room for every key the gate takes, so that the text is never moved
     // and leaves no copy behind; wiped once checked.

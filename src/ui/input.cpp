@@ -37,7 +37,7 @@ std::string pointerMoveKey(int x, int y) {
 
 // Removes the character at pos (1-based) and appends a blank.
 void removeAt(std::string& text, int pos) {
-  text.erase(pos - 1, 1);
+  text.erase(static_cast<std::size_t>(pos - 1), 1);
   text.push_back(' ');
 }
 
@@ -114,11 +114,12 @@ std::string pollKey() {
 void typeFieldChar(std::string& text, int length, int& cursorPos, int overwrite, char c) {
   const int p = cursorPos;
   if (overwrite == 1 || p == length) {
-    text[p - 1] = c;
+    text[static_cast<std::size_t>(p - 1)] = c;
   } else {
-    if (text[length - 1] != ' ') return;  // field full: the insert is refused
+    if (text[static_cast<std::size_t>(length - 1)] != ' ')
+      return;  // field full: the insert is refused
     text.insert(text.begin() + (p - 1), c);
-    text.resize(length);
+    text.resize(static_cast<std::size_t>(length));
   }
   if (p < length) cursorPos = p + 1;
 }
@@ -154,18 +155,19 @@ bool applyFieldEditKey(std::string& text, int length, int& cursorPos, int& overw
     int end = nextWordStart(text, p);
     if (end == 0) end = length;
     const int count = std::max(end - p, 0);
-    deleted = text.substr(p - 1, count);
-    text.erase(p - 1, count);
+    deleted = text.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(count));
+    text.erase(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(count));
     text = padRight(text, length);
     return true;
   } else if (key == keyCtrlY) {
     deleted = text;
-    text.assign(length, ' ');
+    text.assign(static_cast<std::size_t>(length), ' ');
     p = 1;
     return true;
   } else if (key == keyCtrlP) {
     const int n = static_cast<int>(deleted.size());
-    if (n <= length && text.find_first_not_of(' ', length - n) == std::string::npos) {
+    if (n <= length &&
+        text.find_first_not_of(' ', static_cast<std::size_t>(length - n)) == std::string::npos) {
       text = insertChars(text, deleted, p, true);
     }
   }
@@ -196,7 +198,10 @@ std::string inputField(std::string& text, int col, int row, int length, int visi
   for (;;) {
     if (cursorPos - offset > visible) offset = cursorPos - visible;
     if (offset >= cursorPos) offset = cursorPos - 1;
-    printAt(col, row, std::string_view(text).substr(offset, visible), attr);
+    printAt(col, row,
+            std::string_view(text).substr(static_cast<std::size_t>(offset),
+                                          static_cast<std::size_t>(visible)),
+            attr);
     showCursor(col + cursorPos - offset - 1, row, overwrite == 1);
 
     lastKey = waitKey();
@@ -207,7 +212,7 @@ std::string inputField(std::string& text, int col, int row, int length, int visi
     const bool typed = key.size() == 1 && inKeyList(allowed, key);
     if (!state.started) {
       state.started = true;
-      if (typed && cursorPos == 1) text.assign(length, ' ');
+      if (typed && cursorPos == 1) text.assign(static_cast<std::size_t>(length), ' ');
     }
     if (typed) {
       typeFieldChar(text, length, cursorPos, overwrite, key[0]);
@@ -240,7 +245,8 @@ std::string inputDialog(std::string_view title, std::span<const std::string> lin
   drawWindow(col + promptLength + 3, row + 1, visible + 2, 3, "", inputFrameAttr(), inputTextAttr(),
              inputStyle(), 0);
   printAt(col + 2, row + 2, prompt, inputTextAttr());
-  for (int i = 0; i < count; ++i) printAt(col + 2, row + 4 + i, lines[i], inputTextAttr());
+  for (int i = 0; i < count; ++i)
+    printAt(col + 2, row + 4 + i, lines[static_cast<std::size_t>(i)], inputTextAttr());
 
   FieldState state{.overwrite = false};
   const std::string lastKey = inputField(text, col + promptLength + 4, row + 2, length, visible,

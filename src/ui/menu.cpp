@@ -28,7 +28,7 @@ MenuColours colours;
 int titlePosition(std::string_view bar, int n) {
   int pos = 1;
   for (int k = 1; k <= n; ++k) {
-    const auto blank = bar.find(' ', pos - 1);
+    const auto blank = bar.find(' ', static_cast<std::size_t>(pos - 1));
     if (blank == std::string_view::npos) return 0;
     pos = static_cast<int>(blank) + 1;
     if (skipChars(pos, bar, " ") == 0) return 0;
@@ -37,9 +37,9 @@ int titlePosition(std::string_view bar, int n) {
 }
 
 std::string_view titleAt(std::string_view bar, int pos) {
-  const auto end = bar.find(' ', pos - 1);
-  return bar.substr(pos - 1,
-                    end == std::string_view::npos ? std::string_view::npos : end - (pos - 1));
+  const auto at = static_cast<std::size_t>(pos - 1);
+  const auto end = bar.find(' ', at);
+  return bar.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
 }
 
 // One open pull-down: its items and geometry.
@@ -49,10 +49,10 @@ struct PullDown {
   std::vector<std::string_view> items;  // items[0] is item 1
   int x = 0, width = 0, height = 0;
 
-  bool separator(int j) const { return items[j - 1] == "-"; }
+  bool separator(int j) const { return items[static_cast<std::size_t>(j - 1)] == "-"; }
   // Two blanks, the item, two blanks, padded to the inner width.
   std::string barText(int j) const {
-    return padRight("  " + std::string(items[j - 1]) + "  ", width - 2);
+    return padRight("  " + std::string(items[static_cast<std::size_t>(j - 1)]) + "  ", width - 2);
   }
 };
 
@@ -63,7 +63,7 @@ PullDown pullDownOf(std::string_view bar, std::span<const std::string> items, in
   PullDown p;
   p.titleCol = titlePosition(bar, menu);
   p.title = titleAt(bar, p.titleCol);
-  const std::string_view list = items[menu - 1];
+  const std::string_view list = items[static_cast<std::size_t>(menu - 1)];
   std::size_t from = 0;
   for (auto hash = list.find('#'); hash != std::string_view::npos; hash = list.find('#', from)) {
     p.items.push_back(list.substr(from, hash - from));
@@ -104,14 +104,14 @@ void switchMenu(PullDown& open, const PullDown& next, int& item) {
   open = next;
   saveUnder(open);
   drawWindow(open.x, 2, open.width, open.height, "", colours.frame, colours.item, colours.style, 1);
-  std::string line(open.width, "─"_cp[0]);
+  std::string line(static_cast<std::size_t>(open.width), "─"_cp[0]);
   line.front() = "╟"_cp[0];
   line.back() = "╢"_cp[0];
   for (int j = 1; j <= open.height - 2; ++j) {
     if (open.separator(j)) {
       printAt(open.x, j + 2, line, colours.frame);
     } else {
-      printAt(open.x + 3, j + 2, open.items[j - 1], colours.item);
+      printAt(open.x + 3, j + 2, open.items[static_cast<std::size_t>(j - 1)], colours.item);
     }
   }
   item = 1;
@@ -123,7 +123,7 @@ std::string menuHotKeys(std::string_view bar) {
   std::string keys;
   for (int pos = titlePosition(bar, 1); pos != 0;
        pos = titlePosition(bar, static_cast<int>(keys.size()) + 1)) {
-    keys += bar[pos - 1];
+    keys += bar[static_cast<std::size_t>(pos - 1)];
   }
   return keys;
 }

@@ -9,14 +9,15 @@ namespace {
 // A position outside the text counts as a separator.
 bool isSeparator(std::string_view text, int pos) {
   if (pos < 1 || pos > static_cast<int>(text.size())) return true;
-  return wordSeparators.find(text[pos - 1]) != std::string_view::npos;
+  return wordSeparators.find(text[static_cast<std::size_t>(pos - 1)]) != std::string_view::npos;
 }
 
 }  // namespace
 
 std::string padRight(std::string_view text, int width) {
   std::string out(text);
-  if (static_cast<int>(out.size()) < width) out.append(width - out.size(), ' ');
+  if (static_cast<int>(out.size()) < width)
+    out.append(static_cast<std::size_t>(width) - out.size(), ' ');
   return out;
 }
 
@@ -51,7 +52,8 @@ std::string lowerCase(std::string_view text) {
 
 int skipChars(int& pos, std::string_view text, std::string_view set) {
   const int length = static_cast<int>(text.size());
-  while (pos >= 1 && pos <= length && set.find(text[pos - 1]) != std::string_view::npos) {
+  while (pos >= 1 && pos <= length &&
+         set.find(text[static_cast<std::size_t>(pos - 1)]) != std::string_view::npos) {
     if (pos >= length) return 0;
     ++pos;
   }
@@ -75,7 +77,7 @@ int prevWordStart(std::string_view text, int pos) {
 }
 
 std::string insertChars(std::string_view text, std::string_view insert, int pos, bool keepLength) {
-  const std::size_t cut = pos < 1 ? 0 : std::min<std::size_t>(pos - 1, text.size());
+  const std::size_t cut = pos < 1 ? 0 : std::min(static_cast<std::size_t>(pos - 1), text.size());
   std::string out(text.substr(0, cut));
   out += insert;
   out += text.substr(cut);

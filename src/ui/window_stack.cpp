@@ -99,12 +99,13 @@ void checkRestore(const SavedScreen& saved, int col, int row, int width, int hei
 }
 
 void saveRectOf(int col, int row, int width, int height, std::span<const ScreenArea> beside) {
-  const int first = stack.start[stack.level];
+  const int first = stack.start[static_cast<std::size_t>(stack.level)];
   const int end = first + width * height;
   // A tenth outstanding save has no index entry left: treated as overflow.
   if (end > bufferCells || stack.level >= indexEntries) bufferTooSmall();
-  copyRect(col, row, width, height, &stack.buffer[first], RectCopy::screenToBuffer);
-  stack.start[stack.level + 1] = end;
+  copyRect(col, row, width, height, &stack.buffer[static_cast<std::size_t>(first)],
+           RectCopy::screenToBuffer);
+  stack.start[static_cast<std::size_t>(stack.level + 1)] = end;
   auto& saved = stack.savedScreens[static_cast<std::size_t>(stack.level)];
   saved.kept = stack.checking;
   if (stack.checking) {
@@ -131,8 +132,10 @@ void saveWindowArea(int col, int row, int width, int height, std::span<const Scr
 void restoreRect(int col, int row, int width, int height) {
   if (stack.level <= 1) bufferTooSmall();
   --stack.level;
-  copyRect(col, row, width, height, &stack.buffer[stack.start[stack.level]],
-           RectCopy::bufferToScreen);
+  copyRect(
+      col, row, width, height,
+      &stack.buffer[static_cast<std::size_t>(stack.start[static_cast<std::size_t>(stack.level)])],
+      RectCopy::bufferToScreen);
   const auto& saved = stack.savedScreens[static_cast<std::size_t>(stack.level)];
   if (stack.checking && saved.kept) checkRestore(saved, col, row, width, height);
 }

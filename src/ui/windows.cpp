@@ -43,18 +43,19 @@ void darken(int col, int row) {
 
 std::string_view borderSet(int style) {
   if (style < 1 || style > 4) throw std::out_of_range("border style " + std::to_string(style));
-  return borderSets[style];
+  return borderSets[static_cast<std::size_t>(style)];
 }
 
 void drawWindow(int col, int row, int width, int height, std::string_view title, int frameAttr,
                 int fillAttr, int style, int shadow) {
   if (style < 1) style = 1;
   const std::string_view border = borderSet(style);
-  const std::string horizontal(std::max(width - 2, 0), border[4]);
+  const std::string horizontal(static_cast<std::size_t>(std::max(width - 2, 0)), border[4]);
 
   printAt(col, row, std::string(1, border[0]) + horizontal + border[1], frameAttr);
   if (!title.empty()) {
-    const std::string_view shown = title.substr(0, std::max(width - 4, 0));
+    const std::string_view shown =
+        title.substr(0, static_cast<std::size_t>(std::max(width - 4, 0)));
     const int length = static_cast<int>(shown.size());
     printAt(roundHalfEven(2 * col + width - length), row, shown, frameAttr);
   }
@@ -64,7 +65,7 @@ void drawWindow(int col, int row, int width, int height, std::string_view title,
     printAt(col + width - 1, row + v, side, frameAttr);
   }
   printAt(col, row + height - 1, std::string(1, border[2]) + horizontal + border[3], frameAttr);
-  const std::string inside(std::max(width - 2, 0), ' ');
+  const std::string inside(static_cast<std::size_t>(std::max(width - 2, 0)), ' ');
   for (int r = row + 1; r <= row + height - 2; ++r) printAt(col + 1, r, inside, fillAttr);
 
   if (shadow != 0) {
@@ -85,7 +86,8 @@ std::string messageBox(std::string_view title, std::span<const std::string> line
   saveRect(col, row, width + 1, height + 1);
   drawWindow(col, row, width, height, title, colours.msgFrame, colours.msgText, colours.msgStyle,
              1);
-  for (int i = 0; i < count; ++i) printAt(col + 2, row + 1 + i, lines[i], colours.msgText);
+  for (int i = 0; i < count; ++i)
+    printAt(col + 2, row + 1 + i, lines[static_cast<std::size_t>(i)], colours.msgText);
   std::string key = waitKey();
   restoreRect(col, row, width + 1, height + 1);
   return key;

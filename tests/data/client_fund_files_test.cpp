@@ -18,7 +18,7 @@ using DataFilesTest = test::DataDirTest;
 
 // The record of a file's bytes (1-based).
 std::string recordOf(const std::string& bytes, int n, int length) {
-  return bytes.substr(static_cast<std::size_t>(n - 1) * length, length);
+  return bytes.substr(static_cast<std::size_t>((n - 1) * length), static_cast<std::size_t>(length));
 }
 
 TEST_F(DataFilesTest, AFreshSetOfFilesHasItsSizesAndFirstCharacters) {
@@ -38,7 +38,7 @@ TEST_F(DataFilesTest, AFreshSetOfFilesHasItsSizesAndFirstCharacters) {
   for (const File& f : {File{"mandant.dat", 153, '@', '1'}, File{"kasse.dat", 299, '@', '@'},
                         File{"kasse1.dat", 1485, ' ', ' '}, File{"1arbne.dat", 634, '@', '@'}}) {
     const std::string bytes = dir.read(f.name);
-    ASSERT_EQ(bytes.size(), 99u * f.length) << f.name;
+    ASSERT_EQ(bytes.size(), 99u * static_cast<std::size_t>(f.length)) << f.name;
     for (int n = 1; n <= 99; ++n) {
       const std::string rec = recordOf(bytes, n, f.length);
       EXPECT_EQ(rec[0], n == 1 ? f.first1 : f.first) << f.name << " record " << n;
@@ -82,9 +82,11 @@ TEST_F(DataFilesTest, ClientFieldsSitAtTheirPositions) {
   EXPECT_EQ(bytes.substr(0, 3), "12 ");
   const std::vector<std::string> values = {"12",        "Firma", std::string("Hauptstraße 1"_cp),
                                            "12345 Ort", "0123",  "0456"};
-  for (int f = 0; f < 6; ++f) {
-    const int width = f == 0 ? 3 : 30;
-    EXPECT_EQ(bytes.substr(clientFieldOffsets[f] - 1, width), fitText(values[f], width)) << f;
+  for (std::size_t f = 0; f < 6; ++f) {
+    const std::size_t width = f == 0 ? 3 : 30;
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(clientFieldOffsets[f] - 1), width),
+              fitText(values[f], width))
+        << f;
   }
   EXPECT_EQ(readClient(12), rec);
   EXPECT_TRUE(readClient(13).isFree());
@@ -95,13 +97,13 @@ TEST_F(DataFilesTest, FundFieldsLeaveTheSeparatorsAlone) {
                                    179, 190, 201, 212, 223, 234, 237, 248, 259, 270, 281};
   FundRecord rec = FundRecord::freeRecord();
   for (int j = 1; j <= fundFieldCount; ++j) {
-    EXPECT_EQ(fundFieldOffset(j), starts[j - 1]) << j;
+    EXPECT_EQ(fundFieldOffset(j), starts[static_cast<std::size_t>(j - 1)]) << j;
     rec.setField(j, std::string(40, 'x'));  // longer than every field
   }
   const std::vector<int> separators = {3,   34,  65,  96,  112, 123, 134, 145, 156, 167, 178,
                                        189, 200, 211, 222, 233, 236, 247, 258, 269, 280, 291};
   std::string expected(299, 'x');
-  for (int pos : separators) expected[pos - 1] = ' ';
+  for (int pos : separators) expected[static_cast<std::size_t>(pos - 1)] = ' ';
   std::fill(expected.begin() + 290, expected.end(), ' ');
   EXPECT_EQ(rec.text(), expected);
   EXPECT_EQ(rec.text().size(), 299u);
@@ -149,7 +151,9 @@ TEST_F(DataFilesTest, ReadAndWriteFunds) {
 
 TEST_F(DataFilesTest, ARecordPastTheEndOfAShortFileIsFree) {
   // Two used records, and a third cut short: it is held, its tail blank.
-  const auto shortFile = [](int length) { return std::string(2 * length, 'A') + "B"; };
+  const auto shortFile = [](int length) {
+    return std::string(static_cast<std::size_t>(2 * length), 'A') + "B";
+  };
   dir.write("kasse.dat", shortFile(FundRecord::length));
   dir.write("mandant.dat", shortFile(ClientRecord::length));
   dir.write("1arbne.dat", shortFile(EmployeeRecord::length));

@@ -72,7 +72,8 @@ TEST_F(EmployeeFileTest, AnotherClientGetsItsFileOnce) {
   EXPECT_TRUE(ensureEmployeeFile(12));
   const std::string bytes = dir.read("12arbne.dat");
   ASSERT_EQ(bytes.size(), 99u * 634);
-  for (int n = 0; n < 99; ++n) EXPECT_EQ(bytes.substr(n * 634, 634), EmployeeRecord::freeText());
+  for (std::size_t n = 0; n < 99; ++n)
+    EXPECT_EQ(bytes.substr(n * 634, 634), EmployeeRecord::freeText());
 
   EmployeeRecord rec = EmployeeRecord::freeRecord();
   rec.setFirstChar(' ');

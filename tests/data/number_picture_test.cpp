@@ -79,8 +79,8 @@ TEST(NumberPicture, EveryFormOfANumberLaysOutAlike) {
     for (int d = 0; d < digits; ++d) mantissa += static_cast<char>('0' + random() % 10);
     const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
     const std::string sign = random() % 3 == 0 ? "-" : " ";
-    const std::string plain =
-        sign + mantissa.substr(0, point) + "." + mantissa.substr(static_cast<std::size_t>(point));
+    const std::string plain = sign + mantissa.substr(0, static_cast<std::size_t>(point)) + "." +
+                              mantissa.substr(static_cast<std::size_t>(point));
     const std::string exponent = sign + mantissa + "E-" + std::to_string(digits - point);
     const std::string padded = plain + std::string(32, '0');
     const std::string& picture = pictures[random() % std::size(pictures)];

@@ -53,7 +53,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 tm has-session -t e2e 2>/dev/null && fail "Esc on the main screen did not end the program"
-tm kill-server 2>/dev/null
+end_program
 
 # Drive A taken out of the settings.
 sed -i '/^drive_a/d' "$data/vendrax.cfg"
@@ -62,7 +62,7 @@ run_program
 backup
 wait_for "Fehlercode: 71"
 wait_for "Laufwerk a: ist nicht eingerichtet: vendrax setup --drive-a ORDNER"
-tm kill-server 2>/dev/null
+end_program
 grep -qF "Fehlercode 71 (Laufwerk nicht bereit): Laufwerk a: ist nicht eingerichtet" "$data/vendrax.log" ||
   fail "the log line is not German: $(cat "$data/vendrax.log")"
 echo "OK"

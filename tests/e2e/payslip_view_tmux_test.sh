@@ -35,7 +35,7 @@ tm send-keys -t e2e Escape
 wait_for "Verworfen: Druck/"
 tm send-keys -t e2e Escape
 sleep 0.5
-tm kill-server 2>/dev/null
+end_program
 
 ls "$data"/Druck/*_Lohnabrechnung_??_*_verworfen.pdf >/dev/null 2>&1 || fail "no rejected payslip in Druck"
 [ -z "$(ls "$data"/Druck/*_Lohnabrechnung_* 2>/dev/null | grep -v '_verworfen\.pdf$')" ] || fail "a rejected payslip kept its plain name"

@@ -7,17 +7,6 @@ set -uo pipefail
 bin=$1
 . "$(dirname "$0")/tmux_lib.sh"
 
-# Ends the program and waits until it has let go of the data directory
-# (its lock on the folder), so that the next setup does not meet it.
-stop_program() {
-  tm kill-server 2>/dev/null
-  for _ in $(seq 100); do
-    flock -n "$data" true 2>/dev/null && return 0
-    sleep 0.1
-  done
-  fail "the program did not end"
-}
-
 # Menu title letter and item letter; the list's first question ("Beginn
 # Drucken") answered with Enter.
 start_list() {
@@ -53,7 +42,7 @@ employee_list Enter
 wait_for "Liste-Arbeitnehmer.pdf"
 employee_list j Enter
 wait_for "Karteikarten-Arbeitnehmer.pdf"
-stop_program
+end_program
 
 count=$(ls "$data/Druck"/*.pdf 2>/dev/null | wc -l)
 [ "$count" -eq 3 ] || fail "expected 3 PDF files in Druck, found $count"
@@ -68,7 +57,7 @@ others=$(find "$data" -perm /077)
 run_program
 start_list K l
 wait_for ".prn"
-stop_program
+end_program
 prn=$(ls "$data"/Druck/*.prn)
 head -c 1 "$prn" | od -An -tx1 | grep -q 12 || fail "the raw stream does not start with code 18"
 "$bin" print "$prn" --output "$work/wieder.pdf" >/dev/null || fail "vendrax print"
@@ -79,7 +68,7 @@ pdftotext "$work/wieder.pdf" - | grep -q "Liste Krankenkassen" || fail "vendrax 
 run_program
 start_list K l
 wait_for_same "$work/lp0" "$prn"
-stop_program
+end_program
 
 # A printer command that never ends is ended at its time limit
 # (printer_timeout, far below the 60 s default here), which brings up the
@@ -92,5 +81,5 @@ start_list K l
 wait_for "ist nicht ok"
 tm send-keys -t e2e Escape
 wait_for "Fehlercode: 24"
-stop_program
+end_program
 echo "OK"

@@ -92,7 +92,7 @@ echo "$out" | grep -q "wird schon von einem anderen Vendrax benutzt" ||
 run "$bin" setup --data "$work/daten" --no-password
 [ "$status" -eq 1 ] || fail "setup beside the program: status $status: $out"
 kill -KILL "$first"
-for _ in $(seq 50); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+flock -w 10 "$work/daten" true || fail "the killed program still held the data directory"
 run "$bin" setup --data "$work/daten" --no-password
 [ "$status" -eq 0 ] || fail "setup after the kill: status $status: $out"
 

@@ -50,6 +50,15 @@ send_and_wait_change() {
   fail "the screen did not change after: $*"
 }
 
+# Ends the tmux server and waits (up to 10 seconds) until the program in it
+# has let go of its data directory ($1, default $data): a killed program
+# may still be ending, holding the directory's lock, when the next command
+# wants it.
+end_program() {
+  tm kill-server 2>/dev/null
+  flock -w 10 "${1:-$data}" true || fail "the program still held ${1:-$data} 10 seconds after its end"
+}
+
 # The program ($bin) on the data directory $data (default: daten in the work
 # directory) in an 80 x 25 pane "e2e", on 15.03.1993, up to its main screen.
 data=$work/daten

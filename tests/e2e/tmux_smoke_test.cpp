@@ -44,7 +44,8 @@ Result run(const std::vector<std::string>& args) {
   close(fds[1]);
   Result r;
   char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.output.append(buf, n);
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    r.output.append(buf, static_cast<std::size_t>(n));
   close(fds[0]);
   int status;
   waitpid(pid, &status, 0);

@@ -75,7 +75,8 @@ TEST_F(Display, ColumnsPastTheWindowScrollItSidewaysAndBack) {
     start({line, line});
     EXPECT_FALSE(edit(c.script));
     for (int row : {8, 9}) {
-      EXPECT_EQ(text(3, row, 72), line.substr(c.firstShown - 1, 72)) << dump();
+      EXPECT_EQ(text(3, row, 72), line.substr(static_cast<std::size_t>(c.firstShown - 1), 72))
+          << dump();
     }
   }
   // Overwrite at column 74 keeps replacing the last character.
@@ -117,10 +118,12 @@ TEST_F(Display, PagingThroughFortyLines) {
     start(forty);
     ASSERT_TRUE(edit(c.script + " \"!\" Esc")) << "Esc after paging was lost";
     const int shownLine = c.cursorLine;
-    std::string expected = shownLine <= 40 ? "!" + forty[shownLine - 1] : "!";
+    std::string expected =
+        shownLine <= 40 ? "!" + forty[static_cast<std::size_t>(shownLine - 1)] : "!";
     EXPECT_EQ(page.lines[shownLine], expected);
-    EXPECT_EQ(text(3, 8, 8), c.firstLine == shownLine ? expected.substr(0, 8)
-                                                      : forty[c.firstLine - 1].substr(0, 8))
+    EXPECT_EQ(text(3, 8, 8), c.firstLine == shownLine
+                                 ? expected.substr(0, 8)
+                                 : forty[static_cast<std::size_t>(c.firstLine - 1)].substr(0, 8))
         << dump();
     EXPECT_EQ(text(3, c.cursorRow, 1), "!") << dump();
     EXPECT_EQ(text(8, 7, 10), " Zeile " + std::to_string(shownLine) +

@@ -40,7 +40,8 @@ class FundEntry : public test::ScreenFixture {
   }
 
   std::string record(const std::string& file, int n, int length) const {
-    return dir.read(file).substr(static_cast<std::size_t>(n - 1) * length, length);
+    return dir.read(file).substr(static_cast<std::size_t>((n - 1) * length),
+                                 static_cast<std::size_t>(length));
   }
 
   // Fund 4 on file with a name, rates and one damaged limit.

@@ -19,7 +19,7 @@ TEST(Cp437, GlyphTableCoversControlsAndHighHalf) {
 }
 
 TEST(Cp437, EveryNonAsciiGlyphMapsBackToItsByte) {
-  for (int b = 1; b < 256; ++b) {
+  for (std::size_t b = 1; b < 256; ++b) {
     if (b >= 32 && b < 127) continue;
     auto back = unicodeToCp437(cp437Glyphs[b]);
     ASSERT_TRUE(back.has_value()) << b;

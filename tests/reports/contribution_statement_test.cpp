@@ -61,7 +61,7 @@ TEST_F(Statement, AccumulatesEachEmployeeIntoTheGroupsOfItsFund) {
     const char* group;
     const char* type;
     ResultItems items;
-    std::vector<std::pair<int, float>> totals;  // index, value; the rest stay 0
+    std::vector<std::pair<std::size_t, float>> totals;  // index, value; the rest stay 0
   };
   const std::vector<Case> cases = {
       {"salaried H", "H", "2", month(120, 120, 50, 50, 150, 150), {{2, 240}, {5, 300}, {6, 100}}},
@@ -446,6 +446,10 @@ TEST_F(StatementComputation, FundsDownwardsLeviesOnFundOneAndNoAccumulatorLeft) 
   writeEmployee(2, 2, employee("G", "1", "1"));
   storeResultMonth(yearResultFileName(1994, 2, 2), 7, month(10, 10, 0, 0, 0, 0, 0.5f, 0.25f));
   const std::vector<std::string> before = realNames();
+  // An accumulator left by a run that broke off counts for nothing.
+  ContributionTotals stale;
+  stale.total[1] = 999;
+  writeAccumulator((scratch.path() / accumulatorFileName(5, 2, 7)).string(), stale);
 
   const ContributionStatements s = computeContributionStatements(2, 1994, 7, scratch.path());
   ASSERT_EQ(s.statements.size(), 2u);

@@ -158,7 +158,7 @@ TEST_F(PayrollAccount, OwnerCentredAndYearSumInSinglePrecision) {
     printAccountSheet(job, test::employee3000(), test::fund1993(), state.client.record, year,
                       "1993", owner);
     const auto l = lines(job.bytes());
-    EXPECT_EQ(l[0], "\x12\x12" + std::string(start - 1, ' ') + owner);
+    EXPECT_EQ(l[0], "\x12\x12" + std::string(static_cast<std::size_t>(start - 1), ' ') + owner);
     // Twelve times 8173.48 added up in single precision (98081.76 in double).
     const auto row = std::find_if(
         l.begin(), l.end(), [](const std::string& r) { return r.rfind("Brutto G. ", 0) == 0; });

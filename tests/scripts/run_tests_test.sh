@@ -1,7 +1,8 @@
 #!/bin/bash
 # scripts/run-tests on small ctest trees, with a format check that passes or
-# fails on demand: the last line is the verdict "N passed, N failed", and
-# the status fails when a test or the format check failed or no test ran.
+# fails on demand: the last line is the verdict "N passed, N failed,
+# N skipped", and the status fails when a test or the format check failed or
+# no test ran; a skipped test (status 77) counts as skipped, not passed.
 set -uo pipefail
 
 script=$1
@@ -23,7 +24,8 @@ cat >"$work/repo/scripts/check-format" <<'STUB'
 STUB
 chmod +x "$work/repo/scripts/check-format"
 
-# A build tree whose tests are the given commands (true or false).
+# A build tree whose tests are the given commands (true or false, or skip
+# for a test that reports itself skipped).
 tree() {
   local dir=$work/$1
   shift
@@ -32,7 +34,12 @@ tree() {
   local n=0
   for command in "$@"; do
     n=$((n + 1))
-    echo "add_test(t$n \"$command\")" >>"$dir/CTestTestfile.cmake"
+    if [ "$command" = skip ]; then
+      echo "add_test(t$n sh -c \"exit 77\")" >>"$dir/CTestTestfile.cmake"
+      echo "set_tests_properties(t$n PROPERTIES SKIP_RETURN_CODE 77)" >>"$dir/CTestTestfile.cmake"
+    else
+      echo "add_test(t$n \"$command\")" >>"$dir/CTestTestfile.cmake"
+    fi
   done
   echo "$dir"
 }
@@ -57,10 +64,12 @@ check() {
   fi
 }
 
-check all-pass "true true" no --format "3 passed, 0 failed" ok
-check no-format "true true" no "" "2 passed, 0 failed" ok
-check one-fails "true false true" no --format "3 passed, 1 failed" fail
-check format-fails "true" yes --format "1 passed, 1 failed" fail
-check nothing-ran "" no --format "1 passed, 1 failed" fail
-check nothing-ran-plain "" no "" "0 passed, 1 failed" fail
+check all-pass "true true" no --format "3 passed, 0 failed, 0 skipped" ok
+check no-format "true true" no "" "2 passed, 0 failed, 0 skipped" ok
+check one-fails "true false true" no --format "3 passed, 1 failed, 0 skipped" fail
+check format-fails "true" yes --format "1 passed, 1 failed, 0 skipped" fail
+check nothing-ran "" no --format "1 passed, 1 failed, 0 skipped" fail
+check nothing-ran-plain "" no "" "0 passed, 1 failed, 0 skipped" fail
+check one-skipped "true skip true" no --format "3 passed, 0 failed, 1 skipped" ok
+check skipped-and-failed "skip false skip" no "" "0 passed, 1 failed, 2 skipped" fail
 echo "PASS"

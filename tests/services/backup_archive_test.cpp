@@ -484,7 +484,8 @@ fs::path writeArchive(const fs::path& file, const std::vector<Entry>& entries,
     } else {
       archive_entry_set_filetype(entry, static_cast<unsigned>(e.type));
       if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.contents.c_str());
-      if (e.type == AE_IFREG) archive_entry_set_size(entry, e.contents.size());
+      if (e.type == AE_IFREG)
+        archive_entry_set_size(entry, static_cast<la_int64_t>(e.contents.size()));
     }
     EXPECT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << e.name;
     if (e.type == AE_IFREG) archive_write_data(a, e.contents.data(), e.contents.size());

@@ -76,7 +76,7 @@ TEST_F(ResultDeletion, OneMonthOfOneEmployeeBlanksOnlyItsSlots) {
   const std::string before = fullYear('x');
   const std::string after = dir.read("Ja9315.dat");
   ASSERT_EQ(after.size(), before.size());
-  for (int record = 0; record < resultItemCount; ++record) {
+  for (std::size_t record = 0; record < resultItemCount; ++record) {
     const std::string expected = before.substr(record * 240, 40) + std::string(20, ' ') +
                                  before.substr(record * 240 + 60, 180);
     EXPECT_EQ(after.substr(record * 240, 240), expected) << "record " << record + 1;
@@ -124,7 +124,7 @@ TEST_F(ResultDeletion, RefusedAnswersAskAgain) {
   const struct {
     std::string keys;
     std::string title;  // of the question that must be asked again
-    int tones;          // one per question asked
+    std::size_t tones;  // one per question asked
   } cases[] = {
       {"\"1989\" Enter", "Zu löschendes Jahr auswählen", 2},
       {"\"2093\" Enter", "Zu löschendes Jahr auswählen", 2},

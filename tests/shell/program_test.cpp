@@ -50,7 +50,8 @@ class Program : public test::ProgramFixture {
 
 std::string freeRecords(int count, int length) {
   std::string out;
-  for (int i = 0; i < count; ++i) out += "@" + std::string(length - 1, ' ');
+  for (int i = 0; i < count; ++i)
+    out += "@" + std::string(static_cast<std::size_t>(length - 1), ' ');
   return out;
 }
 

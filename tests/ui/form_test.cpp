@@ -18,11 +18,12 @@ class Form : public test::ScreenTest {
   std::vector<FormField> fields() const {
     std::vector<FormField> f(3);
     for (int i = 0; i < 3; ++i) {
-      f[i].col = 10;
-      f[i].row = 5 + i;
-      f[i].length = 5;
-      f[i].allowed = std::string(charsAll);
-      f[i].text = "v" + std::to_string(i);
+      FormField& field = f[static_cast<std::size_t>(i)];
+      field.col = 10;
+      field.row = 5 + i;
+      field.length = 5;
+      field.allowed = std::string(charsAll);
+      field.text = "v" + std::to_string(i);
     }
     return f;
   }

@@ -179,7 +179,8 @@ TEST_F(Menu, ClosingRestoresTheScreenAndLeavesThePlainBar) {
   choose("Right Right Down Left Esc");
   for (int r = 2; r <= screenRows; ++r) {
     for (int c = 1; c <= screenCols; ++c) {
-      ASSERT_EQ(screen().cell(c, r), before[(r - 1) * screenCols + (c - 1)])
+      ASSERT_EQ(screen().cell(c, r),
+                before[static_cast<std::size_t>((r - 1) * screenCols + (c - 1))])
           << "cell " << c << "," << r << "\n"
           << dump();
     }
