@@ -462,5 +462,78 @@ TEST(TerminalPainter, TypedCharactersAndScrolledLinesCostFewBytesAndShowTheModel
   }
 }
 
+// A blue screen with a counter at row 12 and bright text typed at row 14
+// (the two differ in the foreground only); two characters typed, so that
+// the counter's place is the saved cursor.
+void typeTwo(TerminalPainter& painter, EmulatedTerminal& term, ScreenCells& cells) {
+  for (auto& c : cells) c = {' ', 0x17};
+  for (int col = 3; col <= 70; ++col) cellAt(cells, 14, col).attr = 0x1F;
+  term.apply(painter.update(cells, true, 14, 3));
+  for (int col = 1; col <= 2; ++col) {
+    cellAt(cells, 14, col + 2).ch = 'a';
+    writeText(cells, 12, 30, std::to_string(col + 1) + " ");
+    term.apply(painter.update(cells, true, 14, col + 3));
+  }
+}
+
+TEST(TerminalPainter, GoesBackToTheSavedCursorWithItsColoursAndOnlyWhileTheTerminalHoldsIt) {
+  const std::string restore = xtermCodes().restoreCursor;
+  {
+    // The saved place gets the text's colours, which the pen had before the
+    // update: the colours the saved cursor brings back are the ones changed
+    // from.
+    TerminalPainter painter(xtermCodes(), ColourDepth::sixteen);
+    EmulatedTerminal term;
+    ScreenCells cells;
+    typeTwo(painter, term, cells);
+    cellAt(cells, 12, 30) = {'9', 0x1F};
+    std::string bytes = painter.update(cells, true, 14, 5);
+    term.apply(bytes);
+    EXPECT_NE(bytes.find(restore), std::string::npos);
+    EXPECT_EQ(term.differs(cells, 14, 5), "");
+    // The cursor put back at the saved place after a character typed takes
+    // the saved colours along, which the next character then changes.
+    cellAt(cells, 14, 5).ch = 'b';
+    bytes = painter.update(cells, true, 12, 30);
+    term.apply(bytes);
+    EXPECT_NE(bytes.find(restore), std::string::npos);
+    cellAt(cells, 14, 6).ch = 'c';
+    term.apply(painter.update(cells, true, 14, 7));
+    EXPECT_EQ(term.differs(cells, 14, 7), "");
+  }
+  // After each of these the terminal's saved cursor is not the painter's:
+  // others wrote to the terminal (and saved a cursor of their own), the
+  // cursor was hidden and shown, its shape was changed.
+  const struct {
+    const char* what;
+    void (*event)(TerminalPainter&, EmulatedTerminal&, const ScreenCells&);
+  } events[] = {
+      {"others wrote",
+       [](TerminalPainter& p, EmulatedTerminal& t, const ScreenCells&) {
+         t.apply("\x1b[3;3H\x1b" "7\x1b[2J");
+         p.forget();
+       }},
+      {"hidden and shown",
+       [](TerminalPainter& p, EmulatedTerminal& t, const ScreenCells& c) {
+         t.apply(p.update(c, false, 1, 1));
+       }},
+      {"shape changed", [](TerminalPainter& p, EmulatedTerminal&,
+                           const ScreenCells&) { p.forgetSavedCursor(); }},
+  };
+  for (const auto& e : events) {
+    TerminalPainter painter(xtermCodes(), ColourDepth::sixteen);
+    EmulatedTerminal term;
+    ScreenCells cells;
+    typeTwo(painter, term, cells);
+    e.event(painter, term, cells);
+    term.apply(painter.update(cells, true, 14, 5));
+    cellAt(cells, 12, 31).ch = 'x';
+    const std::string bytes = painter.update(cells, true, 14, 5);
+    term.apply(bytes);
+    EXPECT_EQ(bytes.find(restore), std::string::npos) << e.what;
+    EXPECT_EQ(term.differs(cells, 14, 5), "") << e.what;
+  }
+}
+
 }  // namespace
 }  // namespace vendrax
