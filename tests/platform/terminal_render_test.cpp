@@ -510,15 +510,15 @@ TEST(TerminalPainter, GoesBackToTheSavedCursorWithItsColoursAndOnlyWhileTheTermi
   } events[] = {
       {"others wrote",
        [](TerminalPainter& p, EmulatedTerminal& t, const ScreenCells&) {
-         t.apply("\x1b[3;3H\x1b" "7\x1b[2J");
+         t.apply(
+             "\x1b[3;3H\x1b"
+             "7\x1b[2J");
          p.forget();
        }},
-      {"hidden and shown",
-       [](TerminalPainter& p, EmulatedTerminal& t, const ScreenCells& c) {
-         t.apply(p.update(c, false, 1, 1));
-       }},
-      {"shape changed", [](TerminalPainter& p, EmulatedTerminal&,
-                           const ScreenCells&) { p.forgetSavedCursor(); }},
+      {"hidden and shown", [](TerminalPainter& p, EmulatedTerminal& t,
+                              const ScreenCells& c) { t.apply(p.update(c, false, 1, 1)); }},
+      {"shape changed",
+       [](TerminalPainter& p, EmulatedTerminal&, const ScreenCells&) { p.forgetSavedCursor(); }},
   };
   for (const auto& e : events) {
     TerminalPainter painter(xtermCodes(), ColourDepth::sixteen);
