@@ -21,12 +21,12 @@ void* LoadedLibrary::symbol(const char* name) const {
 }
 
 void LoadedLibrary::missing(const char* why) const {
-  throw ProcessingError(
-      errorcode::fileNotFound,
-      std::string("Die Programmbibliothek ") + file_ +
-          " fehlt oder ist zu alt (Meldung: " + (why ? why : "?") + ")",
-      file_,
-      std::string("Installieren Sie das Paket ") + package_ + ": " + neededFor_ + " brauchen es.");
+  throw ProcessingError(errorcode::fileNotFound,
+                        std::string("Die Programmbibliothek ") + file_ +
+                            " fehlt oder ist zu alt (Meldung: " + (why ? why : "?") + ")",
+                        file_,
+                        std::string("Installieren Sie das Paket ") + package_ + "; es wird für " +
+                            neededFor_ + " gebraucht.");
 }
 
 }  // namespace vendrax

@@ -13,7 +13,7 @@ constexpr const char* archivePackageName = "libarchive13";
 }  // namespace
 
 ArchiveLibrary loadArchiveLibrary(const char* name) {
-  const LoadedLibrary loaded(name, archivePackageName, "Sicherung und Wiederherstellung");
+  const LoadedLibrary loaded(name, archivePackageName, "die Sicherung und die Wiederherstellung");
   ArchiveLibrary library;
 #define VENDRAX_ARCHIVE_LOAD(function) \
   library.function = reinterpret_cast<decltype(library.function)>(loaded.symbol(#function));

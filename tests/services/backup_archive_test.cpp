@@ -810,8 +810,8 @@ TEST(ArchiveLibrary, AMissingLibrarySaysWhichPackageToInstall) {
               std::string::npos)
         << e.what();
     EXPECT_EQ(e.advice(),
-              "Installieren Sie das Paket libarchive13: Sicherung und "
-              "Wiederherstellung brauchen es.");
+              "Installieren Sie das Paket libarchive13; es wird für die Sicherung und die "
+              "Wiederherstellung gebraucht.");
   }
   EXPECT_NE(archiveLibrary().archive_read_new, nullptr);
 }
