@@ -17,7 +17,7 @@ JOBS       ?= $(shell nproc)
 NINJA = $(if $(shell command -v ninja 2>/dev/null),-G Ninja)
 generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(NINJA))
 
-VENDRAX := ./$(BUILD)/src/shell/vendrax
+VENDRAX := ./$(BUILD)/src/commands/vendrax
 
 .PHONY: run setup test test-sanitize coverage fuzz deps build build-asan format check-format bench package
 

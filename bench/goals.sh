@@ -7,7 +7,7 @@
 # employees x 12 stored months.
 set -euo pipefail
 
-vendrax=$(realpath "${1:-build/src/shell/vendrax}")
+vendrax=$(realpath "${1:-build/src/commands/vendrax}")
 clients=${2:-99}
 runs=${RUNS:-3}
 work=$(mktemp -d)

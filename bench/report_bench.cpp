@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/print_command.h"
+#include "commands/report_command.h"
 #include "data/client_file.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
@@ -43,8 +45,6 @@
 #include "reports/payroll_account.h"
 #include "services/result_deletion.h"
 #include "session/run_state.h"
-#include "shell/print_command.h"
-#include "shell/report_command.h"
 #include "shell/settings.h"
 #include "support/sample_records.h"
 #include "ui/screen.h"

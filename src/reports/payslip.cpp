@@ -70,19 +70,30 @@ void computeEarnings(Payslip& s, const EmployeeRecord& e, const ResultItems& ite
   addNonZero(s.taxFree, std::string(" Steuerfrei Überstunden"_cp), items[ri::overtimeTaxFree]);
   addNonZero(s.taxFree, " VWL AN 10 %          ", items[ri::vwlSaving10]);
   addNonZero(s.taxFree, " VWL AN 20 %          ", items[ri::vwlSaving20]);
-  addNonZero(s.taxFree, " " + e.taxFreeText1(), e.taxFreeAmount1());
-  addNonZero(s.taxFree, " " + e.taxFreeText2(), e.taxFreeAmount2());
-  addNonZero(s.taxFree, " " + e.taxFreeText3(), e.taxFreeAmount3());
-  addNonZero(s.taxFree, " " + e.adjustText1(), e.adjustAmount1());
-  addNonZero(s.taxFree, " " + e.adjustText2(), e.adjustAmount2());
+  // The amounts as the month holds them (the computation copied them from
+  // the record), so that a reprint shows what was paid; the texts are the
+  // record's.
+  addNonZero(s.taxFree, " " + e.taxFreeText1(), items[ri::taxFreeSupplement1]);
+  addNonZero(s.taxFree, " " + e.taxFreeText2(), items[ri::taxFreeSupplement2]);
+  addNonZero(s.taxFree, " " + e.taxFreeText3(), items[ri::taxFreeSupplement3]);
+  addNonZero(s.taxFree, " " + e.adjustText1(), items[ri::adjustment1]);
+  addNonZero(s.taxFree, " " + e.adjustText2(), items[ri::adjustment2]);
   if (nonZero(items[ri::taxCardAllowance])) s.taxCardAllowance = items[ri::taxCardAllowance];
+}
+
+// A code of the record as the month holds it (the run copies the tax class
+// and the child allowances into items 45 and 46), cut to the field's width,
+// so that a reprint shows the month's own; the record's when it is empty.
+std::string monthCode(const std::string& item, const std::string& field) {
+  if (item.find_first_not_of(' ') == std::string::npos) return field;
+  return item.substr(0, field.size());
 }
 
 void computeDeductions(Payslip& s, const EmployeeRecord& e, const FundRecord& f,
                        const ResultItems& items) {
   namespace ri = resultitem;
-  s.taxClass = e.taxClass();
-  s.childAllowances = e.childAllowances();
+  s.taxClass = monthCode(items[ri::taxClassText], e.taxClass());
+  s.childAllowances = monthCode(items[ri::childAllowancesText], e.childAllowances());
   s.churchTaxRate = e.churchTaxRate();
   s.surchargeRate = e.surchargeRate();
   s.contributionGroup = e.contributionGroup();

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "shell/check_command.h"
+#include "commands/check_command.h"
 
 namespace {
 

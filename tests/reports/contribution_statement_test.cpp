@@ -446,6 +446,10 @@ TEST_F(StatementComputation, FundsDownwardsLeviesOnFundOneAndNoAccumulatorLeft) 
   writeEmployee(2, 2, employee("G", "1", "1"));
   storeResultMonth(yearResultFileName(1994, 2, 2), 7, month(10, 10, 0, 0, 0, 0, 0.5f, 0.25f));
   const std::vector<std::string> before = realNames();
+  // An accumulator left by a run that broke off counts for nothing.
+  ContributionTotals stale;
+  stale.total[1] = 999;
+  writeAccumulator((scratch.path() / accumulatorFileName(5, 2, 7)).string(), stale);
 
   const ContributionStatements s = computeContributionStatements(2, 1994, 7, scratch.path());
   ASSERT_EQ(s.statements.size(), 2u);

@@ -461,6 +461,14 @@ TEST(PayslipComputation, LinesOfTheSlipAndTheReprintLine) {
   EXPECT_EQ(slip.taxFree.size(), 8u);
   EXPECT_EQ(slip.payment, PayslipPayment::cash);
   EXPECT_TRUE(slip.reprintLine.empty());
+  // The codes are the month's (items 45 and 46), the record's where the
+  // month holds none.
+  ResultItems codes = items;
+  codes[resultitem::taxClassText] = "4                   ";
+  codes[resultitem::childAllowancesText] = "";
+  const vendrax::Payslip coded = computePayslip(e, f, codes, 3, issue);
+  EXPECT_EQ(coded.taxClass, "4");
+  EXPECT_EQ(coded.childAllowances, e.childAllowances());
 
   issue.reprintDate = "05.01.2027";
   const std::string first = payslipJob(slip, 2).bytes();
@@ -491,6 +499,8 @@ TEST(PayslipDocumentName, NamesTheMonthAndTheEmployee) {
       {"Beispiel, Karl", 1, "Lohnabrechnung_01_Beispiel-Karl"},
       {"  Österle-Müller,  Jürgen ", 12, "Lohnabrechnung_12_Oesterle-Mueller-Juergen"},
       {"Weiß/Strauß", 3, "Lohnabrechnung_03_Weiss-Strauss"},
+      {"Bäcker-Töpfer, Ümit Ärger", 4, "Lohnabrechnung_04_Baecker-Toepfer-Uemit-Aerger"},
+      {std::string(25, ' '), 6, "Lohnabrechnung_06"},
       {"..,", 5, "Lohnabrechnung_05"},
       {sharpS(maxDocumentNamePart / 2), 5, "Lohnabrechnung_05_" + ss},
       {sharpS(maxDocumentNamePart / 2) + "x", 5, "Lohnabrechnung_05_" + ss},

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "commands/demo_command.h"
 #include "data/client_file.h"
 #include "data/employee_file.h"
 #include "data/file_names.h"
@@ -34,7 +35,6 @@
 #include "services/result_deletion.h"
 #include "session/main_screen.h"
 #include "session/run_state.h"
-#include "shell/demo_command.h"
 #include "shell/main_loop.h"
 #include "shell/menu_table.h"
 #include "shell/settings.h"
