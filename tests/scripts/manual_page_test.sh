@@ -34,7 +34,9 @@ for option in $(echo "$usage" | grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u); do
 done
 # And the page names no option the program does not know.
 for option in $(sed 's/\\-/-/g' "$page" | grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u); do
-  echo "$usage" | grep -qwF -- "$option" || fail "the page names $option, which no usage text knows"
+  # A here-string, not a pipe: grep -q stops reading at its first match, and
+  # with pipefail the writer's SIGPIPE would count as a failure.
+  grep -qwF -- "$option" <<<"$usage" || fail "the page names $option, which no usage text knows"
 done
 
 if command -v man >/dev/null; then

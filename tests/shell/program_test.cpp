@@ -6,9 +6,9 @@
 
 #include <functional>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -449,7 +449,16 @@ TEST_F(Program, TheBottomRowNamesThePrintedFileUntilTheNextAction) {
   EXPECT_EQ(row(25).substr(0, 17), " Gedruckt: Druck/") << dump();
   // The counter of the second goes on from jobs of earlier tests in the same
   // second.
-  EXPECT_TRUE(std::regex_search(row(25), std::regex("_[0-9]{2}_Liste-Kassen\\.pdf "))) << dump();
+  // "_NN_Liste-Kassen.pdf ": matched by hand, as gcc's sanitizer build
+  // warns about std::regex's own code.
+  const std::string shown = row(25);
+  const std::size_t name = shown.find("_Liste-Kassen.pdf ");
+  ASSERT_NE(name, std::string::npos) << dump();
+  ASSERT_GE(name, 3u) << dump();
+  EXPECT_EQ(shown[name - 3], '_') << dump();
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(shown[name - 2])) &&
+              std::isdigit(static_cast<unsigned char>(shown[name - 1])))
+      << dump();
   EXPECT_FALSE(run("\"x\" \"K\" \"l\" \"x\" \"K\" Enter"));
   EXPECT_EQ(row(25).find("Gedruckt"), std::string::npos) << dump();
 }
