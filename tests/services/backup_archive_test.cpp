@@ -798,20 +798,24 @@ TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedBeforeItIsRead) {
 namespace vendrax {
 namespace {
 
-// The archive library is loaded on first use: one that cannot be loaded
-// says in German what to install.
+// The archive library is loaded on first use: one that cannot be loaded,
+// or one without the functions used (too old, or another library under
+// that name), says in German what to install.
 TEST(ArchiveLibrary, AMissingLibrarySaysWhichPackageToInstall) {
-  try {
-    loadArchiveLibrary("libvendrax-missing.so.1");
-    FAIL() << "loaded a library that is not there";
-  } catch (const ProcessingError& e) {
-    EXPECT_EQ(e.code(), errorcode::fileNotFound);
-    EXPECT_NE(std::string(e.what()).find("Die Programmbibliothek libvendrax-missing.so.1 fehlt"),
-              std::string::npos)
-        << e.what();
-    EXPECT_EQ(e.advice(),
-              "Installieren Sie das Paket libarchive13; es wird für die Sicherung und die "
-              "Wiederherstellung gebraucht.");
+  for (const char* name : {"libvendrax-missing.so.1", "libc.so.6"}) {
+    try {
+      loadArchiveLibrary(name);
+      ADD_FAILURE() << "loaded " << name;
+    } catch (const ProcessingError& e) {
+      EXPECT_EQ(e.code(), errorcode::fileNotFound);
+      EXPECT_NE(std::string(e.what()).find(std::string("Die Programmbibliothek ") + name +
+                                           " fehlt oder ist zu alt"),
+                std::string::npos)
+          << e.what();
+      EXPECT_EQ(e.advice(),
+                "Installieren Sie das Paket libarchive13; es wird für die Sicherung und die "
+                "Wiederherstellung gebraucht.");
+    }
   }
   EXPECT_NE(archiveLibrary().archive_read_new, nullptr);
 }
