@@ -462,6 +462,31 @@ TEST(TerminalPainter, TypedCharactersAndScrolledLinesCostFewBytesAndShowTheModel
   }
 }
 
+// Unchanged cells up to the bound between the cursor and the next change
+// are written again; one more, and the cursor jumps.
+TEST(TerminalPainter, RewritesAShortGapAndJumpsOverALongerOne) {
+  for (const int gap : {3, 4}) {
+    TerminalPainter painter(xtermCodes(), ColourDepth::sixteen);
+    EmulatedTerminal term;
+    ScreenCells cells;
+    for (auto& c : cells) c = {'.', 0x07};
+    term.apply(painter.update(cells, true, 10, 20));
+    const int col = 20 + gap;
+    cellAt(cells, 10, col).ch = 'x';
+    const std::string bytes = painter.update(cells, true, 10, col + 1);
+    term.apply(bytes);
+    EXPECT_EQ(term.differs(cells, 10, col + 1), "") << gap;
+    if (gap == 3) {
+      EXPECT_EQ(bytes, "...x");
+    } else {
+      EXPECT_EQ(bytes,
+                "\x1b[10;24H\x1b"
+                "7x")
+          << gap;  // the jump saved for the next update
+    }
+  }
+}
+
 // A blue screen with a counter at row 12 and bright text typed at row 14
 // (the two differ in the foreground only); two characters typed, so that
 // the counter's place is the saved cursor.
