@@ -8,10 +8,11 @@
 //  (c) wake-ups of the program while a pull-down menu stays open ten
 //      seconds with the mouse on (target: under 5).
 //  (d) the notes pad's editor: bytes for one typed character (target: at
-//      most 64), for cursor down on the window's last row (one line
-//      scrolled; target: at most 600 and under half of a repaint of the
-//      text area) and for PgDn, alone and two in one burst (target: at
-//      most one repaint of the text area; one typed character: at most 40);
+//      most 20 while the cursor's column has one digit, 40 in all), for
+//      cursor down on the window's last row (one line scrolled; target: at
+//      most 600 and under half of a repaint of the text area) and for
+//      PgDn, alone and two in one burst (target: at most one repaint of
+//      the text area);
 //  (e) wake-ups of the program on its main screen, idle for ten seconds
 //      (target: 0).
 // Exits with status 1 when a target is missed.
@@ -177,8 +178,14 @@ bool measureEditor(TerminalConsole& term, int master, ByteCounter& counter) {
   };
   send("\x1b[6;5~");  // Ctrl+PgDn: the empty line after the text
   long typed = 0;
+  long typedShort = 0;  // while the cursor's screen column has one digit
+  int column = 0;
   for (const char* c : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"}) {
-    typed = std::max(typed, send(c));  // columns 1 to 12: one and two digits
+    const long bytes = send(c);  // columns 1 to 12: one and two digits
+    typed = std::max(typed, bytes);
+    // The first character sets the text's colours; the text starts at
+    // screen column 3.
+    if (++column > 1 && column + 3 < 10) typedShort = std::max(typedShort, bytes);
   }
   send("\x1b[5;5~");  // Ctrl+PgUp
   long inserted = 0;
@@ -196,13 +203,13 @@ bool measureEditor(TerminalConsole& term, int master, ByteCounter& counter) {
   std::filesystem::remove_all(pattern);
 
   std::printf(
-      "(d) editor: one typed character %ld bytes (target <= 40; %ld when inserted before a "
-      "line of 60); cursor down on the last row %ld bytes (target <= 600 and < %ld / 2); PgDn "
-      "%ld bytes, two PgDn in one burst %ld bytes (target <= %ld, one repaint of the text "
-      "area)\n",
-      typed, inserted, scrolled, textArea, pageDown, burst, textArea);
-  return typed <= 40 && scrolled <= 600 && scrolled * 2 < textArea && pageDown <= textArea &&
-         burst <= textArea;
+      "(d) editor: one typed character %ld bytes while the cursor's column has one digit "
+      "(target <= 20), %ld bytes at most (target <= 40; %ld when inserted before a line of 60); "
+      "cursor down on the last row %ld bytes (target <= 600 and < %ld / 2); PgDn %ld bytes, "
+      "two PgDn in one burst %ld bytes (target <= %ld, one repaint of the text area)\n",
+      typedShort, typed, inserted, scrolled, textArea, pageDown, burst, textArea);
+  return typedShort <= 20 && typed <= 40 && scrolled <= 600 && scrolled * 2 < textArea &&
+         pageDown <= textArea && burst <= textArea;
 }
 
 // Voluntary context switches of one thread of this process, read from

@@ -232,14 +232,15 @@ void storeJournal(const fs::path& dir, const std::vector<JournalEntry>& entries)
 
 // The renames of a stored journal, then its removals (after every rename,
 // so that a set is taken back only while no old file is gone), then the
-// journal's removal.
-void applyJournal(const fs::path& dir, const std::vector<JournalEntry>& entries) {
+// journal's removal. A journal just stored (fresh) has no rename done yet.
+void applyJournal(const fs::path& dir, const std::vector<JournalEntry>& entries,
+                  bool fresh = false) {
   for (const auto& e : entries) {
     if (e.removal()) continue;
     const fs::path temp = dir / e.temp;
     const fs::path target = dir / e.target;
     struct stat st;
-    if (::lstat(temp.c_str(), &st) != 0) continue;  // renamed already
+    if (!fresh && ::lstat(temp.c_str(), &st) != 0) continue;  // renamed already
     if (const int injected = injectedFileFault(FileStep::rename, target)) {
       fail(injected, "Umbenennen nach", target);
     }
@@ -386,6 +387,9 @@ void FileSet::add(std::string_view name, std::string_view contents, std::time_t 
   NewFile file{target.filename().string(), {}};
   UniqueFd fd = createTemporary(dir_, file.temp, target);
   files_.push_back(file);
+  struct stat made;
+  if (::fstat(fd.get(), &made) != 0) fail(errno, "Prüfen von", dir_ / file.temp);
+  files_.back().inode = made.st_ino;
   if (!newModeKnown_) {
     newMode_ = newFileMode();
     newModeKnown_ = true;
@@ -417,12 +421,7 @@ void FileSet::commit() {
   }
   std::vector<JournalEntry> entries;
   entries.reserve(files_.size());
-  for (const auto& f : files_) {
-    struct stat st;
-    const fs::path temp = dir_ / f.temp;
-    if (::lstat(temp.c_str(), &st) != 0) fail(errno, "Prüfen von", temp);
-    entries.push_back({f.temp, st.st_ino, f.target});
-  }
+  for (const auto& f : files_) entries.push_back({f.temp, f.inode, f.target});
   for (const auto& r : removals_) entries.push_back({{}, r.inode, r.target});
   storeJournal(dir_, entries);
   // From here on the journal stands for the new files: they are no longer
@@ -430,7 +429,7 @@ void FileSet::commit() {
   committed_ = true;
   // The journal on disk before the first rename.
   syncDirectory(dir_);
-  applyJournal(dir_, entries);
+  applyJournal(dir_, entries, true);
 }
 
 namespace {

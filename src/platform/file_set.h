@@ -61,6 +61,7 @@ class FileSet {
   struct NewFile {
     std::string target;  // the real name in the directory
     std::string temp;    // the temporary file's name
+    ino_t inode = 0;     // the temporary file's, for the journal
   };
   std::filesystem::path dir_;
   // Real names of the directory by their upper-case spelling: the file a

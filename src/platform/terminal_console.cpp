@@ -212,6 +212,15 @@ void TerminalConsole::Impl::makePainter() {
   }
   codes.hideCursor = capability("civis");
   codes.showCursor = capability("cnorm");
+  // Only the VT100's own save (ESC 7, ESC 8) keeps the colours with the
+  // place, which the painter counts on; the other form (CSI s, CSI u) keeps
+  // only the place in some terminals.
+  const std::string save = capability("sc");
+  const std::string restore = capability("rc");
+  if (save == "\x1b\x37" && restore == "\x1b\x38") {
+    codes.saveCursor = save;
+    codes.restoreCursor = restore;
+  }
   lastBlock = -1;
   painter = std::make_unique<TerminalPainter>(std::move(codes), depth);
 }
@@ -241,6 +250,7 @@ void TerminalConsole::Impl::present() {
     // Blinking block for overwrite, blinking underline for normal typing.
     bytes += tiparm(setCursorStyle.c_str(), block ? 1 : 3);
     lastBlock = block;
+    painter->forgetSavedCursor();
   }
   writeToTerminal(options.outputFd, bytes);
 }

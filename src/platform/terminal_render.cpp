@@ -8,6 +8,10 @@ namespace vendrax {
 
 namespace {
 
+// Unchanged cells on the way to a change that are written again rather than
+// jumped over: a jump costs more than this many one-byte glyphs.
+constexpr int maxRewrittenGap = 3;
+
 // Rough brightness order of the eight base colours, for monochrome.
 constexpr int brightness[8] = {0, 1, 4, 5, 2, 3, 4, 6};
 
@@ -162,49 +166,141 @@ void TerminalPainter::forget() {
   penKnown_ = false;
   row_ = col_ = 0;
   visible_ = -1;
+  savedValid_ = false;
 }
 
 void TerminalPainter::moveTo(std::string& out, int row, int col) {
   if (row == row_ && col == col_) return;
-  out += codes_.moveTo(row, col);
+  const std::string cup = codes_.moveTo(row, col);
+  if (savedValid_ && savedRow_ == row && savedCol_ == col &&
+      codes_.restoreCursor.size() < cup.size()) {
+    out += codes_.restoreCursor;
+    pen_ = savedPen_;
+    penKnown_ = true;
+  } else {
+    out += cup;
+  }
   row_ = row;
   col_ = col;
 }
 
-void TerminalPainter::setStyle(std::string& out, const TerminalStyle& style) {
-  if (penKnown_ && pen_ == style) return;
+std::string TerminalPainter::styleCodes(const TerminalStyle& from, bool fromKnown,
+                                        const TerminalStyle& style) const {
+  if (fromKnown && from == style) return {};
+  std::string out;
+  TerminalStyle pen = from;
   std::vector<const std::string*> codes;
-  const bool dropsAttribute = !penKnown_ || (pen_.bold && !style.bold) ||
-                              (pen_.blink && !style.blink) || (pen_.reverse && !style.reverse) ||
-                              (pen_.underline && !style.underline);
+  const bool dropsAttribute = !fromKnown || (pen.bold && !style.bold) ||
+                              (pen.blink && !style.blink) || (pen.reverse && !style.reverse) ||
+                              (pen.underline && !style.underline);
   if (dropsAttribute) {
     out += codes_.resetAttributes;
-    pen_ = TerminalStyle{};
+    pen = TerminalStyle{};
   }
-  if (style.bold && !pen_.bold) codes.push_back(&codes_.bold);
-  if (style.blink && !pen_.blink) codes.push_back(&codes_.blink);
-  if (style.reverse && !pen_.reverse) codes.push_back(&codes_.reverse);
-  if (style.underline && !pen_.underline) codes.push_back(&codes_.underline);
-  if (style.foreground >= 0 && (dropsAttribute || style.foreground != pen_.foreground)) {
+  if (style.bold && !pen.bold) codes.push_back(&codes_.bold);
+  if (style.blink && !pen.blink) codes.push_back(&codes_.blink);
+  if (style.reverse && !pen.reverse) codes.push_back(&codes_.reverse);
+  if (style.underline && !pen.underline) codes.push_back(&codes_.underline);
+  if (style.foreground >= 0 && (dropsAttribute || style.foreground != pen.foreground)) {
     codes.push_back(&codes_.foreground[static_cast<std::size_t>(style.foreground & 15)]);
   }
-  if (style.background >= 0 && (dropsAttribute || style.background != pen_.background)) {
+  if (style.background >= 0 && (dropsAttribute || style.background != pen.background)) {
     codes.push_back(&codes_.background[static_cast<std::size_t>(style.background & 7)]);
   }
-  out += joinCodes(codes);
+  return out + joinCodes(codes);
+}
+
+void TerminalPainter::setStyle(std::string& out, const TerminalStyle& style) {
+  out += styleCodes(pen_, penKnown_, style);
   pen_ = style;
   penKnown_ = true;
 }
 
-void TerminalPainter::putCell(std::string& out, int row, int col, const Cell& cell) {
+// How many unchanged cells from fromCol up to col can be written again with
+// the pen to get there, or -1 when that is not the cheap way.
+int TerminalPainter::gapFrom(int row, int fromCol, int col, const TerminalStyle& pen) const {
+  const int gap = col - fromCol;
+  if (fromCol < 1 || gap < 0 || gap > maxRewrittenGap) return -1;
+  for (int c = fromCol; c < col; ++c) {
+    const auto at = static_cast<std::size_t>((row - 1) * screenCols + c - 1);
+    const Cell& cell = (*wanted_)[at];
+    TerminalStyle style = terminalStyle(cell.attr, depth_);
+    const bool blank = std::exchange(style.blank, false);
+    if (!shownValid_ || !(cell == shown_[at]) || !(style == pen) ||
+        (!blank && cp437Glyphs[cell.ch] >= 128)) {
+      return -1;
+    }
+  }
+  return gap;
+}
+
+void TerminalPainter::writeGap(std::string& out, int row, int fromCol, int col) {
+  for (int c = fromCol; c < col; ++c) {
+    const Cell& cell = (*wanted_)[static_cast<std::size_t>((row - 1) * screenCols + c - 1)];
+    out += terminalStyle(cell.attr, depth_).blank ? ' ' : static_cast<char>(cp437Glyphs[cell.ch]);
+  }
+  row_ = row;
+  col_ = col;
+}
+
+// Brings the cursor to a cell with the pen set, the cheapest way of: from
+// where it stands, from the saved cursor, or by a jump. True for a jump.
+bool TerminalPainter::reach(std::string& out, int row, int col, const TerminalStyle& style) {
+  enum { here, saved, jump } way = jump;
+  const std::string cup = codes_.moveTo(row, col);
+  std::size_t best = cup.size() + styleCodes(pen_, penKnown_, style).size();
+  int gap = 0;
+  if (row_ == row) {
+    const int g = col == col_ ? 0 : penKnown_ ? gapFrom(row, col_, col, pen_) : -1;
+    if (g >= 0) {
+      const std::size_t cost =
+          static_cast<std::size_t>(g) + styleCodes(pen_, penKnown_, style).size();
+      if (cost <= best) way = here, best = cost, gap = g;
+    }
+  }
+  if (savedValid_ && savedRow_ == row && !codes_.restoreCursor.empty()) {
+    const int g = gapFrom(row, savedCol_, col, savedPen_);
+    if (g >= 0) {
+      const std::size_t cost = codes_.restoreCursor.size() + static_cast<std::size_t>(g) +
+                               styleCodes(savedPen_, true, style).size();
+      if (cost < best) way = saved, best = cost, gap = g;
+    }
+  }
+  if (way == here) {
+    writeGap(out, row, col - gap, col);
+  } else if (way == saved) {
+    out += codes_.restoreCursor;
+    pen_ = savedPen_;
+    penKnown_ = true;
+    writeGap(out, row, savedCol_, col);
+  } else {
+    out += cup;
+    row_ = row;
+    col_ = col;
+  }
+  setStyle(out, style);
+  return way == jump;
+}
+
+void TerminalPainter::putCell(std::string& out, int row, int col, const Cell& cell, bool& first) {
   if (row == screenRows && col == screenCols && codes_.lastCellScrolls &&
       codes_.lastCellScrolls()) {
     return;
   }
   TerminalStyle style = terminalStyle(cell.attr, depth_);
   const bool blank = std::exchange(style.blank, false);  // no code of its own
-  moveTo(out, row, col);
-  setStyle(out, style);
+  const bool jumped = reach(out, row, col, style);
+  // The first place an update jumps to, with the cursor shown, is most often
+  // where the next one starts too (a status field beside typed text): saved,
+  // so that the next update gets there in two bytes.
+  if (std::exchange(first, false) && jumped && visible_ == 1 && !codes_.saveCursor.empty() &&
+      !(savedValid_ && savedRow_ == row && savedCol_ == col && savedPen_ == style)) {
+    out += codes_.saveCursor;
+    savedValid_ = true;
+    savedRow_ = row;
+    savedCol_ = col;
+    savedPen_ = style;
+  }
   appendUtf8(out, blank ? U' ' : cp437Glyphs[cell.ch]);
   // At the last column the terminal's cursor waits at the margin.
   col_ = col == screenCols ? 0 : col + 1;
@@ -241,40 +337,26 @@ void TerminalPainter::scrollRows(std::string& out, const ScreenCells& cells) {
 std::string TerminalPainter::update(const ScreenCells& cells, bool cursorVisible, int cursorRow,
                                     int cursorCol) {
   std::string out;
+  wanted_ = &cells;
   if (!cursorVisible && visible_ != 0) {
     out += codes_.hideCursor;
     visible_ = 0;
+    savedValid_ = false;  // some terminals keep the visibility with the saved cursor
   }
   const auto at = [&](int row, int col) -> const Cell& {
     return cells[static_cast<std::size_t>((row - 1) * screenCols + col - 1)];
   };
+  bool first = true;
   if (!shownValid_) {
     for (int row = 1; row <= screenRows; ++row) {
-      for (int col = 1; col <= screenCols; ++col) putCell(out, row, col, at(row, col));
+      for (int col = 1; col <= screenCols; ++col) putCell(out, row, col, at(row, col), first);
     }
     shownValid_ = true;
   } else {
     scrollRows(out, cells);
-    const std::vector<CellSpan> spans = changedSpans(cells, shown_);
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-      const CellSpan& span = spans[i];
+    for (const CellSpan& span : changedSpans(cells, shown_)) {
       for (int col = span.col; col < span.col + span.length; ++col) {
-        putCell(out, span.row, col, at(span.row, col));
-      }
-      // A short gap to the next change on the row is cheaper to write again
-      // than to jump over.
-      if (i + 1 < spans.size() && spans[i + 1].row == span.row) {
-        const int gapEnd = spans[i + 1].col;
-        const int gapStart = span.col + span.length;
-        bool cheap = gapEnd - gapStart <= 3 && col_ == gapStart;
-        for (int col = gapStart; cheap && col < gapEnd; ++col) {
-          TerminalStyle style = terminalStyle(at(span.row, col).attr, depth_);
-          style.blank = false;
-          cheap = style == pen_ && at(span.row, col).ch < 128;
-        }
-        for (int col = gapStart; cheap && col < gapEnd; ++col) {
-          putCell(out, span.row, col, at(span.row, col));
-        }
+        putCell(out, span.row, col, at(span.row, col), first);
       }
     }
   }
@@ -283,8 +365,10 @@ std::string TerminalPainter::update(const ScreenCells& cells, bool cursorVisible
     if (visible_ != 1) {
       out += codes_.showCursor;
       visible_ = 1;
+      savedValid_ = false;
     }
   }
+  wanted_ = nullptr;
   return out;
 }
 

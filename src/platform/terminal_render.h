@@ -65,6 +65,9 @@ struct TerminalCodes {
   std::array<std::string, 16> foreground;  // by ANSI index; 8 to 15 only with sixteen
   std::array<std::string, 8> background;
   std::string hideCursor, showCursor;
+  // Saving the cursor's position and colours, and going back to them (both
+  // empty when the terminal cannot).
+  std::string saveCursor, restoreCursor;
   // Scrolling rows top to bottom (1-based) by one: the region set, the
   // line fed at its bottom or taken back at its top, the region reset to the
   // whole terminal. Empty when the terminal cannot.
@@ -91,11 +94,19 @@ class TerminalPainter {
   // The terminal was cleared or written by others: its cells, attributes,
   // cursor position and visibility are unknown; the next update draws all.
   void forget();
+  // The cursor's shape was changed by others: a saved cursor, which some
+  // terminals keep with its shape, is not gone back to.
+  void forgetSavedCursor() { savedValid_ = false; }
 
  private:
   void moveTo(std::string& out, int row, int col);
+  std::string styleCodes(const TerminalStyle& from, bool fromKnown,
+                         const TerminalStyle& style) const;
   void setStyle(std::string& out, const TerminalStyle& style);
-  void putCell(std::string& out, int row, int col, const Cell& cell);
+  int gapFrom(int row, int fromCol, int col, const TerminalStyle& pen) const;
+  void writeGap(std::string& out, int row, int fromCol, int col);
+  bool reach(std::string& out, int row, int col, const TerminalStyle& style);
+  void putCell(std::string& out, int row, int col, const Cell& cell, bool& first);
   void scrollRows(std::string& out, const ScreenCells& cells);
 
   TerminalCodes codes_;
@@ -107,6 +118,12 @@ class TerminalPainter {
   int row_ = 0;  // 0: position unknown
   int col_ = 0;
   int visible_ = -1;
+  // The cell where the terminal's cursor was saved, with the colours then.
+  bool savedValid_ = false;
+  int savedRow_ = 0;
+  int savedCol_ = 0;
+  TerminalStyle savedPen_;
+  const ScreenCells* wanted_ = nullptr;  // the cells of the running update
 };
 
 // Breaks UTF-8 text at blanks into lines of at most width characters

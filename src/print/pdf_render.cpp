@@ -6,14 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "print/pdf_library.h"
 #include "print/print_stream.h"
 
 namespace vendrax {
@@ -35,13 +30,13 @@ const double top = (pageHeight - linesPerPage * linePitch) / 2;
 const int pageUnits = linesPerPage * defaultLineSpacing;
 
 struct SurfaceDeleter {
-  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+  void operator()(cairo_surface_t* s) const { pdfLibrary().cairo_surface_destroy(s); }
 };
 struct ContextDeleter {
-  void operator()(cairo_t* c) const { cairo_destroy(c); }
+  void operator()(cairo_t* c) const { pdfLibrary().cairo_destroy(c); }
 };
 struct FontOptionsDeleter {
-  void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
+  void operator()(cairo_font_options_t* o) const { pdfLibrary().cairo_font_options_destroy(o); }
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
@@ -68,16 +63,16 @@ const MonoFont& monoFont() {
   static const MonoFont font = [] {
     MonoFont f;
     FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
+    if (pdfLibrary().FT_Init_FreeType(&library) != 0) {
       throw ProcessingError(errorcode::illegalCall, "Die Schriftbibliothek FreeType startet nicht");
     }
     FT_Face ft = nullptr;
     for (const char* path : fontPaths) {
-      if (FT_New_Face(library, path, 0, &ft) == 0) break;
+      if (pdfLibrary().FT_New_Face(library, path, 0, &ft) == 0) break;
       ft = nullptr;
     }
     if (!ft) {
-      FT_Done_FreeType(library);
+      pdfLibrary().FT_Done_FreeType(library);
       throw ProcessingError(errorcode::fileNotFound, "Schrift DejaVuSansMono.ttf nicht gefunden",
                             "DejaVuSansMono.ttf",
                             "Die Schrift DejaVuSansMono.ttf fehlt: als root das Paket "
@@ -86,14 +81,14 @@ const MonoFont& monoFont() {
     const double em = ft->units_per_EM;
     f.ascent = ft->ascender / em;
     f.height = (ft->ascender - ft->descender) / em;
-    if (FT_Load_Char(ft, 'M', FT_LOAD_NO_SCALE) == 0)
+    if (pdfLibrary().FT_Load_Char(ft, 'M', FT_LOAD_NO_SCALE) == 0)
       f.advance = static_cast<double>(ft->glyph->advance.x) / em;
     for (std::size_t b = 0; b < 256; ++b) {
       const char32_t cp = cp437Glyphs[b];
-      f.glyphs[b] = FT_Get_Char_Index(ft, cp);
+      f.glyphs[b] = pdfLibrary().FT_Get_Char_Index(ft, cp);
       appendUtf8(f.utf8[b], cp);
     }
-    f.face = cairo_ft_font_face_create_for_ft_face(ft, 0);
+    f.face = pdfLibrary().cairo_ft_font_face_create_for_ft_face(ft, 0);
     return f;
   }();
   return font;
@@ -110,12 +105,12 @@ class Renderer : public PrintStreamLayout {
         lineWidth_(pageWidth - left_ - minMargin),
         stamp_(paper.stamp),
         x_(left_) {
-    cairo_set_font_face(cr_, font_.face);
-    const FontOptions options(cairo_font_options_create());
-    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr_, options.get());
-    cairo_set_source_rgb(cr_, 0, 0, 0);
+    pdfLibrary().cairo_set_font_face(cr_, font_.face);
+    const FontOptions options(pdfLibrary().cairo_font_options_create());
+    pdfLibrary().cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    pdfLibrary().cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    pdfLibrary().cairo_set_font_options(cr_, options.get());
+    pdfLibrary().cairo_set_source_rgb(cr_, 0, 0, 0);
   }
 
   void character(unsigned char byte, const PrintStyle& style) override {
@@ -197,15 +192,16 @@ class Renderer : public PrintStreamLayout {
 
   void showRun(double offset) {
     cairo_matrix_t m;
-    cairo_matrix_init(&m, runCell_ / font_.advance, 0, runStyle_.italic ? -0.2 * emHeight() : 0,
-                      emHeight(), 0, 0);
-    cairo_set_font_matrix(cr_, &m);
-    cairo_save(cr_);
-    cairo_translate(cr_, offset, 0);
-    cairo_show_text_glyphs(cr_, utf8_.data(), static_cast<int>(shownBytes_), glyphs_.data(),
-                           static_cast<int>(shownGlyphs_), clusters_.data(),
-                           static_cast<int>(shownGlyphs_), cairo_text_cluster_flags_t(0));
-    cairo_restore(cr_);
+    pdfLibrary().cairo_matrix_init(&m, runCell_ / font_.advance, 0,
+                                   runStyle_.italic ? -0.2 * emHeight() : 0, emHeight(), 0, 0);
+    pdfLibrary().cairo_set_font_matrix(cr_, &m);
+    pdfLibrary().cairo_save(cr_);
+    pdfLibrary().cairo_translate(cr_, offset, 0);
+    pdfLibrary().cairo_show_text_glyphs(cr_, utf8_.data(), static_cast<int>(shownBytes_),
+                                        glyphs_.data(), static_cast<int>(shownGlyphs_),
+                                        clusters_.data(), static_cast<int>(shownGlyphs_),
+                                        cairo_text_cluster_flags_t(0));
+    pdfLibrary().cairo_restore(cr_);
   }
 
   void flush() {
@@ -216,10 +212,10 @@ class Renderer : public PrintStreamLayout {
     }
     if (runStyle_.underline && !glyphs_.empty()) {
       const double y = glyphs_.front().y + 0.15 * emHeight();
-      cairo_set_line_width(cr_, 0.05 * emHeight());
-      cairo_move_to(cr_, runStart_, y);
-      cairo_line_to(cr_, runEnd_, y);
-      cairo_stroke(cr_);
+      pdfLibrary().cairo_set_line_width(cr_, 0.05 * emHeight());
+      pdfLibrary().cairo_move_to(cr_, runStart_, y);
+      pdfLibrary().cairo_line_to(cr_, runEnd_, y);
+      pdfLibrary().cairo_stroke(cr_);
     }
     glyphs_.clear();
     clusters_.clear();
@@ -251,22 +247,23 @@ class Renderer : public PrintStreamLayout {
       clusters.push_back({static_cast<int>(font_.utf8[byte].size()), 1});
       x += cell;
     }
-    cairo_save(cr_);
-    cairo_translate(cr_, pageWidth / 2, pageHeight / 2);
-    cairo_rotate(cr_, -std::atan2(pageHeight, pageWidth));
+    pdfLibrary().cairo_save(cr_);
+    pdfLibrary().cairo_translate(cr_, pageWidth / 2, pageHeight / 2);
+    pdfLibrary().cairo_rotate(cr_, -std::atan2(pageHeight, pageWidth));
     cairo_matrix_t m;
-    cairo_matrix_init(&m, cell / font_.advance, 0, 0, cell / font_.advance, 0, 0);
-    cairo_set_font_matrix(cr_, &m);
-    cairo_set_source_rgba(cr_, 0.5, 0.5, 0.5, 0.35);
-    cairo_show_text_glyphs(cr_, glyphText.data(), static_cast<int>(glyphText.size()), glyphs.data(),
-                           static_cast<int>(glyphs.size()), clusters.data(),
-                           static_cast<int>(clusters.size()), cairo_text_cluster_flags_t(0));
-    cairo_restore(cr_);
+    pdfLibrary().cairo_matrix_init(&m, cell / font_.advance, 0, 0, cell / font_.advance, 0, 0);
+    pdfLibrary().cairo_set_font_matrix(cr_, &m);
+    pdfLibrary().cairo_set_source_rgba(cr_, 0.5, 0.5, 0.5, 0.35);
+    pdfLibrary().cairo_show_text_glyphs(cr_, glyphText.data(), static_cast<int>(glyphText.size()),
+                                        glyphs.data(), static_cast<int>(glyphs.size()),
+                                        clusters.data(), static_cast<int>(clusters.size()),
+                                        cairo_text_cluster_flags_t(0));
+    pdfLibrary().cairo_restore(cr_);
   }
 
   void endPage() {
     drawStamp();
-    cairo_show_page(cr_);
+    pdfLibrary().cairo_show_page(cr_);
     ++pages_;
     y_ = 0;
     pageStarted_ = false;
@@ -308,9 +305,10 @@ cairo_status_t writeBytes(void* closure, const unsigned char* data, unsigned int
 // write.
 template <typename Feed>
 void renderPdf(cairo_write_func_t write, void* closure, const PdfPaper& paper, Feed feed) {
-  const Surface surface(cairo_pdf_surface_create_for_stream(write, closure, pageWidth, pageHeight));
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Vendrax");
-  const Context cr(cairo_create(surface.get()));
+  const Surface surface(
+      pdfLibrary().cairo_pdf_surface_create_for_stream(write, closure, pageWidth, pageHeight));
+  pdfLibrary().cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Vendrax");
+  const Context cr(pdfLibrary().cairo_create(surface.get()));
   Renderer renderer(cr.get(), paper);
   PrintStreamReader reader(renderer);
   feed(reader);
@@ -318,14 +316,15 @@ void renderPdf(cairo_write_func_t write, void* closure, const PdfPaper& paper, F
   renderer.finish();
   // A document needs a page, even an empty one.
   if (renderer.pages() == 0) renderer.emptyPage();
-  const cairo_status_t status = cairo_status(cr.get());
-  cairo_surface_finish(surface.get());
-  const cairo_status_t finished = cairo_surface_status(surface.get());
+  const cairo_status_t status = pdfLibrary().cairo_status(cr.get());
+  pdfLibrary().cairo_surface_finish(surface.get());
+  const cairo_status_t finished = pdfLibrary().cairo_surface_status(surface.get());
   if (status != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
-    throw ProcessingError(
-        errorcode::illegalCall,
-        std::string("Das PDF kann nicht erzeugt werden (Meldung: ") +
-            cairo_status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished) + ")");
+    throw ProcessingError(errorcode::illegalCall,
+                          std::string("Das PDF kann nicht erzeugt werden (Meldung: ") +
+                              pdfLibrary().cairo_status_to_string(
+                                  status != CAIRO_STATUS_SUCCESS ? status : finished) +
+                              ")");
   }
 }
 

@@ -1,8 +1,5 @@
 #include "services/backup_archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +22,7 @@
 #include "platform/program_log.h"
 #include "platform/read_only.h"
 #include "platform/unique_fd.h"
+#include "services/archive_library.h"
 
 namespace vendrax {
 
@@ -52,13 +50,13 @@ std::string upperName(std::string name) {
 }
 
 struct ArchiveWriteFree {
-  void operator()(archive* a) const { archive_write_free(a); }
+  void operator()(archive* a) const { archiveLibrary().archive_write_free(a); }
 };
 struct ArchiveReadFree {
-  void operator()(archive* a) const { archive_read_free(a); }
+  void operator()(archive* a) const { archiveLibrary().archive_read_free(a); }
 };
 struct EntryFree {
-  void operator()(archive_entry* e) const { archive_entry_free(e); }
+  void operator()(archive_entry* e) const { archiveLibrary().archive_entry_free(e); }
 };
 
 // Where the compressed bytes go: the temporary file, with the first
@@ -87,7 +85,7 @@ la_ssize_t writeToSink(archive* a, void* data, const void* buffer, size_t length
   }
   if (err != 0) {
     if (sink.error == 0) sink.error = err;
-    archive_set_error(a, err, "%s", std::strerror(err));
+    archiveLibrary().archive_set_error(a, err, "%s", std::strerror(err));
     return -1;
   }
   return static_cast<la_ssize_t>(length);
@@ -143,9 +141,9 @@ std::vector<DataFile> dataFiles() {
 // Fails with the archive's own error, or the sink's errno when writing the
 // archive file failed.
 [[noreturn]] void archiveFailure(archive* a, const Sink& sink, const fs::path& file) {
-  const int err = sink.error != 0 ? sink.error : archive_errno(a);
+  const int err = sink.error != 0 ? sink.error : archiveLibrary().archive_errno(a);
   if (err > 0) fail(err, "Schreiben von", file);
-  const char* why = archive_error_string(a);
+  const char* why = archiveLibrary().archive_error_string(a);
   throw ProcessingError(errorcode::deviceIoError,
                         "Schreiben von " + file.string() +
                             ": Fehler beim Packen (Meldung: " + (why ? why : "?") + ")",
@@ -162,13 +160,14 @@ void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path&
                           "Öffnen von " + path.string() + ": keine gewöhnliche Datei",
                           path.string());
   }
-  std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
-  archive_entry_set_pathname(entry.get(), path.filename().c_str());
-  archive_entry_set_filetype(entry.get(), AE_IFREG);
-  archive_entry_set_perm(entry.get(), st.st_mode & 0777);
-  archive_entry_set_size(entry.get(), st.st_size);
-  archive_entry_set_mtime(entry.get(), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  if (archive_write_header(a, entry.get()) != ARCHIVE_OK) archiveFailure(a, sink, archivePath);
+  std::unique_ptr<archive_entry, EntryFree> entry(archiveLibrary().archive_entry_new());
+  archiveLibrary().archive_entry_set_pathname(entry.get(), path.filename().c_str());
+  archiveLibrary().archive_entry_set_filetype(entry.get(), AE_IFREG);
+  archiveLibrary().archive_entry_set_perm(entry.get(), st.st_mode & 0777);
+  archiveLibrary().archive_entry_set_size(entry.get(), st.st_size);
+  archiveLibrary().archive_entry_set_mtime(entry.get(), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  if (archiveLibrary().archive_write_header(a, entry.get()) != ARCHIVE_OK)
+    archiveFailure(a, sink, archivePath);
   char buffer[65536];
   off_t total = 0;
   for (;;) {
@@ -180,7 +179,7 @@ void addFile(archive* a, const Sink& sink, const fs::path& path, const fs::path&
     if (n == 0) break;
     total += n;
     if (total > st.st_size) break;
-    if (archive_write_data(a, buffer, static_cast<std::size_t>(n)) != n) {
+    if (archiveLibrary().archive_write_data(a, buffer, static_cast<std::size_t>(n)) != n) {
       archiveFailure(a, sink, archivePath);
     }
   }
@@ -287,7 +286,7 @@ fs::path publish(const fs::path& temp, const fs::path& target, std::time_t now) 
 // The entry's name without a leading "./" (as "tar -C dir ." writes it)
 // and without the trailing "/" of a folder.
 std::string entryName(archive_entry* entry) {
-  const char* raw = archive_entry_pathname(entry);
+  const char* raw = archiveLibrary().archive_entry_pathname(entry);
   std::string name = raw ? raw : "";
   if (name.rfind("./", 0) == 0) name.erase(0, 2);
   while (name.size() > 1 && name.back() == '/') name.pop_back();
@@ -341,23 +340,24 @@ constexpr std::size_t maxUncompressedBytes = std::size_t{1} << 30;
 class ArchiveReader {
  public:
   explicit ArchiveReader(const fs::path& path)
-      : path_(path), fd_(openArchiveFile(path)), a_(archive_read_new()) {
+      : path_(path), fd_(openArchiveFile(path)), a_(archiveLibrary().archive_read_new()) {
     if (!a_) throw ProcessingError(errorcode::illegalCall, "Archiv: der Speicher reicht nicht");
-    archive_read_support_filter_gzip(a_.get());
-    archive_read_support_format_tar(a_.get());
-    if (archive_read_open_fd(a_.get(), fd_.get(), 65536) != ARCHIVE_OK) failure();
+    archiveLibrary().archive_read_support_filter_gzip(a_.get());
+    archiveLibrary().archive_read_support_format_tar(a_.get());
+    if (archiveLibrary().archive_read_open_fd(a_.get(), fd_.get(), 65536) != ARCHIVE_OK) failure();
   }
 
   // The next entry's header; nullptr at the end.
   archive_entry* nextEntry() {
     archive_entry* entry = nullptr;
-    const int r = archive_read_next_header(a_.get(), &entry);
+    const int r = archiveLibrary().archive_read_next_header(a_.get(), &entry);
     if (r == ARCHIVE_EOF) return nullptr;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN) failure();
     checkTotal(0);
     // A size that cannot fit is refused before its data is decompressed.
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
-      checkTotal(static_cast<std::size_t>(archive_entry_size(entry)));
+    if (archiveLibrary().archive_entry_size_is_set(entry) &&
+        archiveLibrary().archive_entry_size(entry) > 0) {
+      checkTotal(static_cast<std::size_t>(archiveLibrary().archive_entry_size(entry)));
     }
     return entry;
   }
@@ -376,8 +376,9 @@ class ArchiveReader {
                                 std::to_string(maxArchiveDataBytes >> 20) +
                                 " MB): geben Sie eine Sicherung von Vendrax an.");
     };
-    if (archive_entry_size_is_set(entry) &&
-        static_cast<std::uintmax_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) > limit) {
+    if (archiveLibrary().archive_entry_size_is_set(entry) &&
+        static_cast<std::uintmax_t>(
+            std::max<la_int64_t>(archiveLibrary().archive_entry_size(entry), 0)) > limit) {
       tooMuch();
     }
     std::string contents;
@@ -398,7 +399,7 @@ class ArchiveReader {
   void readData(Take take) {
     char buffer[65536];
     for (;;) {
-      const la_ssize_t n = archive_read_data(a_.get(), buffer, sizeof buffer);
+      const la_ssize_t n = archiveLibrary().archive_read_data(a_.get(), buffer, sizeof buffer);
       if (n < 0) failure();
       if (n == 0) return;
       read_ += static_cast<std::size_t>(n);
@@ -408,7 +409,7 @@ class ArchiveReader {
   }
 
   void checkTotal(std::size_t more) {
-    const auto stream = archive_filter_bytes(a_.get(), 0);
+    const auto stream = archiveLibrary().archive_filter_bytes(a_.get(), 0);
     const std::size_t total = std::max(read_, stream > 0 ? static_cast<std::size_t>(stream) : 0);
     if (more > maxUncompressedBytes || total > maxUncompressedBytes - more) {
       throw ProcessingError(errorcode::pathFileAccessError,
@@ -424,8 +425,8 @@ class ArchiveReader {
   // A system error (a full disk, a read error) is named as such; any other
   // is the archive's: damaged, cut short, or no backup at all.
   [[noreturn]] void failure() {
-    const int err = archive_errno(a_.get());
-    const char* why = archive_error_string(a_.get());
+    const int err = archiveLibrary().archive_errno(a_.get());
+    const char* why = archiveLibrary().archive_error_string(a_.get());
     const std::string library = why ? std::string(" (Meldung: ") + why + ")" : std::string();
     // The library reports a format error with a number of its own (EILSEQ,
     // EINVAL, -1); these are the system's.
@@ -456,9 +457,11 @@ class ArchiveReader {
 std::optional<SkippedBecause> reasonToSkip(archive_entry* entry, const std::string& name,
                                            std::set<std::string>& seen, RestoredSettings settings) {
   // The archive's own root ("./" of "tar -C dir .") is the data directory.
-  if (name.empty() && archive_entry_filetype(entry) == AE_IFDIR) return std::nullopt;
+  if (name.empty() && archiveLibrary().archive_entry_filetype(entry) == AE_IFDIR)
+    return std::nullopt;
   if (!isDosName(name)) return SkippedBecause::notDosName;
-  if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
+  if (archiveLibrary().archive_entry_filetype(entry) != AE_IFREG ||
+      archiveLibrary().archive_entry_hardlink(entry) != nullptr) {
     return SkippedBecause::notRegularFile;
   }
   const std::string key = upperName(name);
@@ -507,17 +510,19 @@ WrittenBackup writeBackupArchive(const fs::path& target, std::time_t now) {
   WrittenBackup written;
   try {
     if (::fchmod(fd.get(), 0600) != 0) fail(errno, "Setzen der Rechte von", shownPath);
-    std::unique_ptr<archive, ArchiveWriteFree> a(archive_write_new());
+    std::unique_ptr<archive, ArchiveWriteFree> a(archiveLibrary().archive_write_new());
     if (!a) throw ProcessingError(errorcode::illegalCall, "Archiv: der Speicher reicht nicht");
     // No padding of the compressed stream to tape blocks.
-    if (archive_write_set_format_ustar(a.get()) != ARCHIVE_OK ||
-        archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK ||
-        archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK ||
-        archive_write_open(a.get(), &sink, nullptr, writeToSink, nullptr) != ARCHIVE_OK) {
+    if (archiveLibrary().archive_write_set_format_ustar(a.get()) != ARCHIVE_OK ||
+        archiveLibrary().archive_write_add_filter_gzip(a.get()) != ARCHIVE_OK ||
+        archiveLibrary().archive_write_set_bytes_in_last_block(a.get(), 1) != ARCHIVE_OK ||
+        archiveLibrary().archive_write_open(a.get(), &sink, nullptr, writeToSink, nullptr) !=
+            ARCHIVE_OK) {
       archiveFailure(a.get(), sink, shownPath);
     }
     for (const DataFile& file : files) addFile(a.get(), sink, file.path, shownPath);
-    if (archive_write_close(a.get()) != ARCHIVE_OK) archiveFailure(a.get(), sink, shownPath);
+    if (archiveLibrary().archive_write_close(a.get()) != ARCHIVE_OK)
+      archiveFailure(a.get(), sink, shownPath);
     if (const int injected = injectedFileFault(FileStep::sync, shownPath)) {
       fail(injected, "Festschreiben von", shownPath);
     }
@@ -556,8 +561,8 @@ RestoreReport restoreBackupArchive(const fs::path& archivePath, RestoredSettings
     const bool isSettings = upperName(name) == "VENDRAX.CFG";
     if (isSettings) settingsText = contents;
     // The settings hold the password's hash: readable by the owner only.
-    files.add(name, contents, archive_entry_mtime(entry), archive_entry_mtime_nsec(entry),
-              isSettings);
+    files.add(name, contents, archiveLibrary().archive_entry_mtime(entry),
+              archiveLibrary().archive_entry_mtime_nsec(entry), isSettings);
     report.restored.push_back(name);
   }
   // The directory then holds the archive's files only: what the backup

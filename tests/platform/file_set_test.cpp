@@ -457,6 +457,18 @@ TEST_F(FileSetTest, AFailureBeforeTheJournalReplacesNothing) {
   }
 }
 
+// A new file whose temporary file went before the commit (taken by hand,
+// say) fails the commit rather than leaving the old file and reporting
+// success.
+TEST_F(FileSetTest, ANewFileGoneBeforeTheCommitFailsIt) {
+  FileSet set;
+  for (const auto& [name, bytes] : newSet) set.add(name, bytes, 1000, 0, false);
+  for (const auto& name : realNames()) {
+    if (isTemporaryFileName(name)) fs::remove(dir.path() / name);
+  }
+  EXPECT_THROW(set.commit(), ProcessingError);
+}
+
 TEST_F(FileSetTest, KeepsTheRightsAndSetsTheTimes) {
   fs::permissions(dir.path() / "Notiz",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

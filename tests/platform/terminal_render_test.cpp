@@ -1,9 +1,11 @@
 #include "platform/terminal_render.h"
 
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <array>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -133,6 +135,8 @@ class FakeTerminal {
     c.scrollDown = "\x05";
     c.hideCursor = "\x06";
     c.showCursor = "\x07";
+    c.saveCursor = "\x0b";
+    c.restoreCursor = "\x0c";
     return c;
   }
 
@@ -157,6 +161,12 @@ class FakeTerminal {
       } else if (b == '\x04' || b == '\x05') {
         EXPECT_EQ(row_, b == '\x04' ? bottom_ : top_) << "scrolled from the wrong row";
         scroll(b == '\x04');
+        ++i;
+      } else if (b == '\x0b') {
+        saved_ = {row_, col_, pen_};
+        ++i;
+      } else if (b == '\x0c') {
+        std::tie(row_, col_, pen_) = saved_;
         ++i;
       } else if (b == '\x06' || b == '\x07') {
         visible = b == '\x07';
@@ -202,6 +212,7 @@ class FakeTerminal {
   std::array<Shown, screenCols * screenRows> cells_{};
   TerminalStyle pen_{-9, -9};
   int row_ = 0, col_ = 0, top_ = 1, bottom_ = screenRows;
+  std::tuple<int, int, TerminalStyle> saved_{0, 0, TerminalStyle{-9, -9}};
 };
 
 TEST(TerminalPainter, WhatItSendsShowsTheCellsAndTheCursor) {
@@ -293,6 +304,260 @@ TEST(TerminalPainter, ATypedCharacterCostsItsOwnBytesOnly) {
   cells[9 * screenCols + 20].ch = 'b';
   EXPECT_EQ(painter.update(cells, true, 10, 22), "b");
   EXPECT_EQ(painter.update(cells, true, 10, 22), "");
+}
+
+}  // namespace
+}  // namespace vendrax
+
+namespace vendrax {
+namespace {
+
+// The control sequences of an xterm with sixteen colours, as its terminfo
+// entry gives them.
+TerminalCodes xtermCodes() {
+  TerminalCodes c;
+  c.moveTo = [](int row, int col) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  };
+  c.resetAttributes = "\x1b(B\x1b[m";
+  c.bold = "\x1b[1m";
+  c.blink = "\x1b[5m";
+  c.reverse = "\x1b[7m";
+  c.underline = "\x1b[4m";
+  for (int i = 0; i < 16; ++i) {
+    c.foreground[static_cast<std::size_t>(i)] =
+        "\x1b[" + std::to_string(i < 8 ? 30 + i : 82 + i) + "m";
+  }
+  for (int i = 0; i < 8; ++i)
+    c.background[static_cast<std::size_t>(i)] = "\x1b[4" + std::to_string(i) + "m";
+  c.scrollRegion = [](int top, int bottom) {
+    return "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
+  };
+  c.wholeRegion = [] { return std::string("\x1b[1;25r"); };
+  c.scrollUp = "\n";
+  c.scrollDown = "\x1bM";
+  c.hideCursor = "\x1b[?25l";
+  c.showCursor = "\x1b[?12l\x1b[?25h";
+  c.saveCursor =
+      "\x1b"
+      "7";
+  c.restoreCursor =
+      "\x1b"
+      "8";
+  return c;
+}
+
+// An emulated terminal of 80 x 25 fed the painter's bytes.
+class EmulatedTerminal {
+ public:
+  EmulatedTerminal() : vt_(vterm_new(screenRows, screenCols)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~EmulatedTerminal() { vterm_free(vt_); }
+  EmulatedTerminal(const EmulatedTerminal&) = delete;
+  EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
+
+  void apply(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  // The first cell that differs from the model, or "" when it shows it all
+  // and the cursor stands at row, col.
+  std::string differs(const ScreenCells& cells, int row, int col) const {
+    for (int r = 1; r <= screenRows; ++r) {
+      for (int c = 1; c <= screenCols; ++c) {
+        const Cell& cell = cells[static_cast<std::size_t>((r - 1) * screenCols + c - 1)];
+        TerminalStyle want = terminalStyle(cell.attr, ColourDepth::sixteen);
+        const char32_t glyph = want.blank ? U' ' : cp437Glyphs[cell.ch];
+        VTermScreenCell got{};
+        vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &got);
+        const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+        const bool same =
+            shown == glyph && VTERM_COLOR_IS_INDEXED(&got.fg) && VTERM_COLOR_IS_INDEXED(&got.bg) &&
+            got.fg.indexed.idx == want.foreground && got.bg.indexed.idx == want.background &&
+            !got.attrs.bold && got.attrs.blink == want.blink;
+        if (!same) return "cell " + std::to_string(c) + "," + std::to_string(r);
+      }
+    }
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    if (pos.row != row - 1 || pos.col != col - 1) return "cursor";
+    return "";
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+// The bytes of one character typed into the notes pad's text, with the
+// cursor column shown in the frame above: the character, the column number
+// and the cursor back after the character. Two-digit columns take a byte
+// or two more to name.
+constexpr std::size_t typedCharacterBytes = 19;
+constexpr std::size_t typedTwoDigitBytes = 21;
+// The bytes of one line scrolled into the text: the rows moved by the
+// terminal, the new row drawn whole with its frame and the background
+// beside it, the line number updated (two digits of it at most).
+constexpr std::size_t scrolledLineBytes = 192;
+
+Cell& cellAt(ScreenCells& cells, int row, int col) {
+  return cells[static_cast<std::size_t>((row - 1) * screenCols + col - 1)];
+}
+
+void writeText(ScreenCells& cells, int row, int col, const std::string& text) {
+  for (char ch : text) cellAt(cells, row, col++).ch = static_cast<unsigned char>(ch);
+}
+
+// A framed text window over a patterned background, as the notes pad.
+ScreenCells notesWindow() {
+  ScreenCells cells{};
+  for (auto& c : cells) c = {0xB0, 0x30};
+  for (int row = 7; row <= 21; ++row) {
+    for (int col = 2; col <= 75; ++col) {
+      const bool frame = row == 7 || row == 21 || col == 2 || col == 75;
+      cellAt(cells, row, col) = frame ? Cell{0xCD, 0x17} : Cell{' ', 0x70};
+      if (frame && (col == 2 || col == 75)) cellAt(cells, row, col).ch = 0xBA;
+    }
+  }
+  writeText(cells, 7, 8, " Zeile 1  Spalte 1 ");
+  return cells;
+}
+
+TEST(TerminalPainter, TypedCharactersAndScrolledLinesCostFewBytesAndShowTheModel) {
+  TerminalPainter painter(xtermCodes(), ColourDepth::sixteen);
+  EmulatedTerminal term;
+  ScreenCells cells = notesWindow();
+  term.apply(painter.update(cells, true, 8, 3));
+  ASSERT_EQ(term.differs(cells, 8, 3), "");
+  const std::string typed = "Lohnsteuerkarte";
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const int col = static_cast<int>(i) + 1;  // the text's column typed into
+    cellAt(cells, 8, col + 2).ch = static_cast<unsigned char>(typed[i]);
+    writeText(cells, 7, 25, std::to_string(col + 1) + " ");
+    const std::string bytes = painter.update(cells, true, 8, col + 3);
+    term.apply(bytes);
+    ASSERT_EQ(term.differs(cells, 8, col + 3), "") << "column " << col;
+    // The first character finds the colours and the cursor's place out.
+    if (col == 1) continue;
+    const bool twoDigits = col + 3 >= 10;
+    EXPECT_LE(bytes.size(), twoDigits ? typedTwoDigitBytes : typedCharacterBytes)
+        << "column " << col;
+  }
+  // Lines scrolled in at the window's last row, the line number counting.
+  for (int line = 1; line <= 30; ++line) {
+    for (int row = 8; row < 20; ++row) {
+      for (int col = 3; col <= 74; ++col) cellAt(cells, row, col) = cellAt(cells, row + 1, col);
+    }
+    const std::string text = "Zeile " + std::to_string(line) + ": der Text dieser Zeile";
+    for (int col = 3; col <= 74; ++col) cellAt(cells, 20, col).ch = ' ';
+    writeText(cells, 20, 3, text);
+    writeText(cells, 7, 15, std::to_string(line + 13) + " ");
+    const std::string bytes = painter.update(cells, true, 20, 3);
+    term.apply(bytes);
+    ASSERT_EQ(term.differs(cells, 20, 3), "") << "line " << line;
+    if (line > 1) {
+      EXPECT_LE(bytes.size(), scrolledLineBytes) << "line " << line;
+    }
+  }
+}
+
+// Unchanged cells up to the bound between the cursor and the next change
+// are written again; one more, and the cursor jumps.
+TEST(TerminalPainter, RewritesAShortGapAndJumpsOverALongerOne) {
+  for (const int gap : {3, 4}) {
+    TerminalPainter painter(xtermCodes(), ColourDepth::sixteen);
+    EmulatedTerminal term;
+    ScreenCells cells;
+    for (auto& c : cells) c = {'.', 0x07};
+    term.apply(painter.update(cells, true, 10, 20));
+    const int col = 20 + gap;
+    cellAt(cells, 10, col).ch = 'x';
+    const std::string bytes = painter.update(cells, true, 10, col + 1);
+    term.apply(bytes);
+    EXPECT_EQ(term.differs(cells, 10, col + 1), "") << gap;
+    if (gap == 3) {
+      EXPECT_EQ(bytes, "...x");
+    } else {
+      EXPECT_EQ(bytes,
+                "\x1b[10;24H\x1b"
+                "7x")
+          << gap;  // the jump saved for the next update
+    }
+  }
+}
+
+// A blue screen with a counter at row 12 and bright text typed at row 14
+// (the two differ in the foreground only); two characters typed, so that
+// the counter's place is the saved cursor.
+void typeTwo(TerminalPainter& painter, EmulatedTerminal& term, ScreenCells& cells) {
+  for (auto& c : cells) c = {' ', 0x17};
+  for (int col = 3; col <= 70; ++col) cellAt(cells, 14, col).attr = 0x1F;
+  term.apply(painter.update(cells, true, 14, 3));
+  for (int col = 1; col <= 2; ++col) {
+    cellAt(cells, 14, col + 2).ch = 'a';
+    writeText(cells, 12, 30, std::to_string(col + 1) + " ");
+    term.apply(painter.update(cells, true, 14, col + 3));
+  }
+}
+
+TEST(TerminalPainter, GoesBackToTheSavedCursorWithItsColoursAndOnlyWhileTheTerminalHoldsIt) {
+  const std::string restore = xtermCodes().restoreCursor;
+  {
+    // The saved place gets the text's colours, which the pen had before the
+    // update: the colours the saved cursor brings back are the ones changed
+    // from.
+    TerminalPainter painter(xtermCodes(), ColourDepth::sixteen);
+    EmulatedTerminal term;
+    ScreenCells cells;
+    typeTwo(painter, term, cells);
+    cellAt(cells, 12, 30) = {'9', 0x1F};
+    std::string bytes = painter.update(cells, true, 14, 5);
+    term.apply(bytes);
+    EXPECT_NE(bytes.find(restore), std::string::npos);
+    EXPECT_EQ(term.differs(cells, 14, 5), "");
+    // The cursor put back at the saved place after a character typed takes
+    // the saved colours along, which the next character then changes.
+    cellAt(cells, 14, 5).ch = 'b';
+    bytes = painter.update(cells, true, 12, 30);
+    term.apply(bytes);
+    EXPECT_NE(bytes.find(restore), std::string::npos);
+    cellAt(cells, 14, 6).ch = 'c';
+    term.apply(painter.update(cells, true, 14, 7));
+    EXPECT_EQ(term.differs(cells, 14, 7), "");
+  }
+  // After each of these the terminal's saved cursor is not the painter's:
+  // others wrote to the terminal (and saved a cursor of their own), the
+  // cursor was hidden and shown, its shape was changed.
+  const struct {
+    const char* what;
+    void (*event)(TerminalPainter&, EmulatedTerminal&, const ScreenCells&);
+  } events[] = {
+      {"others wrote",
+       [](TerminalPainter& p, EmulatedTerminal& t, const ScreenCells&) {
+         t.apply(
+             "\x1b[3;3H\x1b"
+             "7\x1b[2J");
+         p.forget();
+       }},
+      {"hidden and shown", [](TerminalPainter& p, EmulatedTerminal& t,
+                              const ScreenCells& c) { t.apply(p.update(c, false, 1, 1)); }},
+      {"shape changed",
+       [](TerminalPainter& p, EmulatedTerminal&, const ScreenCells&) { p.forgetSavedCursor(); }},
+  };
+  for (const auto& e : events) {
+    TerminalPainter painter(xtermCodes(), ColourDepth::sixteen);
+    EmulatedTerminal term;
+    ScreenCells cells;
+    typeTwo(painter, term, cells);
+    e.event(painter, term, cells);
+    term.apply(painter.update(cells, true, 14, 5));
+    cellAt(cells, 12, 31).ch = 'x';
+    const std::string bytes = painter.update(cells, true, 14, 5);
+    term.apply(bytes);
+    EXPECT_EQ(bytes.find(restore), std::string::npos) << e.what;
+    EXPECT_EQ(term.differs(cells, 14, 5), "") << e.what;
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "platform/dos_files.h"
 #include "platform/errors.h"
 #include "platform/unique_fd.h"
+#include "services/archive_library.h"
 #include "support/data_dir_test.h"
 #include "support/temp_dir.h"
 
@@ -789,6 +790,34 @@ TEST_F(BackupArchive, DataAboveWhatARestoreTakesIsRefusedBeforeItIsRead) {
     }
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"mandant.dat"});
   }
+}
+
+}  // namespace
+}  // namespace vendrax
+
+namespace vendrax {
+namespace {
+
+// The archive library is loaded on first use: one that cannot be loaded,
+// or one without the functions used (too old, or another library under
+// that name), says in German what to install.
+TEST(ArchiveLibrary, AMissingLibrarySaysWhichPackageToInstall) {
+  for (const char* name : {"libvendrax-missing.so.1", "libc.so.6"}) {
+    try {
+      loadArchiveLibrary(name);
+      ADD_FAILURE() << "loaded " << name;
+    } catch (const ProcessingError& e) {
+      EXPECT_EQ(e.code(), errorcode::fileNotFound);
+      EXPECT_NE(std::string(e.what()).find(std::string("Die Programmbibliothek ") + name +
+                                           " fehlt oder ist zu alt"),
+                std::string::npos)
+          << e.what();
+      EXPECT_EQ(e.advice(),
+                "Installieren Sie das Paket libarchive13; es wird für die Sicherung und die "
+                "Wiederherstellung gebraucht.");
+    }
+  }
+  EXPECT_NE(archiveLibrary().archive_read_new, nullptr);
 }
 
 }  // namespace
