@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/demo_command.h"
@@ -274,7 +275,16 @@ TEST_F(ReportCommand, TheOutputFolderTakesTheFileFormOfThePrinter) {
       EXPECT_TRUE(name.ends_with("_Liste-Kassen" + c.extension)) << c.printer << " " << name;
       EXPECT_EQ(contents.starts_with("%PDF"), c.extension == ".pdf") << c.printer;
     }
-    EXPECT_EQ(files[0].second, files[1].second) << c.printer;
+    // A PDF names the second it was made: two runs may differ there only.
+    const auto withoutCreationDate = [](std::string bytes) {
+      constexpr std::string_view key = "/CreationDate (D:";
+      if (const auto at = bytes.find(key); at != std::string::npos) {
+        bytes.erase(at + key.size(), bytes.find(')', at) - at - key.size());
+      }
+      return bytes;
+    };
+    EXPECT_EQ(withoutCreationDate(files[0].second), withoutCreationDate(files[1].second))
+        << c.printer;
   }
 }
 
