@@ -67,7 +67,7 @@ wait_for "Datum:15.03.1993"
 press="1b 5b 3c 30 3b 31 3b 31 4d"   # ESC [ < 0 ; 1 ; 1 M
 release="1b 5b 3c 30 3b 31 3b 31 6d" # ESC [ < 0 ; 1 ; 1 m
 # The window is the notice before the contribution statement (item 2).
-for pause in 0 0.15; do
+for pause in 0 0.05; do
   tm send-keys -t e2e x
   wait_for "Lohnabrechnung drucken"
   tm send-keys -t e2e Down
