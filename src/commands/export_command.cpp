@@ -234,17 +234,23 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
   const DirectoryIndexScope lookups;
   const std::filesystem::path target = output.value_or(standardOutputName);
   const std::string outputName = shownOutputName(target);
+  // Opening and committing the output fail alike: a refused target is
+  // status 2, a failed write 1.
+  const auto withOutput = [&](const auto& step) {
+    try {
+      step();
+      return 0;
+    } catch (const OutputRefused& e) {
+      err << commandName << ": " << e.what() << "\n";
+      return 2;
+    } catch (const ProcessingError& e) {
+      err << commandName << ": " << outputName
+          << " kann nicht geschrieben werden: " << processingErrorText(e) << "\n";
+      return 1;
+    }
+  };
   std::optional<DocumentOutput> opened;
-  try {
-    opened.emplace(target, out);
-  } catch (const OutputRefused& e) {
-    err << commandName << ": " << e.what() << "\n";
-    return 2;
-  } catch (const ProcessingError& e) {
-    err << commandName << ": " << outputName
-        << " kann nicht geschrieben werden: " << processingErrorText(e) << "\n";
-    return 1;
-  }
+  if (const int status = withOutput([&] { opened.emplace(target, out); })) return status;
   DocumentOutput& document = *opened;
   try {
     ExportWarnings warnings(err);
@@ -262,17 +268,7 @@ int runExportCommand(const CommandArgs& args, std::ostream& out, std::ostream& e
           << " kein Monat gespeichert.\n";
       return 1;
     }
-    try {
-      document.commit();
-    } catch (const OutputRefused& e) {
-      err << commandName << ": " << e.what() << "\n";
-      return 2;
-    } catch (const ProcessingError& e) {
-      err << commandName << ": " << outputName
-          << " kann nicht geschrieben werden: " << processingErrorText(e) << "\n";
-      return 1;
-    }
-    return 0;
+    return withOutput([&] { document.commit(); });
   } catch (const ProcessingError& e) {
     err << commandName << ": " << processingErrorText(e) << "\n";
     return 1;

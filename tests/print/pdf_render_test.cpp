@@ -7,22 +7,11 @@
 
 #include "platform/cp437.h"
 #include "print/print_job.h"
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 
 namespace vendrax {
 namespace {
-
-// Runs a poppler tool on the file and gives its standard output.
-std::string runTool(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
 
 TEST(PdfRender, TwoPagesWithCondensedAndDoubleWidthLines) {
   PrintJob job;
@@ -44,11 +33,11 @@ TEST(PdfRender, TwoPagesWithCondensedAndDoubleWidthLines) {
   dir.write("t.pdf", pdf);
   const std::string file = (dir.path() / "t.pdf").string();
 
-  const std::string info = runTool("pdfinfo '" + file + "'");
+  const std::string info = test::commandOutput("pdfinfo '" + file + "'");
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
 
-  const std::string text = runTool("pdftotext -layout '" + file + "' -");
+  const std::string text = test::commandOutput("pdftotext -layout '" + file + "' -");
   const std::string expected = "Erste Seite normal\nBreit\nSchmal";
   EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
   EXPECT_NE(text.find(cp437ToUtf8(std::string(80, static_cast<char>(0xCD)))), std::string::npos);
@@ -57,7 +46,7 @@ TEST(PdfRender, TwoPagesWithCondensedAndDoubleWidthLines) {
 
   // The characters stand on their cell grid: 80 normal cells, 130 condensed
   // ones and 40 double-width ones all span the same line.
-  const std::string boxes = runTool("pdftotext -bbox '" + file + "' -");
+  const std::string boxes = test::commandOutput("pdftotext -bbox '" + file + "' -");
   const auto xOf = [&](const std::string& word, const char* edge) {
     const auto at = boxes.find(">" + word + "</word>");
     const auto tag = boxes.rfind("<word", at);
@@ -75,7 +64,7 @@ TEST(PdfRender, TwoPagesWithCondensedAndDoubleWidthLines) {
 
   // One font for the whole file (cairo splits it into a Latin and a CID
   // subset, each glyph once), not one per page or per size.
-  const std::string fonts = runTool("pdffonts '" + file + "'");
+  const std::string fonts = test::commandOutput("pdffonts '" + file + "'");
   int entries = 0;
   for (auto at = fonts.find("+DejaVuSansMono "); at != std::string::npos;
        at = fonts.find("+DejaVuSansMono ", at + 1)) {
@@ -97,7 +86,7 @@ TEST(PdfRender, EveryCodePage437CharacterComesBackAsText) {
   }
   test::TempDir dir;
   dir.write("t.pdf", renderPrintStreamPdf(stream));
-  std::string text = runTool("pdftotext '" + (dir.path() / "t.pdf").string() + "' -");
+  std::string text = test::commandOutput("pdftotext '" + (dir.path() / "t.pdf").string() + "' -");
   std::erase(text, '\n');
   std::erase(text, '\f');
   EXPECT_EQ(text, cp437ToUtf8(expected));
@@ -120,7 +109,8 @@ TEST(PdfRender, EscapeSequencesOfOtherProgramsLeaveOnlyTheirText) {
                              "Ende\x1bz\r\n";
   test::TempDir dir;
   dir.write("t.pdf", renderPrintStreamPdf(stream));
-  const std::string text = runTool("pdftotext '" + (dir.path() / "t.pdf").string() + "' -");
+  const std::string text =
+      test::commandOutput("pdftotext '" + (dir.path() / "t.pdf").string() + "' -");
   EXPECT_EQ(text.substr(0, text.find('\n')), "Bold Unter Kursiv Breit Ende") << text;
 }
 
@@ -134,7 +124,7 @@ TEST(PdfRender, TheLeftMarginIsTheBindingMargin) {
     paper.leftMarginMm = mm;
     dir.write("t.pdf", renderPrintStreamPdf(stream, paper));
     const std::string boxes =
-        runTool("pdftotext -bbox '" + (dir.path() / "t.pdf").string() + "' -");
+        test::commandOutput("pdftotext -bbox '" + (dir.path() / "t.pdf").string() + "' -");
     const auto edge = [&](const std::string& word, const std::string& key) {
       const auto tag = boxes.rfind("<word", boxes.find(">" + word + "</word>"));
       return std::stod(boxes.substr(boxes.find(key + "=\"", tag) + key.size() + 2));
@@ -151,8 +141,9 @@ TEST(PdfRender, FullPageBreaksLikeFanfoldPaper) {
   test::TempDir dir;
   dir.write("t.pdf", renderPrintStreamPdf(stream));
   const std::string file = (dir.path() / "t.pdf").string();
-  EXPECT_NE(runTool("pdfinfo '" + file + "'").find("Pages:           2"), std::string::npos);
-  const std::string second = runTool("pdftotext -f 2 -l 2 '" + file + "' -");
+  EXPECT_NE(test::commandOutput("pdfinfo '" + file + "'").find("Pages:           2"),
+            std::string::npos);
+  const std::string second = test::commandOutput("pdftotext -f 2 -l 2 '" + file + "' -");
   EXPECT_EQ(second.substr(0, 9), "Zeile " + std::to_string(pdfLinesPerPage() + 1) + "\n") << second;
 }
 

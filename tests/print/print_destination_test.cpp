@@ -24,6 +24,7 @@
 #include "platform/memory_console.h"
 #include "platform/printer_device.h"
 #include "print/printer_check.h"
+#include "support/command_output.h"
 #include "support/data_dir_test.h"
 #include "support/process_state.h"
 
@@ -388,22 +389,11 @@ TEST_F(Destinations, EscStopsAPrinterCommandAndTheWarningOffersAnotherTry) {
   EXPECT_EQ(screen.tones().size(), 2u);
 }
 
-std::string toolOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
 // How often word appears in a PDF's text, white space left out (the stamp
 // runs diagonally, so its letters come out on lines of their own).
 std::size_t countInPdf(const std::filesystem::path& pdf, std::string_view word) {
   std::string text;
-  for (const char c : toolOutput("pdftotext -raw '" + pdf.string() + "' -")) {
+  for (const char c : test::commandOutput("pdftotext -raw '" + pdf.string() + "' -")) {
     if (c != ' ' && c != '\n' && c != '\f') text += c;
   }
   std::size_t n = 0;

@@ -16,6 +16,7 @@
 #include "platform/cp437.h"
 #include "print/print_destination.h"
 #include "session/run_state.h"
+#include "support/command_output.h"
 #include "support/screen_fixture.h"
 
 namespace vendrax {
@@ -109,13 +110,7 @@ class Lists : public test::ScreenFixture {
   }
 
   static std::string pdfText(const fs::path& file) {
-    std::string out;
-    FILE* pipe = ::popen(("pdftotext -layout '" + file.string() + "' -").c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
+    return test::commandOutput("pdftotext -layout '" + file.string() + "' -");
   }
 };
 
